@@ -1,0 +1,64 @@
+# Build rules shared by every component.
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
+  set(QV_WARNINGS -Wall -Wextra -Werror)
+endif()
+
+if(QV_SANITIZERS)
+  add_compile_options(-fsanitize=${QV_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${QV_SANITIZERS})
+endif()
+
+if(WIN32)
+  set(QV_WINDOWS ON)
+  # One C++ runtime shared by all modules, so that exceptions and objects cross DLL boundaries:
+  # the compiler's runtime DLLs are copied next to the programs.
+  file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+      OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${dll_path}")
+      find_file(dll_path_${dll} ${dll} PATHS /usr/${QV_MINGW_TRIPLE}/lib /usr/lib/gcc/${QV_MINGW_TRIPLE}
+        PATH_SUFFIXES 12-posix 12-win32 NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+      set(dll_path ${dll_path_${dll}})
+    endif()
+    if(NOT EXISTS "${dll_path}")
+      message(FATAL_ERROR "mingw-w64 runtime ${dll} not found")
+    endif()
+    file(COPY ${dll_path} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  endforeach()
+else()
+  set(QV_WINDOWS OFF)
+  # Libraries find their neighbours in the build tree and after installation.
+  set(CMAKE_BUILD_RPATH ${PROJECT_BINARY_DIR}/lib)
+endif()
+
+# qv_warnings(target): our own code builds without warnings.
+function(qv_warnings target)
+  target_compile_options(${target} PRIVATE ${QV_WARNINGS})
+endfunction()
+
+# qv_library(name SHARED|STATIC|MODULE SOURCES ... [PUBLIC_INCLUDE dir] [BUILD_DEFINE macro]
+#            [LINK ...] [PUBLIC_LINK ...])
+# BUILD_DEFINE names the macro that tells the library's own headers to export rather than import.
+function(qv_library name kind)
+  cmake_parse_arguments(A "" "BUILD_DEFINE" "SOURCES;PUBLIC_INCLUDE;LINK;PUBLIC_LINK" ${ARGN})
+  add_library(${name} ${kind} ${A_SOURCES})
+  qv_warnings(${name})
+  if(A_PUBLIC_INCLUDE)
+    target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
+  endif()
+  if(A_BUILD_DEFINE)
+    target_compile_definitions(${name} PRIVATE ${A_BUILD_DEFINE})
+  endif()
+  if(A_LINK)
+    target_link_libraries(${name} PRIVATE ${A_LINK})
+  endif()
+  if(A_PUBLIC_LINK)
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_LINK})
+  endif()
+  if(WIN32 AND NOT kind STREQUAL "STATIC")
+    # Deliverables carry their plain names (no "lib" prefix) in the Windows form.
+    set_target_properties(${name} PROPERTIES PREFIX "")
+  endif()
+endfunction()

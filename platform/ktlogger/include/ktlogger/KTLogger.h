@@ -1,0 +1,60 @@
+// The agent's logger: every event is written as a pair, logLevelMessage then traceLevelMessage,
+// with the same nine arguments.
+#ifndef KTLOGGER_KTLOGGER_H
+#define KTLOGGER_KTLOGGER_H
+
+#include <qv/export.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#if defined(KTLOGGER_BUILD)
+#define KTLOGGER_API QV_DLL_EXPORT
+#else
+#define KTLOGGER_API QV_DLL_IMPORT
+#endif
+
+namespace KTLog {
+
+class KTLOGGER_API KTLogger {
+public:
+    // function: qualified name of the calling operation; file: its source file; line: the call's
+    // line; component: the module's component name; level: 3000, 4000 or 6000; reserved, arg7 and
+    // arg8 are passed as null, 0 and 0; message: the text, written as data.
+    static int logLevelMessage(char const* function, char const* file, int line,
+                               std::string const& component, int level, char* reserved,
+                               int arg7, int arg8, std::string const& message);
+    static int traceLevelMessage(char const* function, char const* file, int line,
+                                 std::string const& component, int level, char* reserved,
+                                 int arg7, int arg8, std::string const& message);
+};
+
+// Composes one event's text. str() hands out what was streamed since the buffer was made or
+// since the previous str(), so one buffer serves both calls of a log pair.
+class KTLOGGER_API KTMessageBuffer {
+public:
+    KTMessageBuffer();
+    ~KTMessageBuffer();
+    KTMessageBuffer(KTMessageBuffer const&) = delete;
+    KTMessageBuffer& operator=(KTMessageBuffer const&) = delete;
+
+    KTMessageBuffer& operator<<(char const* text);
+    KTMessageBuffer& operator<<(std::string const& text);
+    std::ostream& operator<<(unsigned value);
+    operator std::ostream&();
+
+    struct Impl;
+
+private:
+    friend KTLOGGER_API std::string const& str(KTMessageBuffer& buffer);
+    friend KTLOGGER_API std::string const& str(std::ostream& stream);
+    std::unique_ptr<Impl> impl_;
+};
+
+KTLOGGER_API std::string const& str(KTMessageBuffer& buffer);
+KTLOGGER_API std::string const& str(std::ostream& stream);
+
+} // namespace KTLog
+
+#endif

@@ -1,0 +1,23 @@
+// One logged event: the pair of logger calls with a single composed text.
+#ifndef KTLOGGER_LOGPAIR_H
+#define KTLOGGER_LOGPAIR_H
+
+#include <ktlogger/KTLogger.h>
+
+#include <string>
+
+namespace KTLog {
+
+inline void logPair(char const* function, char const* file, int line, std::string const& component,
+                    int level, std::string const& text)
+{
+    KTMessageBuffer buffer;
+    buffer << text;
+    KTLogger::logLevelMessage(function, file, line, component, level, nullptr, 0, 0, str(buffer));
+    buffer << text;
+    KTLogger::traceLevelMessage(function, file, line, component, level, nullptr, 0, 0, str(buffer));
+}
+
+} // namespace KTLog
+
+#endif
