@@ -1,0 +1,27 @@
+// Linux stand-in for the part of the Windows API that the system calls: the same names and
+// types, answered by the agent's own implementation (libqvwin32).
+#ifndef QV_WIN32_STANDIN_H
+#define QV_WIN32_STANDIN_H
+
+#include <cstdint>
+
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef std::uint16_t WORD;
+typedef std::uint8_t BYTE;
+typedef int BOOL;
+typedef unsigned int UINT;
+typedef void* HANDLE;
+typedef char CHAR;
+typedef wchar_t WCHAR;
+typedef char const* LPCSTR;
+typedef char* LPSTR;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+#define ERROR_SUCCESS 0L
+
+#endif
