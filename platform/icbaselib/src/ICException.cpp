@@ -1,0 +1,32 @@
+#include <ic/ICException.h>
+
+namespace IC {
+
+ICException::ICException(std::string const& message) : message_(message) {}
+
+ICException::ICException(ICException const& other) = default;
+
+ICException& ICException::operator=(ICException const& other) = default;
+
+ICException::~ICException() = default;
+
+const std::string ICException::what() const
+{
+    return message_;
+}
+
+// The subclasses build the base empty and then assign the message.
+#define IC_EXCEPTION_SUBCLASS(Name)                                                               \
+    Name::Name(std::string const& message) : ICException() { ICException::operator=(ICException(message)); } \
+    Name::Name(Name const& other) = default;                                                      \
+    Name& Name::operator=(Name const& other) = default;                                           \
+    Name::~Name() = default;
+
+IC_EXCEPTION_SUBCLASS(PropertyValueInvalidKind)
+IC_EXCEPTION_SUBCLASS(NodeInvalidProperty)
+IC_EXCEPTION_SUBCLASS(NodeInvalidSensor)
+IC_EXCEPTION_SUBCLASS(NodeInvalidStatus)
+
+#undef IC_EXCEPTION_SUBCLASS
+
+} // namespace IC
