@@ -14,6 +14,7 @@
 
 #include <rqcommon/Mutex.h>
 
+#include <cstdint>
 #include <list>
 #include <string>
 
