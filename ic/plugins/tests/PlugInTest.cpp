@@ -1,0 +1,249 @@
+// Every functional plug-in, loaded through the framework's loader as the framework loads it.
+#include <PlugInTable.h>
+
+#include <ic/CompositeFP.h>
+#include <ic/ManagementInterface.h>
+#include <ic/MutableNode.h>
+#include <icframework/PlugInLoader.h>
+#include <icframework/testing/CompositeFPScript.h>
+#include <ktlogger/LogCapture.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+using IC::Error;
+using IC::testing::CompositeFPScript;
+using KTLog::testing::LoggedEvent;
+
+constexpr int openFPEntryLine = 60;
+constexpr int openFPReturnLine = 63;
+constexpr int initializeEntryLine = 78;
+constexpr int initializeReturnLine = 84;
+constexpr unsigned plugInId = 17;
+
+void expectSame(Error const& actual, Error const& expected)
+{
+    EXPECT_EQ(actual.getStatus(), expected.getStatus());
+    EXPECT_EQ(actual.getMessage(), expected.getMessage());
+    EXPECT_EQ(actual.getNumber().getKind(), expected.getNumber().getKind());
+    EXPECT_EQ(actual.getNumber().getValue(), expected.getNumber().getValue());
+}
+
+std::vector<std::string> messagesOf(std::vector<LoggedEvent> const& events)
+{
+    std::vector<std::string> out;
+    for (LoggedEvent const& event : events) {
+        out.push_back(event.message);
+    }
+    return out;
+}
+
+class PlugInTest : public ::testing::TestWithParam<PlugInRow> {
+protected:
+    // Each event is the plug-in's: its function, its source file and component, level 3000.
+    void expectEvents(std::vector<std::string> const& messages) const
+    {
+        PlugInRow const& row = GetParam();
+        auto const events = log.events();
+        EXPECT_EQ(messagesOf(events), messages);
+        for (LoggedEvent const& event : events) {
+            bool const open = event.message.rfind("OpenFP", 0) == 0;
+            EXPECT_EQ(event.function, open ? "IC::OpenFP" : "IC::" + std::string(row.className) + "::initialize");
+            EXPECT_EQ(event.file, row.className);
+            EXPECT_EQ(event.component, row.component);
+            EXPECT_EQ(event.level, 3000);
+            int const line = event.message == "OpenFP: Entry"       ? openFPEntryLine
+                             : event.message == "OpenFP: Return"    ? openFPReturnLine
+                             : event.message == "initialize: Entry" ? initializeEntryLine
+                                                                    : initializeReturnLine;
+            EXPECT_EQ(event.line, line) << event.message;
+        }
+    }
+
+    CompositeFPScript script;
+    KTLog::testing::LogCapture log;
+    IC::InstrumentationControl framework;
+    IC::PlugInLoader loader{&framework};
+};
+
+TEST_P(PlugInTest, OpenFPHandsOutTheSameObjectAndCompleteEveryTime)
+{
+    IC::OpenedPlugIn first{};
+    {
+        IC::PlugInModule const module(GetParam().file);
+        first = module.openFP();
+        IC::OpenedPlugIn const second = module.openFP();
+        EXPECT_FALSE(first.failed);
+        EXPECT_FALSE(second.failed);
+        ASSERT_NE(first.plugIn, nullptr);
+        EXPECT_EQ(second.plugIn, first.plugIn);
+        EXPECT_EQ(second.result, first.result);
+        expectSame(*first.result, Error(0, IC::Number(0u), "Complete"));
+        expectEvents({"OpenFP: Entry", "OpenFP: Return", "OpenFP: Entry", "OpenFP: Return"});
+        // The object was made when the library was loaded.
+        EXPECT_EQ(script.constructed(), std::vector<IC::CompositeFP const*>{dynamic_cast<IC::CompositeFP*>(first.plugIn)});
+        EXPECT_TRUE(script.destroyed().empty());
+    }
+    // ... and destroyed when it was unloaded.
+    EXPECT_EQ(script.destroyed(), script.constructed());
+}
+
+TEST_P(PlugInTest, ABaseThatAnswersThreeSkipsInitComposite)
+{
+    Error const busy(3, IC::Number(9u), "busy");
+    script.answerInitialize(busy);
+    auto const loaded = loader.load(GetParam().file, plugInId);
+    expectSame(loaded->initialized(), busy);
+    EXPECT_TRUE(script.initCompositeCalls().empty());
+    expectEvents({"OpenFP: Entry", "OpenFP: Return", "initialize: Entry", "initialize: Return"});
+}
+
+TEST_P(PlugInTest, TheResultIsWhatInitCompositeReturnedForTheKindIdAndFramework)
+{
+    std::size_t round = 0;
+    for (Error const& answer : {Error(0, IC::Number(5u), "composite answer"), Error(9, IC::Number(), "refused")}) {
+        script.answerInitComposite(answer);
+        auto const loaded = loader.load(GetParam().file, plugInId + round);
+        expectSame(loaded->initialized(), answer);
+        auto const calls = script.initCompositeCalls();
+        ASSERT_EQ(calls.size(), ++round);
+        EXPECT_EQ(calls.back().plugIn, dynamic_cast<IC::CompositeFP*>(loaded->opened().plugIn));
+        EXPECT_EQ(calls.back().nodeKind, GetParam().kind);
+        EXPECT_EQ(calls.back().id, plugInId + round - 1);
+        EXPECT_EQ(calls.back().ic, loader.services().getIC());
+        expectEvents({"OpenFP: Entry", "OpenFP: Return", "initialize: Entry", "initialize: Return"});
+        log.clear();
+    }
+}
+
+TEST_P(PlugInTest, AThrowingBaseLeavesInitializeWithoutItsReturnEvent)
+{
+    script.failInitialize("base failure");
+    EXPECT_THROW(loader.load(GetParam().file, plugInId), IC::testing::ScriptedFailure);
+    EXPECT_TRUE(script.initCompositeCalls().empty());
+    expectEvents({"OpenFP: Entry", "OpenFP: Return", "initialize: Entry"});
+
+    log.clear();
+    script.answerInitialize(Error());
+    script.failInitComposite("composite failure");
+    EXPECT_THROW(loader.load(GetParam().file, plugInId), IC::testing::ScriptedFailure);
+    EXPECT_EQ(script.initCompositeCalls().size(), 1u);
+    expectEvents({"OpenFP: Entry", "OpenFP: Return", "initialize: Entry"});
+}
+
+// With the real base, the plug-in's kind selects the MI nodes it keeps.
+TEST_P(PlugInTest, TheBaseKeepsTheNodesOfThePlugInsKind)
+{
+    class TestMI : public IC::ManagementInterface {
+    public:
+        void report(IC::Node* node) { addNewNode(node); }
+    };
+    unsigned const kind = GetParam().kind;
+    IC::MutableNode mine(1, 0, {}, kind, 0);
+    IC::MutableNode other(2, 0, {}, kind + 100, 0);
+    mine.setPath("/mine");
+    other.setPath("/other");
+    TestMI mi;
+    mi.report(&mine);
+    mi.report(&other);
+    IC::PlugInLoader const withMi(&framework, {&mi});
+
+    auto const loaded = withMi.load(GetParam().file, plugInId);
+    expectSame(loaded->initialized(), Error());
+    std::list<IC::Node*> map;
+    ASSERT_EQ(loaded->opened().plugIn->getMap(map).getStatus(), 0u);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.front()->getPath(), "/mine");
+    EXPECT_EQ(map.front()->getSensor(), kind);
+}
+
+TEST_P(PlugInTest, TheVersionDescriptionReadFromTheFileIsTheTables)
+{
+    auto const description = IC::readVersionDescription(GetParam().file);
+    if (GetParam().versionDescription == nullptr) {
+        EXPECT_FALSE(description.has_value()) << *description;
+    } else {
+        EXPECT_EQ(description, std::optional<std::string>(GetParam().versionDescription));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlugInTest, ::testing::ValuesIn(plugInTable),
+                         [](::testing::TestParamInfo<PlugInRow> const& info) { return info.param.library; });
+
+TEST(PlugInTableTest, FortyTwoLibrariesWithDifferentKinds)
+{
+    std::set<unsigned> kinds;
+    std::set<std::string> libraries;
+    for (PlugInRow const& row : plugInTable) {
+        kinds.insert(row.kind);
+        libraries.insert(row.library);
+    }
+    EXPECT_EQ(std::size(plugInTable), 42u);
+    EXPECT_EQ(kinds.size(), std::size(plugInTable));
+    EXPECT_EQ(libraries.size(), std::size(plugInTable));
+}
+
+TEST(PlugInTableTest, TheBMCUserPlugInLogsUnderTheUserComponent)
+{
+    auto const row = std::find_if(std::begin(plugInTable), std::end(plugInTable),
+                                  [](PlugInRow const& r) { return r.kind == 71; });
+    ASSERT_NE(row, std::end(plugInTable));
+    KTLog::testing::LogCapture log;
+    IC::InstrumentationControl framework;
+    auto const loaded = IC::PlugInLoader(&framework).load(row->file, plugInId);
+    auto const events = log.events();
+    ASSERT_EQ(events.size(), 4u);
+    for (LoggedEvent const& event : events) {
+        EXPECT_EQ(event.component, "Corvane.IC.FP.UserFP");
+        EXPECT_EQ(event.file, "BMCUserFP");
+    }
+}
+
+TEST(PlugInTableTest, AllLoadedAtOnceEachKeepsItsOwnValues)
+{
+    CompositeFPScript script;
+    KTLog::testing::LogCapture log;
+    IC::InstrumentationControl framework;
+    IC::PlugInLoader const loader(&framework);
+    std::vector<std::unique_ptr<IC::LoadedPlugIn>> loaded;
+    for (PlugInRow const& row : plugInTable) {
+        loaded.push_back(loader.load(row.file, plugInId));
+    }
+
+    std::set<IC::FunctionalPlugIn const*> objects;
+    std::set<Error const*> results;
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        PlugInRow const& row = plugInTable[i];
+        IC::OpenedPlugIn const again = loaded[i]->module().openFP();
+        EXPECT_EQ(again.plugIn, loaded[i]->opened().plugIn) << row.library;
+        EXPECT_EQ(again.result, loaded[i]->opened().result) << row.library;
+        EXPECT_EQ(again.result->getMessage(), "Complete");
+        objects.insert(again.plugIn);
+        results.insert(again.result);
+        auto const* composite = dynamic_cast<IC::CompositeFP const*>(again.plugIn);
+        ASSERT_NE(composite, nullptr) << row.library;
+        EXPECT_EQ(composite->getNodeKind(), row.kind) << row.library;
+        EXPECT_EQ(loaded[i]->initialized().getStatus(), 0u) << row.library;
+    }
+    EXPECT_EQ(objects.size(), loaded.size());
+    EXPECT_EQ(results.size(), loaded.size());
+
+    // Each library logs with its own component: four events per library, in load order.
+    auto const events = log.events();
+    ASSERT_EQ(events.size(), 4 * loaded.size() + 2 * loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        for (std::size_t e = 0; e < 4; ++e) {
+            EXPECT_EQ(events[4 * i + e].component, plugInTable[i].component);
+            EXPECT_EQ(events[4 * i + e].file, plugInTable[i].className);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+// The framework's control object. Plug-ins see it only through pointers: the composite plug-in
+// base keeps the one the framework gives it.
+#ifndef IC_INSTRUMENTATIONCONTROL_H
+#define IC_INSTRUMENTATIONCONTROL_H
+
+namespace IC {
+
+class InstrumentationControl {
+public:
+    InstrumentationControl() = default;
+    InstrumentationControl(InstrumentationControl const&) = default;
+    InstrumentationControl& operator=(InstrumentationControl const&) { return *this; }
+
+    void unload() {}
+};
+
+} // namespace IC
+
+#endif

@@ -1,0 +1,186 @@
+#include <icframework/PlugInLoader.h>
+
+#include "ElfSection.h"
+#include "SharedLibrary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#if defined(_WIN32)
+#include <qv/win32.h>
+#include <rqcommon/Strings.h>
+#include <winver.h>
+#include <cstdio>
+#include <vector>
+#endif
+
+namespace IC {
+namespace {
+
+// The framework functions of the stand-in: every request is accepted.
+Error acceptNames(AlertCallBack, std::list<std::string> const&, void const*)
+{
+    return Error();
+}
+
+Error acceptAlerts(std::list<Alert> const&)
+{
+    return Error();
+}
+
+Error acceptNode(Node* const&)
+{
+    return Error();
+}
+
+Error acceptSensor(AlertCallBack, Node::SensorType, void const*)
+{
+    return Error();
+}
+
+// The versions the stand-in framework announces.
+constexpr unsigned interfaceVersionValue = 1;
+constexpr unsigned moduleVersionValue = 1;
+
+} // namespace
+
+PlugInModule::PlugInModule(std::string const& path)
+    : path_(path), library_(new detail::SharedLibrary(path)),
+      openFP_(library_->function<OpenFPFunction>("OpenFP"))
+{
+    if (openFP_ == nullptr) {
+        throw PlugInLoadError(path + " has no OpenFP");
+    }
+}
+
+PlugInModule::~PlugInModule() = default;
+
+OpenedPlugIn PlugInModule::openFP() const
+{
+    OpenedPlugIn opened{nullptr, nullptr, true};
+    opened.failed = openFP_(&opened.plugIn, &opened.result);
+    return opened;
+}
+
+LoadedPlugIn::LoadedPlugIn(std::unique_ptr<PlugInModule> module, OpenedPlugIn opened, Error initialized)
+    : module_(std::move(module)), opened_(opened), initialized_(initialized)
+{
+}
+
+LoadedPlugIn::~LoadedPlugIn()
+{
+    if (initialized_.getStatus() == 0) {
+        opened_.plugIn->unload();
+    }
+}
+
+PlugInLoader::PlugInLoader(InstrumentationControl* ic, std::list<ManagementInterface*> const& mis)
+    : services_(mis, acceptNames, acceptNames, acceptAlerts, acceptAlerts, Number(interfaceVersionValue),
+                Number(moduleVersionValue), acceptNode, ic, acceptSensor, acceptSensor)
+{
+}
+
+Error PlugInLoader::initialize(FunctionalPlugIn& plugIn, unsigned id) const
+{
+    return plugIn.initialize(id, services_);
+}
+
+std::unique_ptr<LoadedPlugIn> PlugInLoader::load(std::string const& path, unsigned id) const
+{
+    auto module = std::make_unique<PlugInModule>(path);
+    OpenedPlugIn const opened = module->openFP();
+    if (opened.failed || opened.plugIn == nullptr) {
+        throw PlugInLoadError("OpenFP of " + path + " failed");
+    }
+    Error const initialized = initialize(*opened.plugIn, id);
+    return std::make_unique<LoadedPlugIn>(std::move(module), opened, initialized);
+}
+
+#if defined(_WIN32)
+
+std::optional<std::string> readVersionDescription(std::string const& path)
+{
+    std::wstring const file = RQ::make_wstring(path);
+    DWORD ignored = 0;
+    DWORD const size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> block(size);
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, block.data())) {
+        return std::nullopt;
+    }
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    };
+    void* found = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &found, &length) ||
+        length < sizeof(Translation)) {
+        return std::nullopt;
+    }
+    Translation const translation = *static_cast<Translation const*>(found);
+    wchar_t key[64];
+    std::swprintf(key, sizeof key / sizeof key[0], L"\\StringFileInfo\\%04x%04x\\FileDescription",
+                  static_cast<unsigned>(translation.language), static_cast<unsigned>(translation.codePage));
+    if (!VerQueryValueW(block.data(), key, &found, &length) || length == 0) {
+        return std::nullopt;
+    }
+    std::wstring text(static_cast<wchar_t const*>(found), length);
+    text.resize(std::wcslen(text.c_str()));
+    return RQ::make_string(text);
+}
+
+#else
+
+std::optional<std::string> readVersionDescription(std::string const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string const image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    auto const section = detail::elfSection(image, QV_VERSION_SECTION);
+    if (!section) {
+        return std::nullopt;
+    }
+    return std::string(section->substr(0, section->find('\0')));
+}
+
+#endif
+
+std::string plugInName(std::string const& path)
+{
+    std::string name = std::filesystem::u8path(path).filename().u8string();
+    std::string const suffix = detail::librarySuffix();
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        name.erase(name.size() - suffix.size());
+    }
+    return name;
+}
+
+std::vector<std::string> findPlugIns(std::string const& folder)
+{
+    std::string const prefix = "fp";
+    std::string const suffix = detail::librarySuffix();
+    std::vector<std::string> found;
+    for (auto const& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
+        std::string const name = entry.path().filename().u8string();
+        bool const named = name.size() > prefix.size() + 4 + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+                           std::all_of(name.begin() + prefix.size(), name.begin() + prefix.size() + 4,
+                                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
+                           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        if (named && entry.is_regular_file()) {
+            found.push_back(entry.path().u8string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace IC
