@@ -56,7 +56,7 @@ function(qv_skipped_test name reason)
 endfunction()
 
 # qv_test(name SOURCES ... [LINK ...] [LABELS ...] [CONCURRENCY] [HOST_ONLY reason]
-#         [ENVIRONMENT ...] [DEPENDS targets...])
+#         [ENVIRONMENT ...])
 # CONCURRENCY marks a suite that also runs under ThreadSanitizer. HOST_ONLY names why a suite
 # cannot apply to the Windows form: there it is registered, labelled and skipped.
 function(qv_test name)
@@ -96,12 +96,12 @@ function(qv_test name)
   endif()
 endfunction()
 
-# qv_wine_test(name COMMAND program [args...] [DEPENDS targets...] [ENVIRONMENT ...] [LABELS ...])
+# qv_wine_test(name COMMAND program [args...] [ENVIRONMENT ...] [LABELS ...])
 # A test driven from the Linux side that runs Windows programs of the build under Wine (a script
 # that installs a package with msiexec, for example). Windows form only; it gets the build's
 # prefix and Wine word size in QV_WINEPREFIX and QV_WINE_ARCH, and the runner in QV_WINE_RUN.
 function(qv_wine_test name)
-  cmake_parse_arguments(A "" "" "COMMAND;DEPENDS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "COMMAND;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT CMAKE_CROSSCOMPILING)
     return()
   endif()
