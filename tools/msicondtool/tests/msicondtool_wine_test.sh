@@ -167,6 +167,10 @@ case_name="empty command line"
 expect_code "$(run_tool)" "$exit_failed"
 case_name="unknown product"
 expect_code "$(run_tool "{4C9A6E3B-2D7F-4184-A05C-1F3E8D9B2A64}")" "$exit_failed"
+# Wine quotes an argument with a blank: the command line is "{...} " with its quotes, which is
+# used as it is and names no installed product, although the code inside is installed.
+case_name="quoted product code with a trailing blank"
+expect_code "$(run_tool "$short_code ")" "$exit_failed"
 case_name="longer than the product code buffer"
 expect_code "$(run_tool "$short_code$short_code")" "$exit_failed"
 
