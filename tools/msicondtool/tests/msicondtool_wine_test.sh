@@ -27,7 +27,6 @@ failures=0
 fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
 
 wine_run() { "$QV_WINE_RUN" "$QV_WINE_ARCH" "$@"; }
-installer_dir=$QV_WINEPREFIX/drive_c/windows/Installer
 
 # make_package CODE [no-preserve]: builds the agent package of product CODE; prints its path.
 make_package() {
@@ -43,17 +42,27 @@ make_package() {
   echo "$msi"
 }
 
-# install CODE [no-preserve]: installs the package of CODE; prints the Linux path of its cached copy.
+# The Installer's registry key of a product: its code with each group written backwards, the
+# last eight bytes with their two hex digits swapped.
+product_key() {
+  local g=${1//[\{\}-]/} key="" i
+  for i in 7 6 5 4 3 2 1 0 11 10 9 8 15 14 13 12 17 16 19 18 21 20 23 22 25 24 27 26 29 28 31 30; do
+    key+=${g:i:1}
+  done
+  echo "$key"
+}
+
+# install CODE [no-preserve]: installs the package of CODE with msiexec; prints the Linux path of
+# the cached package that the Installer registered as the product's LocalPackage.
 install() {
-  local msi before after
+  local msi local_package
   msi=$(make_package "$@")
-  before=$(ls "$installer_dir" 2>/dev/null || true)
   wine_run msiexec /i "Z:${msi//\//\\}" /qn >&2
-  after=$(ls "$installer_dir")
-  local cached
-  cached=$(comm -13 <(echo "$before" | sort) <(echo "$after" | sort) | grep -i '\.msi$' | head -1)
-  [ -n "$cached" ] || { echo "no cached package for $1" >&2; return 1; }
-  echo "$installer_dir/$cached"
+  local_package=$(wine_run reg query \
+    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\$(product_key "$1")\\InstallProperties" \
+    /v LocalPackage | tr -d '\r' | sed -n 's/^ *LocalPackage *REG_SZ *//p')
+  [ -n "$local_package" ] || { echo "product $1 is not registered" >&2; return 1; }
+  wine_run winepath -u "$local_package" | tr -d '\r'
 }
 
 # run_tool [ARGS...]: runs msicondtool.exe; prints its exit code. A message box must not block it.
