@@ -29,12 +29,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
     // The command line after the program name, unchanged. A longer text is no product code
     // that the installer knows.
+    char const* const arguments = commandLine != nullptr ? commandLine : "";
     char productCode[kProductCodeSize] = {};
-    if (std::strlen(commandLine) >= kProductCodeSize)
+    if (std::strlen(arguments) >= kProductCodeSize)
     {
         return kFailed;
     }
-    std::strcpy(productCode, commandLine);
+    std::strcpy(productCode, arguments);
 
     char packagePath[kPackagePathSize] = {};
     DWORD size = kPackagePathSize;
