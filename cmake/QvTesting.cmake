@@ -118,12 +118,14 @@ function(qv_wine_test name)
     FIXTURES_REQUIRED wineprefix)
 endfunction()
 
-# qv_windows_binary(deliverable [EXPORTS names...] [IMPORTS dlls...] [GUI|CONSOLE]): one line of the
-# table of Windows binaries (cmake/WindowsExports.cmake). The check reads the binary's PE headers:
-# the word size of the build (PE32 in the 32-bit form), the exports under their plain names, the
-# libraries it binds at load time and, for programs, the subsystem.
+# qv_windows_binary(deliverable [EXPORTS names...] [IMPORTS dlls...] [ORDINAL_IMPORTS dlls...]
+#                   [GUI|CONSOLE]): one line of the table of Windows binaries
+# (cmake/WindowsExports.cmake). The check reads the binary's PE headers: the word size of the
+# build (PE32 in the 32-bit form), the exports under their plain names, the libraries it binds at
+# load time (ORDINAL_IMPORTS: every function of that library imported by ordinal) and, for
+# programs, the subsystem.
 function(qv_windows_binary name)
-  cmake_parse_arguments(A "GUI;CONSOLE" "" "EXPORTS;IMPORTS" ${ARGN})
+  cmake_parse_arguments(A "GUI;CONSOLE" "" "EXPORTS;IMPORTS;ORDINAL_IMPORTS" ${ARGN})
   if(NOT TARGET ${name})
     set_property(GLOBAL APPEND PROPERTY QV_WINDOWS_NOT_BUILT ${name})
     return()
@@ -136,8 +138,9 @@ function(qv_windows_binary name)
   endif()
   string(REPLACE ";" "," exports "${A_EXPORTS}")
   string(REPLACE ";" "," imports "${A_IMPORTS}")
+  string(REPLACE ";" "," ordinal_imports "${A_ORDINAL_IMPORTS}")
   set_property(GLOBAL APPEND_STRING PROPERTY QV_WINDOWS_BINARIES
-    "${name}|$<TARGET_FILE:${name}>|${subsystem}|${exports}|${imports}\n")
+    "${name}|$<TARGET_FILE:${name}>|${subsystem}|${exports}|${imports}|${ordinal_imports}\n")
 endfunction()
 
 # qv_fuzzer(name SOURCES ... [LINK ...] [CORPUS dir]): a libFuzzer target and a bounded run of it.

@@ -1,5 +1,6 @@
 # The Windows binaries and what each must offer: one line per deliverable.
-#   qv_windows_binary(<target> [EXPORTS <plain names>...] [IMPORTS <dlls bound at load>...] [GUI|CONSOLE])
+#   qv_windows_binary(<target> [EXPORTS <plain names>...] [IMPORTS <dlls bound at load>...]
+#                     [ORDINAL_IMPORTS <dlls imported from by ordinal>...] [GUI|CONSOLE])
 # The check (test windows_exports) runs on every build of the Windows form: each listed binary that
 # the build makes must be a PE32 file in the 32-bit form (PE32+ in the 64-bit test build) with
 # these exports under their undecorated names. Lines of deliverables not built yet are reported
@@ -77,4 +78,4 @@ qv_windows_binary(cimstorelib)
 # Tools.
 qv_windows_binary(cimenroll CONSOLE)
 qv_windows_binary(cimsrvsetup EXPORTS ConfigureServer GetServerName)
-qv_windows_binary(msicondtool GUI IMPORTS msi.dll user32.dll)
+qv_windows_binary(msicondtool GUI IMPORTS user32.dll ORDINAL_IMPORTS msi.dll)
