@@ -14,7 +14,13 @@ if(WIN32)
   # One C++ runtime shared by all modules, so that exceptions and objects cross DLL boundaries:
   # the compiler's runtime DLLs are copied next to the programs.
   file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-  foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+  # The exception model of the compiler's runtime differs between the two word sizes.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(qv_libgcc libgcc_s_seh-1.dll)
+  else()
+    set(qv_libgcc libgcc_s_dw2-1.dll)
+  endif()
+  foreach(dll libstdc++-6.dll ${qv_libgcc} libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
       OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT IS_ABSOLUTE "${dll_path}")

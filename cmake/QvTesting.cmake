@@ -17,13 +17,56 @@ endif()
 add_custom_target(concurrency_tests)
 set_property(GLOBAL PROPERTY QV_SKIPPED_ON_WINDOWS "")
 
+# Whether the test programs of a Windows build run under Wine here. AUTO asks the machine once
+# (a tiny program of the build's word size); a machine whose kernel runs no 32-bit code builds
+# the 32-bit form, checks its binaries and runs the suites in the 64-bit Windows build instead.
+set(QV_WINE_RUNS OFF)
+set(QV_WINE_SKIP_REASON "")
+if(CMAKE_CROSSCOMPILING)
+  set(QV_WINE_SUITES AUTO CACHE STRING "Run this Windows build's suites under Wine: AUTO, ON or OFF")
+  set_property(CACHE QV_WINE_SUITES PROPERTY STRINGS AUTO ON OFF)
+  if(QV_WINE_SUITES STREQUAL "AUTO")
+    if(NOT DEFINED QV_WINE_PROBE_RESULT)
+      execute_process(
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-probe.sh ${QV_WINE_ARCH} ${CMAKE_C_COMPILER}
+        OUTPUT_VARIABLE probe OUTPUT_STRIP_TRAILING_WHITESPACE)
+      set(QV_WINE_PROBE_RESULT "${probe}" CACHE INTERNAL "What the Wine probe said")
+    endif()
+    if(QV_WINE_PROBE_RESULT STREQUAL "yes")
+      set(QV_WINE_RUNS ON)
+    else()
+      string(REGEX REPLACE "^no: " "" QV_WINE_SKIP_REASON "${QV_WINE_PROBE_RESULT}")
+    endif()
+  elseif(QV_WINE_SUITES)
+    set(QV_WINE_RUNS ON)
+  else()
+    set(QV_WINE_SKIP_REASON "the suites of this build are switched off (QV_WINE_SUITES=OFF)")
+  endif()
+  if(QV_WINE_RUNS)
+    message(STATUS "Windows test suites: run under Wine (${QV_WINE_ARCH})")
+  else()
+    message(STATUS "Windows test suites: not run in this build: ${QV_WINE_SKIP_REASON}")
+  endif()
+endif()
+
+# qv_skipped_test(name reason): a CTest entry that reports the suite as skipped, with its reason.
+function(qv_skipped_test name reason)
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped in the Windows form: ${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped in the Windows form")
+endfunction()
+
 # qv_test(name SOURCES ... [LINK ...] [LABELS ...] [CONCURRENCY] [HOST_ONLY reason]
-#         [ENVIRONMENT ...] [DEPENDS targets...])
+#         [ENVIRONMENT ...])
 # CONCURRENCY marks a suite that also runs under ThreadSanitizer. HOST_ONLY names why a suite
 # cannot apply to the Windows form: there it is registered, labelled and skipped.
 function(qv_test name)
   cmake_parse_arguments(A "CONCURRENCY" "HOST_ONLY" "SOURCES;LINK;LABELS;ENVIRONMENT;DEPENDS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  set(exclude "")
+  if(CMAKE_CROSSCOMPILING AND (A_HOST_ONLY OR NOT QV_WINE_RUNS))
+    # A suite that will not run here is not built by default either.
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(${name} ${exclude} ${A_SOURCES})
   qv_warnings(${name})
   target_link_libraries(${name} PRIVATE ${A_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   if(A_DEPENDS)
@@ -35,9 +78,11 @@ function(qv_test name)
     add_dependencies(concurrency_tests ${name})
   endif()
   if(CMAKE_CROSSCOMPILING AND A_HOST_ONLY)
-    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped in the Windows form: ${A_HOST_ONLY}")
+    qv_skipped_test(${name} "${A_HOST_ONLY}")
     list(APPEND labels host-only)
-    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped in the Windows form")
+  elseif(CMAKE_CROSSCOMPILING AND NOT QV_WINE_RUNS)
+    qv_skipped_test(${name} "${QV_WINE_SKIP_REASON}")
+    list(APPEND labels wine)
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   endif()
@@ -46,9 +91,56 @@ function(qv_test name)
   endif()
   set(env QV_SOURCE_DIR=${PROJECT_SOURCE_DIR} QV_BINARY_DIR=${PROJECT_BINARY_DIR} ${A_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING AND QV_WINE_RUNS)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wineprefix)
   endif()
+endfunction()
+
+# qv_wine_test(name COMMAND program [args...] [ENVIRONMENT ...] [LABELS ...])
+# A test driven from the Linux side that runs Windows programs of the build under Wine (a script
+# that installs a package with msiexec, for example). Windows form only; it gets the build's
+# prefix and Wine word size in QV_WINEPREFIX and QV_WINE_ARCH, and the runner in QV_WINE_RUN.
+function(qv_wine_test name)
+  cmake_parse_arguments(A "" "" "COMMAND;ENVIRONMENT;LABELS" ${ARGN})
+  if(NOT CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  if(NOT QV_WINE_RUNS)
+    qv_skipped_test(${name} "${QV_WINE_SKIP_REASON}")
+    set_tests_properties(${name} PROPERTIES LABELS "wine;${A_LABELS}")
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${A_COMMAND})
+  set(env QV_SOURCE_DIR=${PROJECT_SOURCE_DIR} QV_BINARY_DIR=${PROJECT_BINARY_DIR}
+    QV_WINE_ARCH=${QV_WINE_ARCH} QV_WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix
+    QV_WINE_RUN=${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${A_ENVIRONMENT})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "wine;${A_LABELS}"
+    FIXTURES_REQUIRED wineprefix)
+endfunction()
+
+# qv_windows_binary(deliverable [EXPORTS names...] [IMPORTS dlls...] [ORDINAL_IMPORTS dlls...]
+#                   [GUI|CONSOLE]): one line of the table of Windows binaries
+# (cmake/WindowsExports.cmake). The check reads the binary's PE headers: the word size of the
+# build (PE32 in the 32-bit form), the exports under their plain names, the libraries it binds at
+# load time (ORDINAL_IMPORTS: every function of that library imported by ordinal) and, for
+# programs, the subsystem.
+function(qv_windows_binary name)
+  cmake_parse_arguments(A "GUI;CONSOLE" "" "EXPORTS;IMPORTS;ORDINAL_IMPORTS" ${ARGN})
+  if(NOT TARGET ${name})
+    set_property(GLOBAL APPEND PROPERTY QV_WINDOWS_NOT_BUILT ${name})
+    return()
+  endif()
+  set(subsystem "")
+  if(A_GUI)
+    set(subsystem "Windows GUI")
+  elseif(A_CONSOLE)
+    set(subsystem "Windows CUI")
+  endif()
+  string(REPLACE ";" "," exports "${A_EXPORTS}")
+  string(REPLACE ";" "," imports "${A_IMPORTS}")
+  string(REPLACE ";" "," ordinal_imports "${A_ORDINAL_IMPORTS}")
+  set_property(GLOBAL APPEND_STRING PROPERTY QV_WINDOWS_BINARIES
+    "${name}|$<TARGET_FILE:${name}>|${subsystem}|${exports}|${imports}|${ordinal_imports}\n")
 endfunction()
 
 # qv_fuzzer(name SOURCES ... [LINK ...] [CORPUS dir]): a libFuzzer target and a bounded run of it.
@@ -75,10 +167,35 @@ function(qv_fuzzer name)
 endfunction()
 
 function(qv_finish_testing)
-  if(CMAKE_CROSSCOMPILING)
-    # A fresh Wine prefix for each test run, made once before the suites.
-    add_test(NAME wineprefix_setup
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh ${PROJECT_BINARY_DIR}/wineprefix)
-    set_tests_properties(wineprefix_setup PROPERTIES FIXTURES_SETUP wineprefix TIMEOUT 300)
+  if(NOT CMAKE_CROSSCOMPILING)
+    return()
   endif()
+  if(QV_WINE_RUNS)
+    # A fresh Wine prefix for each test run, made once before the suites; its Wine server is
+    # waited for after the last one, so that no Wine process outlives the run.
+    add_test(NAME wineprefix_setup
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh ${QV_WINE_ARCH} ${PROJECT_BINARY_DIR}/wineprefix)
+    set_tests_properties(wineprefix_setup PROPERTIES FIXTURES_SETUP wineprefix TIMEOUT 300)
+    add_test(NAME wineprefix_cleanup
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh ${QV_WINE_ARCH} ${PROJECT_BINARY_DIR}/wineprefix --stop)
+    set_tests_properties(wineprefix_cleanup PROPERTIES FIXTURES_CLEANUP wineprefix TIMEOUT 120)
+  endif()
+
+  # The export check of every Windows binary in the table that this build makes.
+  include(${PROJECT_SOURCE_DIR}/cmake/WindowsExports.cmake)
+  get_property(binaries GLOBAL PROPERTY QV_WINDOWS_BINARIES)
+  get_property(not_built GLOBAL PROPERTY QV_WINDOWS_NOT_BUILT)
+  string(REPLACE ";" " " not_built "${not_built}")
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows-binaries.txt
+    CONTENT "# not built yet: ${not_built}\n${binaries}")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(format "PE32+")
+  else()
+    set(format "PE32")
+  endif()
+  add_test(NAME windows_exports
+    COMMAND ${CMAKE_COMMAND} -DTABLE=${PROJECT_BINARY_DIR}/windows-binaries.txt
+      -DOBJDUMP=${CMAKE_OBJDUMP} -DFORMAT=${format}
+      -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsBinaries.cmake)
+  set_tests_properties(windows_exports PROPERTIES LABELS windows-exports)
 endfunction()

@@ -9,8 +9,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries
   nlohmann-json3-dev libxml2-dev
-  # the Windows form and its tests
-  g++-mingw-w64-i686 wine wine32 wixl msitools
+  # the Windows form (32-bit deliverables, 64-bit test build) and its tests under Wine
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  wine wine64 wine32 wixl msitools
   # programs the system runs
   openssl
 )
@@ -35,7 +36,8 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 if [ "$need_i386" = yes ]; then
-  # Wine runs the 32-bit Windows form through Debian's i386 libraries.
+  # Wine runs the 32-bit Windows form through Debian's i386 libraries (where the kernel runs
+  # 32-bit code; elsewhere the Windows suites run in the 64-bit test build).
   $SUDO dpkg --add-architecture i386
 fi
 $SUDO apt-get update

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Makes a fresh 32-bit Wine prefix for one test run of the Windows form.
+# Makes a fresh Wine prefix for one test run of a Windows build, or stops what still runs in it:
+#   wine-prefix.sh win32|win64 PREFIX [--stop]
 set -euo pipefail
-prefix=$1
-rm -rf "$prefix"
-mkdir -p "$(dirname "$prefix")"
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-wineboot --init >/dev/null 2>&1
-wineserver --wait
-echo "wine prefix ready: $prefix"
+. "$(dirname "$0")/wine-env.sh"
+qv_wine_env "$1" "$2"
+if [ "${3:-}" = --stop ]; then
+  if [ -d "$WINEPREFIX" ]; then
+    "$QV_WINESERVER" -k >/dev/null 2>&1 || true
+  fi
+  echo "wine prefix stopped: $WINEPREFIX"
+  exit 0
+fi
+rm -rf "$WINEPREFIX"
+mkdir -p "$(dirname "$WINEPREFIX")"
+"$QV_WINE" wineboot --init >/dev/null 2>&1
+"$QV_WINESERVER" --wait
+echo "wine prefix ready: $WINEPREFIX ($WINEARCH)"

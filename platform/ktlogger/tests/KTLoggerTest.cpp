@@ -77,7 +77,8 @@ private:
 
 std::string readFile(std::string const& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Text mode: the log is a text file, with CR LF line ends in the Windows form.
+    std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
