@@ -8,7 +8,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries
-  nlohmann-json3-dev libxml2-dev
+  nlohmann-json3-dev libxml2-dev libpugixml-dev
   # the Windows form and its tests
   g++-mingw-w64-i686 wine wine32 wixl msitools
   # programs the system runs
@@ -27,7 +27,15 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ "$need_i386" = no ] && [ ${#missing[@]} -eq 0 ]; then
+# Debian ships no mingw build of an XML library: the Windows form compiles pugixml from
+# Debian's source package, unpacked outside the repository.
+PUGIXML_SOURCES=/opt/qv-sources/pugixml
+need_sources=no
+if [ ! -f "$PUGIXML_SOURCES/src/pugixml.cpp" ]; then
+  need_sources=yes
+fi
+
+if [ "$need_i386" = no ] && [ ${#missing[@]} -eq 0 ] && [ "$need_sources" = no ]; then
   echo "setup: all packages present"
   exit 0
 fi
@@ -38,6 +46,26 @@ if [ "$need_i386" = yes ]; then
   # Wine runs the 32-bit Windows form through Debian's i386 libraries.
   $SUDO dpkg --add-architecture i386
 fi
+if [ "$need_sources" = yes ] && [ ! -f /etc/apt/sources.list.d/qv-deb-src.sources ]; then
+  $SUDO tee /etc/apt/sources.list.d/qv-deb-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+fi
 $SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 echo "setup: installed ${missing[*]:-nothing new}"
+
+if [ "$need_sources" = yes ]; then
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source --download-only pugixml)
+  $SUDO mkdir -p "$PUGIXML_SOURCES"
+  $SUDO tar -xzf "$work"/pugixml_*.orig.tar.gz -C "$PUGIXML_SOURCES" --strip-components=1
+  rm -rf "$work"
+  echo "setup: pugixml sources in $PUGIXML_SOURCES"
+fi
