@@ -239,6 +239,14 @@ void DataFile::insert(const Record& record)
     });
 }
 
+void DataFile::insert(const std::vector<Record>& records)
+{
+    change([&](std::vector<Record>& items) {
+        items.insert(items.end(), records.begin(), records.end());
+        return true;
+    });
+}
+
 bool DataFile::remove(const Record& record)
 {
     bool found = false;

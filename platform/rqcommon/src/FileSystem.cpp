@@ -260,11 +260,18 @@ ProcessLock::~ProcessLock()
 
 void ProcessLock::lock()
 {
+    // A lock inherited through fork shares the parent's open file, and with it the parent's
+    // lock: the child needs a lock of its own.
+    if (fd_ >= 0 && owner_ != static_cast<int>(::getpid())) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     if (fd_ < 0) {
         fd_ = ::open(path_.str().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ < 0) {
             fail("cannot open lock file", path_, lastError());
         }
+        owner_ = static_cast<int>(::getpid());
     }
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) {

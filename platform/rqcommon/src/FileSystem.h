@@ -35,6 +35,7 @@ private:
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
+    int owner_ = 0;  // the process that opened fd_: a forked child opens its own
 #endif
 };
 

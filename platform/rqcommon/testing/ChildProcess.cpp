@@ -1,5 +1,6 @@
 #include <rqcommon/ChildProcess.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #if !defined(_WIN32)
@@ -39,7 +40,11 @@ ChildProcess::ChildProcess(const std::function<void()>& body)
         int code = 0;
         try {
             body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child process failed: %s\n", e.what());
+            code = 1;
         } catch (...) {
+            std::fprintf(stderr, "child process failed\n");
             code = 1;
         }
         ::_exit(code);

@@ -47,6 +47,8 @@ public:
     const Record& operator[](std::size_t index);
     // Adds a record at the end.
     void insert(const Record& record);
+    // Adds records at the end, in one write.
+    void insert(const std::vector<Record>& records);
     // Removes the first record with the key of the record given; false when there is none.
     bool remove(const Record& record);
     // Puts a record in the place of the first record with the key of `old`, in one write;

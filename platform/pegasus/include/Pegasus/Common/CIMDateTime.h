@@ -21,6 +21,7 @@ public:
     Boolean equal(const CIMDateTime& other) const { return text_ == other.text_; }
 
 private:
+    friend struct CIMDateTimeTestAccess;
     String text_;
 };
 
