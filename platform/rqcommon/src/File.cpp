@@ -3,7 +3,9 @@
 
 #include "FileSystem.h"
 
+#include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace RQ {
@@ -19,16 +21,22 @@ struct PathLock {
     fs::ProcessLock process;
 };
 
-PathLock& pathLock(const File::Path& path)
+// Shared by the File objects on one path; gone with the last of them.
+std::shared_ptr<PathLock> pathLock(const File::Path& path)
 {
     static std::mutex registryMutex;
-    static std::map<std::wstring, std::unique_ptr<PathLock>> registry;
+    static std::map<std::wstring, std::weak_ptr<PathLock>> registry;
     std::lock_guard<std::mutex> guard(registryMutex);
-    std::unique_ptr<PathLock>& entry = registry[path.wstr()];
-    if (!entry) {
-        entry = std::make_unique<PathLock>(path);
+    for (auto it = registry.begin(); it != registry.end();) {
+        it = it->second.expired() ? registry.erase(it) : std::next(it);
     }
-    return *entry;
+    std::weak_ptr<PathLock>& entry = registry[path.wstr()];
+    std::shared_ptr<PathLock> lock = entry.lock();
+    if (!lock) {
+        lock = std::make_shared<PathLock>(path);
+        entry = lock;
+    }
+    return lock;
 }
 
 } // namespace
@@ -60,10 +68,11 @@ File::Path File::Path::withSuffix(const std::wstring& suffix) const
 // File -------------------------------------------------------------------------------------------
 
 struct File::State {
-    explicit State(const Path& p) : path(p), shared(pathLock(p)) {}
+    explicit State(const Path& p) : path(p), sharedLock(pathLock(p)), shared(*sharedLock) {}
     Path path;
     unsigned long mode = 0;
     bool open = false;
+    std::shared_ptr<PathLock> sharedLock;
     PathLock& shared;
     unsigned long depth = 0;
 };

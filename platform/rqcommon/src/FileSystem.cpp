@@ -121,25 +121,29 @@ ProcessLock::~ProcessLock()
 
 void ProcessLock::lock()
 {
-    if (handle_ == nullptr) {
-        HANDLE const h = CreateFileW(path_.wstr().c_str(), GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            fail("cannot open lock file", path_, lastError());
-        }
-        handle_ = h;
+    HANDLE const h = CreateFileW(path_.wstr().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        fail("cannot open lock file", path_, lastError());
     }
     OVERLAPPED at = {};
-    if (!LockFileEx(static_cast<HANDLE>(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
-        fail("cannot lock", path_, lastError());
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+        std::string const reason = lastError();
+        CloseHandle(h);
+        fail("cannot lock", path_, reason);
     }
+    handle_ = h;
 }
 
 void ProcessLock::unlock()
 {
-    OVERLAPPED at = {};
-    UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &at);
+    if (handle_ != nullptr) {
+        OVERLAPPED at = {};
+        UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &at);
+        CloseHandle(static_cast<HANDLE>(handle_));
+        handle_ = nullptr;
+    }
 }
 
 #else
@@ -260,29 +264,26 @@ ProcessLock::~ProcessLock()
 
 void ProcessLock::lock()
 {
-    // A lock inherited through fork shares the parent's open file, and with it the parent's
-    // lock: the child needs a lock of its own.
-    if (fd_ >= 0 && owner_ != static_cast<int>(::getpid())) {
-        ::close(fd_);
-        fd_ = -1;
+    int const fd = ::open(path_.str().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fail("cannot open lock file", path_, lastError());
     }
-    if (fd_ < 0) {
-        fd_ = ::open(path_.str().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            fail("cannot open lock file", path_, lastError());
-        }
-        owner_ = static_cast<int>(::getpid());
-    }
-    while (::flock(fd_, LOCK_EX) != 0) {
+    while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            fail("cannot lock", path_, lastError());
+            std::string const reason = lastError();
+            ::close(fd);
+            fail("cannot lock", path_, reason);
         }
     }
+    fd_ = fd;
 }
 
 void ProcessLock::unlock()
 {
-    ::flock(fd_, LOCK_UN);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 #endif

@@ -18,7 +18,8 @@ bool readAll(const File::Path& path, std::string& bytes);
 // `path` in one step. Throws FileError (the file at `path` is then unchanged).
 void replace(const File::Path& path, const File::Path& temporary, const std::string& bytes);
 
-// An exclusive lock on a lock file, held by this process (waits for other processes).
+// An exclusive lock on a lock file, held by this process (waits for other processes). The lock
+// file is open only while the lock is held, so that nothing stays open between operations.
 class ProcessLock {
 public:
     explicit ProcessLock(const File::Path& lockFile);
@@ -35,7 +36,6 @@ private:
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
-    int owner_ = 0;  // the process that opened fd_: a forked child opens its own
 #endif
 };
 
