@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ToCim{"EastOfUtc", RQ::DateTime(2015, 8, 5, 23, 30, 38, 123, 2), "20150805233038.123000+120"},
                       ToCim{"WestOfUtc", RQ::DateTime(2015, 8, 5, 23, 30, 38, 123, -5), "20150805233038.123000-300"},
                       ToCim{"YearZeroIsInterval", RQ::DateTime(0, 0, 12, 1, 2, 3, 4, 0), "00000012010203.004000:000"},
+                      // An interval carries no offset: ":" must be followed by 000.
+                      ToCim{"YearZeroWithOffset", RQ::DateTime(0, 0, 12, 1, 2, 3, 4, 1), nullptr},
                       ToCim{"SixteenHours", RQ::DateTime(2015, 8, 5, 0, 0, 0, 0, 16), "20150805000000.000000+960"},
                       ToCim{"SeventeenHours", RQ::DateTime(2015, 8, 5, 0, 0, 0, 0, 17), nullptr},
                       ToCim{"MinusSeventeenHours", RQ::DateTime(2015, 8, 5, 0, 0, 0, 0, -17), nullptr},
