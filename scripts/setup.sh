@@ -8,7 +8,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries
-  nlohmann-json3-dev libxml2-dev
+  nlohmann-json3-dev libxml2-dev libpugixml-dev
   # the Windows form (32-bit deliverables, 64-bit test build) and its tests under Wine
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32 wixl msitools
@@ -28,7 +28,15 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ "$need_i386" = no ] && [ ${#missing[@]} -eq 0 ]; then
+# Debian ships no mingw build of an XML library: the Windows form compiles pugixml from
+# Debian's source package, unpacked outside the repository.
+PUGIXML_SOURCES=/opt/qv-sources/pugixml
+need_sources=no
+if [ ! -f "$PUGIXML_SOURCES/src/pugixml.cpp" ]; then
+  need_sources=yes
+fi
+
+if [ "$need_i386" = no ] && [ ${#missing[@]} -eq 0 ] && [ "$need_sources" = no ]; then
   echo "setup: all packages present"
   exit 0
 fi
@@ -40,6 +48,30 @@ if [ "$need_i386" = yes ]; then
   # 32-bit code; elsewhere the Windows suites run in the 64-bit test build).
   $SUDO dpkg --add-architecture i386
 fi
+if [ "$need_sources" = yes ] && [ ! -f /etc/apt/sources.list.d/qv-deb-src.sources ] \
+    && [ ! -f /etc/apt/sources.list.d/qv-deb-src.list ]; then
+  # Source packages come from the Debian archive the machine already uses for binary packages.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && grep -q 'debian-archive-keyring' "$f" || continue
+    sed -e 's/^Types:.*/Types: deb-src/' "$f"
+    echo
+  done | $SUDO tee /etc/apt/sources.list.d/qv-deb-src.sources >/dev/null
+  if [ -f /etc/apt/sources.list ]; then
+    { grep -E '^deb ' /etc/apt/sources.list || true; } | sed 's/^deb /deb-src /' \
+      | $SUDO tee /etc/apt/sources.list.d/qv-deb-src.list >/dev/null
+  fi
+fi
 $SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 echo "setup: installed ${missing[*]:-nothing new}"
+
+if [ "$need_sources" = yes ]; then
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source --download-only pugixml)
+  $SUDO mkdir -p "$PUGIXML_SOURCES"
+  $SUDO tar -xzf "$work"/pugixml_*.orig.tar.gz -C "$PUGIXML_SOURCES" --strip-components=1
+  rm -rf "$work"
+  echo "setup: pugixml sources in $PUGIXML_SOURCES"
+fi

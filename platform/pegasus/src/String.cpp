@@ -1,0 +1,220 @@
+#include <Pegasus/Common/Exception.h>
+#include <Pegasus/Common/String.h>
+
+#include "Utf.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Pegasus {
+
+namespace utf {
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+String decode(const char* text, std::size_t size)
+{
+    constexpr Char16 replacement = 0xFFFD;
+    String out;
+    out.reserveCapacity(static_cast<Uint32>(size));
+    std::size_t i = 0;
+    while (i < size) {
+        unsigned char const lead = static_cast<unsigned char>(text[i]);
+        std::size_t need = 0;
+        char32_t c = 0;
+        char32_t min = 0;
+        if (lead < 0x80) {
+            out.append(static_cast<Char16>(lead));
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            need = 1; c = lead & 0x1F; min = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            need = 2; c = lead & 0x0F; min = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            need = 3; c = lead & 0x07; min = 0x10000;
+        } else {
+            out.append(replacement);
+            ++i;
+            continue;
+        }
+        std::size_t j = 1;
+        for (; j <= need; ++j) {
+            if (i + j >= size || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) {
+                break;
+            }
+            c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
+        }
+        if (j <= need || c < min || c > 0x10FFFF) {
+            out.append(replacement);
+            i += j;
+            continue;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.append(static_cast<Char16>(0xD800 + (c >> 10)));
+            out.append(static_cast<Char16>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.append(static_cast<Char16>(c));
+        }
+        i += need + 1;
+    }
+    return out;
+}
+
+std::string encode(const String& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const std::u16string& s = text.u16();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (isHighSurrogate(c) && i + 1 < s.size() && isLowSurrogate(s[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+} // namespace utf
+
+namespace {
+
+Char16 foldCase(Char16 c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<Char16>(c - u'A' + u'a') : c;
+}
+
+} // namespace
+
+const String String::EMPTY;
+
+String::String(const char* text) : String(text, text == nullptr ? 0 : static_cast<Uint32>(std::strlen(text)))
+{
+}
+
+String::String(const char* text, Uint32 size)
+{
+    if (text != nullptr) {
+        data_ = utf::decode(text, size).data_;
+    }
+}
+
+String::String(const Char16* text)
+{
+    if (text != nullptr) {
+        data_ = text;
+    }
+}
+
+String::String(const Char16* text, Uint32 size)
+{
+    if (text != nullptr) {
+        data_.assign(text, size);
+    }
+}
+
+Char16 String::operator[](Uint32 index) const
+{
+    if (index >= data_.size()) {
+        throw IndexOutOfBoundsException();
+    }
+    return data_[index];
+}
+
+Char16& String::operator[](Uint32 index)
+{
+    if (index >= data_.size()) {
+        throw IndexOutOfBoundsException();
+    }
+    return data_[index];
+}
+
+void String::remove(Uint32 index, Uint32 size)
+{
+    if (index > data_.size()) {
+        throw IndexOutOfBoundsException();
+    }
+    data_.erase(index, size == PEG_NOT_FOUND ? std::u16string::npos : size);
+}
+
+String String::subString(Uint32 index, Uint32 length) const
+{
+    String out;
+    if (index < data_.size()) {
+        out.data_ = data_.substr(index, length == PEG_NOT_FOUND ? std::u16string::npos : length);
+    }
+    return out;
+}
+
+Uint32 String::find(Char16 c, Uint32 index) const
+{
+    std::size_t const at = data_.find(c, index);
+    return at == std::u16string::npos ? PEG_NOT_FOUND : static_cast<Uint32>(at);
+}
+
+void String::toLower()
+{
+    std::transform(data_.begin(), data_.end(), data_.begin(), foldCase);
+}
+
+CString String::getCString() const
+{
+    return CString(utf::encode(*this));
+}
+
+int String::compare(const String& a, const String& b)
+{
+    int const r = a.data_.compare(b.data_);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int String::compareNoCase(const String& a, const String& b)
+{
+    std::size_t const n = std::min(a.data_.size(), b.data_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        Char16 const x = foldCase(a.data_[i]);
+        Char16 const y = foldCase(b.data_[i]);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    if (a.data_.size() == b.data_.size()) {
+        return 0;
+    }
+    return a.data_.size() < b.data_.size() ? -1 : 1;
+}
+
+Boolean operator==(const String& a, const String& b) { return String::equal(a, b); }
+Boolean operator!=(const String& a, const String& b) { return !String::equal(a, b); }
+Boolean operator<(const String& a, const String& b) { return String::compare(a, b) < 0; }
+
+String operator+(const String& a, const String& b)
+{
+    String out(a);
+    out.append(b);
+    return out;
+}
+
+} // namespace Pegasus
