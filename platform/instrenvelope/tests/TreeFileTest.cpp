@@ -139,7 +139,10 @@ TEST(TreeFile, LoadsFromTheEnvironmentOnFirstUse)
     RQ::testing::reloadFromEnvironment();
     cursor.selectNode(NodeType::SmbiosTable);
     EXPECT_FALSE(cursor);
+    // The machine's own table, where this process can read one, is a table like any other.
     setEnvironment("QV_SMBIOS_TABLE", "");
+    RQ::testing::reloadFromEnvironment();
+    EXPECT_NO_THROW(cursor.selectNode(NodeType::SmbiosTable));
     RQ::testing::reloadFromEnvironment();
 }
 
