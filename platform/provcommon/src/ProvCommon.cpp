@@ -41,7 +41,13 @@ char const* text(CMPIData const& d)
 
 bool isInteger(CMPIType type)
 {
-    return (type & CMPI_ARRAY) == 0 && (type & CMPI_INTEGER) != 0 && (type & ~CMPI_INTEGER) == 0;
+    switch (type) {
+    case CMPI_uint8: case CMPI_uint16: case CMPI_uint32: case CMPI_uint64:
+    case CMPI_sint8: case CMPI_sint16: case CMPI_sint32: case CMPI_sint64:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // An integer key as a sign and a magnitude.
