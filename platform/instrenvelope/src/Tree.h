@@ -88,6 +88,8 @@ private:
 
 // Sources.
 INSTRENVELOPE_API std::vector<NodeSpec> readTreeFile(std::string const& fileName);
+// The nodes of a tree file's text; fileName names it in error texts.
+INSTRENVELOPE_API std::vector<NodeSpec> parseTree(std::string const& text, std::string const& fileName);
 INSTRENVELOPE_API std::vector<NodeSpec> smbiosNodes(std::vector<std::uint8_t> const& table, std::string const& source);
 // The SMBIOS table the environment names, else the machine's own, else the fallback the
 // environment names; empty when there is none. sourceName tells where it came from.

@@ -127,21 +127,12 @@ NodeSpec toNode(json const& node, std::string const& where)
 
 } // namespace
 
-std::vector<NodeSpec> readTreeFile(std::string const& fileName)
+std::vector<NodeSpec> parseTree(std::string const& text, std::string const& fileName)
 {
     std::string const name = "tree file '" + fileName + "': ";
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        throw TreeSourceError(name + "cannot be opened");
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw TreeSourceError(name + "cannot be read");
-    }
     json document;
     try {
-        document = json::parse(text.str());
+        document = json::parse(text);
     } catch (json::exception const& e) {
         throw TreeSourceError(name + "is not valid JSON: " + e.what());
     }
@@ -160,6 +151,20 @@ std::vector<NodeSpec> readTreeFile(std::string const& fileName)
     } catch (json::exception const& e) {
         throw TreeSourceError(name + e.what());
     }
+}
+
+std::vector<NodeSpec> readTreeFile(std::string const& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        throw TreeSourceError("tree file '" + fileName + "': cannot be opened");
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        throw TreeSourceError("tree file '" + fileName + "': cannot be read");
+    }
+    return parseTree(text.str(), fileName);
 }
 
 } // namespace envelope
