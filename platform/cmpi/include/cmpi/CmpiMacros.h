@@ -89,10 +89,11 @@ static inline const char* cmpiChars(const CMPIString* s)
 /* Results. */
 #define CMReturnInstance(r, i) ((r)->ft->returnInstance((r), (i)))
 #define CMReturnObjectPath(r, o) ((r)->ft->returnObjectPath((r), (o)))
-#define CMReturnData(r, v, t) ((r)->ft->returnData((r), (v), (t)))
+#define CMReturnData(r, v, t) ((r)->ft->returnData((r), (const CMPIValue*)(v), (t)))
 #define CMReturnDone(r) ((r)->ft->returnDone((r)))
 
-/* Instances, object paths, args, arrays, enumerations, contexts. */
+/* Instances, object paths, args, arrays, enumerations, contexts. A value of type CMPI_chars is
+ * passed as the character pointer itself; every other value as the address of its CMPIValue. */
 #define CMSetProperty(i, n, v, t) ((i)->ft->setProperty((i), (n), (const CMPIValue*)(v), (t)))
 #define CMGetProperty(i, n, rc) ((i)->ft->getProperty((i), (n), (rc)))
 #define CMGetPropertyCount(i, rc) ((i)->ft->getPropertyCount((i), (rc)))

@@ -369,6 +369,18 @@ typedef struct _CMPIGcStat CMPIGcStat;
 /* Message files. */
 typedef void* CMPIMsgFileHandle;
 
+/* Factory exports of a provider library: C names, exported from the library. */
+#if defined(_WIN32)
+#define CMPI_EXPORT __declspec(dllexport)
+#else
+#define CMPI_EXPORT __attribute__((visibility("default")))
+#endif
+#ifdef __cplusplus
+#define CMPI_EXTERN_C extern "C" CMPI_EXPORT
+#else
+#define CMPI_EXTERN_C CMPI_EXPORT
+#endif
+
 /* Thread support types of the extended broker services. */
 typedef void* CMPI_THREAD_RETURN;
 typedef void* CMPI_THREAD_TYPE;
