@@ -6,3 +6,6 @@ qv_library(rqcommon_testing STATIC
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/testing/ChildProcess.cpp
   PUBLIC_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/testing/include
   PUBLIC_LINK rqcommon)
+
+# The CMPI helpers of the library (mapProperty) use the CMPI declarations.
+target_link_libraries(rqcommon PUBLIC cmpi)

@@ -23,5 +23,23 @@ typedef char* LPSTR;
 #endif
 
 #define ERROR_SUCCESS 0L
+#define ERROR_MORE_DATA 234L
+
+typedef enum _COMPUTER_NAME_FORMAT {
+    ComputerNameNetBIOS,
+    ComputerNameDnsHostname,
+    ComputerNameDnsDomain,
+    ComputerNameDnsFullyQualified,
+    ComputerNamePhysicalNetBIOS,
+    ComputerNamePhysicalDnsHostname,
+    ComputerNamePhysicalDnsDomain,
+    ComputerNamePhysicalDnsFullyQualified,
+    ComputerNameMax
+} COMPUTER_NAME_FORMAT;
+
+// The machine's name in the form asked for: on success the length without the terminator goes
+// to *size; when the buffer is too small, the length it needs (terminator included) goes to *size
+// and the answer is FALSE. Answered from the host name (the domain part for the DNS domain).
+BOOL GetComputerNameExA(COMPUTER_NAME_FORMAT format, LPSTR buffer, DWORD* size);
 
 #endif

@@ -1,0 +1,340 @@
+// cimhost: answers one CIM request from loaded provider libraries and prints the result.
+#include <cimhost/CimHost.h>
+#include <cimhost/Format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: cimhost --classes FILE [--provider NAME=LIBRARY]... [--namespace NS]\n"
+    "               [--format text|xml] [--traces] REQUEST ...\n"
+    "requests:\n"
+    "  enumerate-instances CLASS [--properties P1,P2]\n"
+    "  enumerate-instance-names CLASS\n"
+    "  get-instance CLASS KEY=VALUE... [--properties P1,P2]\n"
+    "  invoke-method CLASS METHOD [KEY=VALUE...] [--arg NAME[:TYPE]=VALUE]...\n"
+    "  associators | associator-names CLASS KEY=VALUE... [--assoc-class C] [--result-class C]\n"
+    "                                 [--role R] [--result-role R] [--properties P1,P2]\n"
+    "  references | reference-names CLASS KEY=VALUE... [--result-class C] [--role R]\n"
+    "  enable-indications CLASS [--seconds N]   (prints what is delivered meanwhile)\n"
+    "  disable-indications CLASS\n"
+    "--properties with an empty list asks for no properties; without it, for all.\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::string classFile;
+    std::vector<std::pair<std::string, std::string>> providers;
+    std::string nameSpace = "root/cimv2";
+    bool xml = false;
+    bool traces = false;
+    std::string request;
+    std::vector<std::string> positional;
+    cimhost::PropertyList properties;
+    std::vector<std::string> args;
+    std::string assocClass, resultClass, role, resultRole;
+    unsigned seconds = 2;
+};
+
+std::vector<std::string> splitList(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!item.empty()) {
+            out.push_back(item);
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return out;
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    auto next = [&](int& i) -> std::string {
+        if (i + 1 >= argc) {
+            throw UsageError(std::string(argv[i]) + " needs a value");
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--classes") {
+            o.classFile = next(i);
+        } else if (a == "--provider") {
+            const std::string spec = next(i);
+            const size_t eq = spec.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) {
+                throw UsageError("--provider takes NAME=LIBRARY, not '" + spec + "'");
+            }
+            o.providers.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+        } else if (a == "--namespace") {
+            o.nameSpace = next(i);
+        } else if (a == "--format") {
+            const std::string f = next(i);
+            if (f != "text" && f != "xml") {
+                throw UsageError("--format is text or xml, not '" + f + "'");
+            }
+            o.xml = f == "xml";
+        } else if (a == "--traces") {
+            o.traces = true;
+        } else if (a == "--properties") {
+            o.properties = splitList(next(i));
+        } else if (a == "--arg") {
+            o.args.push_back(next(i));
+        } else if (a == "--assoc-class") {
+            o.assocClass = next(i);
+        } else if (a == "--result-class") {
+            o.resultClass = next(i);
+        } else if (a == "--role") {
+            o.role = next(i);
+        } else if (a == "--result-role") {
+            o.resultRole = next(i);
+        } else if (a == "--seconds") {
+            const std::string s = next(i);
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(s.c_str(), &end, 10);
+            if (s.empty() || *end != '\0' || v > 3600) {
+                throw UsageError("--seconds takes 0 to 3600, not '" + s + "'");
+            }
+            o.seconds = static_cast<unsigned>(v);
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            throw UsageError("unknown option " + a);
+        } else if (o.request.empty()) {
+            o.request = a;
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    if (o.classFile.empty()) {
+        throw UsageError("--classes FILE is required");
+    }
+    if (o.request.empty()) {
+        throw UsageError("no request given");
+    }
+    if (o.positional.empty()) {
+        throw UsageError(o.request + " needs a class name");
+    }
+    return o;
+}
+
+// The request path: the class and the KEY=VALUE arguments from `first` on, typed by the class.
+cimhost::ObjectPathData requestPath(const cimhost::CimHost& host, const Options& o, size_t first)
+{
+    cimhost::ObjectPathData path;
+    path.nameSpace = o.nameSpace;
+    path.className = o.positional[0];
+    for (size_t i = first; i < o.positional.size(); ++i) {
+        const std::string& kv = o.positional[i];
+        const size_t eq = kv.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            throw UsageError("a key is given as NAME=VALUE, not '" + kv + "'");
+        }
+        const std::string name = kv.substr(0, eq);
+        path.keys.push_back({name, const_cast<cimhost::CimHost&>(host).classes().parseValue(
+                                       path.className, name, kv.substr(eq + 1))});
+    }
+    return path;
+}
+
+std::vector<cimhost::NamedValue> methodArgs(const Options& o)
+{
+    std::vector<cimhost::NamedValue> out;
+    for (const std::string& spec : o.args) {
+        const size_t eq = spec.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            throw UsageError("--arg takes NAME[:TYPE]=VALUE, not '" + spec + "'");
+        }
+        std::string name = spec.substr(0, eq);
+        std::string type = "string";
+        const size_t colon = name.find(':');
+        if (colon != std::string::npos) {
+            type = name.substr(colon + 1);
+            name.resize(colon);
+        }
+        // Typed through a one-property class of its own.
+        cimhost::ClassRegistry scratch;
+        const std::optional<CMPIType> code = cimhost::typeFromName(type);
+        if (!code) {
+            throw UsageError("unknown type " + type + " in --arg " + spec);
+        }
+        scratch.add({"Arg", "", {{name, *code, false}}});
+        out.push_back({name, scratch.parseValue("Arg", name, spec.substr(eq + 1))});
+    }
+    return out;
+}
+
+const char* operationName(const std::string& request)
+{
+    if (request == "enumerate-instances") return "EnumerateInstances";
+    if (request == "enumerate-instance-names") return "EnumerateInstanceNames";
+    if (request == "get-instance") return "GetInstance";
+    if (request == "invoke-method") return "InvokeMethod";
+    if (request == "associators") return "Associators";
+    if (request == "associator-names") return "AssociatorNames";
+    if (request == "references") return "References";
+    if (request == "reference-names") return "ReferenceNames";
+    return "Indications";
+}
+
+void print(const Options& o, const cimhost::Response& r,
+           const std::vector<std::pair<std::string, cimhost::InstanceData>>& indications)
+{
+    std::string out;
+    if (o.xml) {
+        out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">\n"
+               "<MESSAGE ID=\"1\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP>\n<IMETHODRESPONSE NAME=\"";
+        out += operationName(o.request);
+        out += "\">\n";
+        if (!r.ok()) {
+            out += "<ERROR CODE=\"" + std::to_string(static_cast<int>(r.rc)) + "\" DESCRIPTION=\"" +
+                   cimhost::xmlEscape(r.message) + "\"/>\n";
+        } else {
+            out += "<IRETURNVALUE>\n";
+            for (const auto& i : r.instances) {
+                out += cimhost::instanceXml(i);
+            }
+            for (const auto& n : r.names) {
+                out += cimhost::instanceNameXml(n) + "\n";
+            }
+            for (const auto& d : r.data) {
+                out += "<VALUE>" + cimhost::xmlEscape(cimhost::valueText(d)) + "</VALUE>\n";
+            }
+            for (const auto& ind : indications) {
+                out += cimhost::instanceXml(ind.second);
+            }
+            out += "</IRETURNVALUE>\n";
+            for (const auto& a : r.outArgs) {
+                out += "<PARAMVALUE NAME=\"" + cimhost::xmlEscape(a.name) + "\"><VALUE>" +
+                       cimhost::xmlEscape(cimhost::valueText(a.value)) + "</VALUE></PARAMVALUE>\n";
+            }
+        }
+        out += "</IMETHODRESPONSE>\n</SIMPLERSP></MESSAGE>\n</CIM>\n";
+    } else {
+        for (const auto& i : r.instances) {
+            out += cimhost::instanceText(i) + "\n";
+        }
+        for (const auto& n : r.names) {
+            out += n.toString() + "\n";
+        }
+        for (const auto& d : r.data) {
+            out += "return value = " + cimhost::valueText(d) + "\n";
+        }
+        for (const auto& a : r.outArgs) {
+            out += "out " + a.name + " = " + cimhost::valueText(a.value) + "\n";
+        }
+        for (const auto& ind : indications) {
+            out += "indication in " + ind.first + ":\n" + cimhost::instanceText(ind.second) + "\n";
+        }
+    }
+    std::cout << out << std::flush;
+}
+
+cimhost::Response run(cimhost::CimHost& host, const Options& o,
+                      std::vector<std::pair<std::string, cimhost::InstanceData>>& indications)
+{
+    const std::string& rq = o.request;
+    if (rq == "enumerate-instances") {
+        return host.enumerateInstances(requestPath(host, o, 1), o.properties);
+    }
+    if (rq == "enumerate-instance-names") {
+        return host.enumerateInstanceNames(requestPath(host, o, 1));
+    }
+    if (rq == "get-instance") {
+        return host.getInstance(requestPath(host, o, 1), o.properties);
+    }
+    if (rq == "invoke-method") {
+        if (o.positional.size() < 2) {
+            throw UsageError("invoke-method needs a class and a method name");
+        }
+        return host.invokeMethod(requestPath(host, o, 2), o.positional[1], methodArgs(o));
+    }
+    if (rq == "associators") {
+        return host.associators(requestPath(host, o, 1), o.assocClass, o.resultClass, o.role, o.resultRole,
+                                o.properties);
+    }
+    if (rq == "associator-names") {
+        return host.associatorNames(requestPath(host, o, 1), o.assocClass, o.resultClass, o.role, o.resultRole);
+    }
+    if (rq == "references") {
+        return host.references(requestPath(host, o, 1), o.resultClass, o.role, o.properties);
+    }
+    if (rq == "reference-names") {
+        return host.referenceNames(requestPath(host, o, 1), o.resultClass, o.role);
+    }
+    if (rq == "enable-indications") {
+        const cimhost::ObjectPathData path = requestPath(host, o, 1);
+        cimhost::Response r = host.enableIndications(path.className);
+        if (!r.ok()) {
+            return r;
+        }
+        r = host.activateFilter(path, true);
+        if (!r.ok()) {
+            host.disableIndications(path.className);
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+        cimhost::Response off = host.deActivateFilter(path, true);
+        cimhost::Response disabled = host.disableIndications(path.className);
+        indications = host.deliveredIndications();
+        return !off.ok() ? off : disabled;
+    }
+    if (rq == "disable-indications") {
+        return host.disableIndications(requestPath(host, o, 1).className);
+    }
+    throw UsageError("unknown request " + rq);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    try {
+        options = parse(argc, argv);
+    } catch (const UsageError& e) {
+        std::cerr << "cimhost: " << e.what() << "\n" << kUsage;
+        return 2;
+    }
+    try {
+        cimhost::CimHost host;
+        host.echoTraces(options.traces);
+        host.loadClasses(options.classFile);
+        for (const auto& p : options.providers) {
+            host.loadProvider(p.first, p.second);
+        }
+        std::vector<std::pair<std::string, cimhost::InstanceData>> indications;
+        const cimhost::Response r = run(host, options, indications);
+        print(options, r, indications);
+        if (!r.ok()) {
+            std::cerr << "cimhost: " << options.request << " failed: " << cimhost::statusName(r.rc)
+                      << (r.hasMessage ? ": " + r.message : std::string()) << "\n";
+            return 1;
+        }
+        return 0;
+    } catch (const UsageError& e) {
+        std::cerr << "cimhost: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "cimhost: " << e.what() << "\n";
+        return 2;
+    }
+}

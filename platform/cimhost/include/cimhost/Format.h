@@ -1,0 +1,23 @@
+// Printing of instances and object paths: readable text (one property a line) and CIM-XML.
+#ifndef CIMHOST_FORMAT_H
+#define CIMHOST_FORMAT_H
+
+#include <cimhost/Value.h>
+
+#include <string>
+
+namespace cimhost {
+
+// "instance of Class" and its path, then one "Name = value" line a property.
+std::string instanceText(const InstanceData& instance);
+// VALUE.NAMEDINSTANCE: INSTANCENAME (class and key bindings) and INSTANCE with its properties.
+std::string instanceXml(const InstanceData& instance);
+// INSTANCENAME element of a path.
+std::string instanceNameXml(const ObjectPathData& path);
+// Text with &, <, >, " and ' replaced by their entities; control characters as character
+// references.
+std::string xmlEscape(const std::string& text);
+
+}  // namespace cimhost
+
+#endif

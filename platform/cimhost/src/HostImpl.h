@@ -1,0 +1,214 @@
+// Inner state of the CIM host, shared by its source files and the test hooks.
+#ifndef CIMHOST_HOSTIMPL_H
+#define CIMHOST_HOSTIMPL_H
+
+#include "DynamicLibrary.h"
+
+#include <cimhost/CimHost.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace cimhost::detail {
+
+// Base of every object the broker hands out; its arena owns it.
+struct HostObject {
+    virtual ~HostObject() = default;
+};
+
+class HostImpl;
+
+// Owns the objects made during one request (or one attached thread, or the host's life).
+class Arena {
+public:
+    explicit Arena(HostImpl& host) : host_(host) {}
+    ~Arena();
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    HostImpl& host() const { return host_; }
+
+    template <class T, class... Args>
+    T* make(Args&&... args)
+    {
+        auto object = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = object.get();
+        std::lock_guard<std::mutex> lock(mutex_);
+        objects_.push_back(std::move(object));
+        return raw;
+    }
+
+    void* allocate(size_t size, bool zero);
+    void* reallocate(void* ptr, size_t size);
+    void release(void* ptr);
+    size_t objectCount() const;
+
+private:
+    HostImpl& host_;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<HostObject>> objects_;
+    std::map<void*, size_t> blocks_;  // memory of cmpiMalloc and friends
+};
+
+// The arena of the calling thread for this host: the request's or attached thread's, else the
+// host's own.
+Arena& currentArena(HostImpl& host);
+
+// Makes `arena` the calling thread's arena until destroyed.
+class ArenaScope {
+public:
+    explicit ArenaScope(Arena& arena);
+    ~ArenaScope();
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    Arena* previous_;
+};
+
+// Broker operations that tests can make fail.
+enum class FaultOp : unsigned {
+    NewObjectPath,
+    NewInstance,
+    NewArray,
+    NewString,
+    NewArgs,
+    NewDateTime,
+    EnumerateInstances,
+    EnumerateInstanceNames,
+    GetInstance,
+    InvokeMethod,
+    Associators,
+    DeliverIndication,
+    Count
+};
+
+struct TraceRecord {
+    int level = 0;
+    std::string component;
+    std::string text;
+    std::string string;  // the optional string argument, "" when absent
+    bool hasString = false;
+};
+
+struct IndicationRecord {
+    std::string nameSpace;
+    InstanceData instance;
+};
+
+struct LoadedProvider {
+    std::string name;
+    std::unique_ptr<DynamicLibrary> library;
+    CMPIInstanceMI* instanceMI = nullptr;
+    CMPIMethodMI* methodMI = nullptr;
+    CMPIAssociationMI* associationMI = nullptr;
+    CMPIPropertyMI* propertyMI = nullptr;
+    CMPIIndicationMI* indicationMI = nullptr;
+};
+
+class HostImpl {
+public:
+    HostImpl();
+    ~HostImpl();
+
+    CMPIBroker broker{};
+    ClassRegistry classes;
+    std::vector<InstanceData> fixtures;
+    std::vector<std::unique_ptr<LoadedProvider>> providers;
+    std::map<std::string, std::string> classProviders;  // lower-case class name -> provider
+    Arena hostArena{*this};
+    CMPIContext* hostContext = nullptr;
+    std::atomic<bool> echoTraces{false};
+
+    // Journal, read by the test hooks.
+    mutable std::mutex journalMutex;
+    std::vector<TraceRecord> traces;
+    std::vector<IndicationRecord> indications;
+    std::vector<TraceRecord> logMessages;
+    std::map<std::thread::id, std::unique_ptr<Arena>> threadArenas;  // attached threads
+
+    // Fault injection: the Nth call (counted from when it was set) of an operation fails.
+    std::mutex faultMutex;
+    std::array<unsigned, static_cast<size_t>(FaultOp::Count)> calls{};
+    std::array<unsigned, static_cast<size_t>(FaultOp::Count)> failAt{};
+    // Counts the call and says whether it is to fail.
+    bool shouldFail(FaultOp op);
+
+    LoadedProvider* providerOf(const std::string& className) const;
+    LoadedProvider* providerNamed(const std::string& name) const;
+    // Fixture instances of a class (any namespace when the path gives none).
+    std::vector<const InstanceData*> fixturesOf(const ObjectPathData& path) const;
+    bool knowsClass(const std::string& className) const;
+
+    // Path of an instance: its path's namespace, host and class with the keys taken from the key
+    // properties of its class (the path's own keys when the class is unknown).
+    ObjectPathData pathOfInstance(const InstanceData& instance) const;
+    // Type the class declares for a property (CMPI_null when undeclared).
+    CMPIType declaredType(const std::string& className, const std::string& property) const;
+
+    // Requests, run in the calling thread's current arena; up-calls use them too.
+    Response enumerateInstances(const ObjectPathData& path, const PropertyList& properties);
+    Response enumerateInstanceNames(const ObjectPathData& path);
+    Response getInstance(const ObjectPathData& path, const PropertyList& properties);
+    Response invokeMethod(const ObjectPathData& path, const std::string& method,
+                          const std::vector<NamedValue>& in);
+    enum class AssocOp { Associators, AssociatorNames, References, ReferenceNames };
+    Response association(AssocOp op, const ObjectPathData& path, const std::string& assocClass,
+                         const std::string& resultClass, const std::string& role,
+                         const std::string& resultRole, const PropertyList& properties);
+    CMPIContext* requestContext(Arena& arena, const std::string& nameSpace);
+};
+
+// ---- Encapsulated objects ----------------------------------------------------------------
+
+CMPIString* newStringObject(Arena& arena, std::string text);
+CMPIObjectPath* newObjectPathObject(Arena& arena, ObjectPathData path);
+CMPIInstance* newInstanceObject(Arena& arena, InstanceData instance);
+CMPIArray* newArrayObject(Arena& arena, CMPIType elementType, std::vector<Value> elements);
+CMPIArgs* newArgsObject(Arena& arena, std::vector<NamedValue> args);
+CMPIDateTime* newDateTimeObject(Arena& arena, DateTimeValue value);
+CMPIEnumeration* newEnumerationObject(Arena& arena, std::vector<Value> items);
+CMPIContext* newContextObject(Arena& arena, std::vector<NamedValue> entries);
+CMPISelectExp* newSelectExpObject(Arena& arena, std::string query, std::string language);
+// A result that copies what the provider hands over into `sink`.
+CMPIResult* newResultObject(Arena& arena, Response& sink);
+
+// The data of our own objects; null for null pointers or objects not made by this host.
+const ObjectPathData* objectPathData(const CMPIObjectPath* op);
+const InstanceData* instanceData(const CMPIInstance* inst);
+const std::vector<NamedValue>* argsData(const CMPIArgs* args);
+const std::vector<NamedValue>* contextData(const CMPIContext* ctx);
+const DateTimeValue* dateTimeData(const CMPIDateTime* dt);
+std::string selectExpQuery(const CMPISelectExp* se);
+
+// A CMPI value converted to the host's own (deep copy). Sets `rc` to an error for values the
+// host cannot take (unknown type, foreign object).
+Value valueFromCmpi(const CMPIValue* value, CMPIType type, CMPIrc& rc);
+// A host value as CMPI data, making broker objects in `arena` for encapsulated kinds.
+CMPIData dataFromValue(Arena& arena, const Value& value);
+
+CMPIStatus okStatus();
+CMPIStatus cmpiStatusCode(CMPIrc rc);
+CMPIStatus errorStatus(Arena& arena, CMPIrc rc, const std::string& message);
+void setStatus(CMPIStatus* rc, CMPIrc code);
+void setStatus(CMPIStatus* rc, Arena& arena, CMPIrc code, const std::string& message);
+
+// Text of any of our objects for the broker's toString, and its CMPI type name.
+std::string objectText(const void* object);
+std::string objectTypeName(const void* object);
+
+const CMPIBrokerFT* brokerFT();
+const CMPIBrokerEncFT* brokerEncFT();
+const CMPIBrokerExtFT* brokerExtFT();
+const CMPIBrokerMemFT* brokerMemFT();
+
+HostImpl& hostOf(const CMPIBroker* mb);
+
+}  // namespace cimhost::detail
+
+#endif

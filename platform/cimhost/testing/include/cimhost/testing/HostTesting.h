@@ -1,0 +1,62 @@
+// Test hooks of the CIM host: fault injection into broker operations and the record of broker
+// traces. Linked only by tests (target cimhost_testing).
+#ifndef CIMHOST_TESTING_HOSTTESTING_H
+#define CIMHOST_TESTING_HOSTTESTING_H
+
+#include <cimhost/CimHost.h>
+
+#include <string>
+#include <vector>
+
+namespace cimhost::testing {
+
+// Broker operations that can be made to fail (status CMPI_RC_ERR_FAILED, no object).
+enum class Fault {
+    NewObjectPath,
+    NewInstance,
+    NewArray,
+    NewString,
+    NewArgs,
+    NewDateTime,
+    EnumerateInstances,
+    EnumerateInstanceNames,
+    GetInstance,
+    InvokeMethod,
+    Associators,
+    DeliverIndication
+};
+
+struct Trace {
+    int level = 0;
+    std::string component;
+    std::string text;
+    std::string string;
+    bool hasString = false;
+};
+
+class HostProbe {
+public:
+    explicit HostProbe(CimHost& host) : host_(host) {}
+
+    // The nth call of `op` from now on fails (1: the next one); counting restarts here.
+    void failNth(Fault op, unsigned n);
+    void clearFaults();
+    // Calls of `op` since the last failNth/clearFaults for it.
+    unsigned calls(Fault op) const;
+
+    std::vector<Trace> traces() const;
+    std::vector<Trace> logMessages() const;
+    void clearTraces();
+    size_t attachedThreads() const;
+
+private:
+    CimHost& host_;
+};
+
+// A path of a class in a namespace, with keys.
+ObjectPathData classPath(const std::string& nameSpace, const std::string& className,
+                         std::vector<NamedValue> keys = {});
+
+}  // namespace cimhost::testing
+
+#endif

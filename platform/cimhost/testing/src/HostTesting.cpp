@@ -1,0 +1,87 @@
+#include <cimhost/testing/HostTesting.h>
+
+#include "../../src/HostImpl.h"
+
+namespace cimhost::testing {
+
+namespace {
+
+size_t index(Fault op)
+{
+    return static_cast<size_t>(op);
+}
+
+std::vector<Trace> copyTraces(const std::vector<detail::TraceRecord>& records)
+{
+    std::vector<Trace> out;
+    for (const detail::TraceRecord& r : records) {
+        out.push_back({r.level, r.component, r.text, r.string, r.hasString});
+    }
+    return out;
+}
+
+}  // namespace
+
+void HostProbe::failNth(Fault op, unsigned n)
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.faultMutex);
+    impl.calls[index(op)] = 0;
+    impl.failAt[index(op)] = n;
+}
+
+void HostProbe::clearFaults()
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.faultMutex);
+    impl.calls.fill(0);
+    impl.failAt.fill(0);
+}
+
+unsigned HostProbe::calls(Fault op) const
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.faultMutex);
+    return impl.calls[index(op)];
+}
+
+std::vector<Trace> HostProbe::traces() const
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.journalMutex);
+    return copyTraces(impl.traces);
+}
+
+std::vector<Trace> HostProbe::logMessages() const
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.journalMutex);
+    return copyTraces(impl.logMessages);
+}
+
+void HostProbe::clearTraces()
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.journalMutex);
+    impl.traces.clear();
+    impl.logMessages.clear();
+}
+
+size_t HostProbe::attachedThreads() const
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.journalMutex);
+    return impl.threadArenas.size();
+}
+
+ObjectPathData classPath(const std::string& nameSpace, const std::string& className,
+                         std::vector<NamedValue> keys)
+{
+    ObjectPathData path;
+    path.nameSpace = nameSpace;
+    path.className = className;
+    path.keys = std::move(keys);
+    return path;
+}
+
+}  // namespace cimhost::testing

@@ -1,0 +1,113 @@
+// The cimhost program: output and exit codes for good and bad input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#if defined(_WIN32)
+#define popen _popen
+#define pclose _pclose
+#else
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+int exitCode(int status)
+{
+#if defined(_WIN32)
+    return status;
+#else
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+struct ProgramRun {
+    int status;
+    std::string out;
+};
+
+ProgramRun runProgram(const std::string& args)
+{
+    const std::string command = std::string("'") + CIMHOST_PROGRAM + "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {-1, ""};
+    }
+    std::string out;
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        out.append(buffer.data(), n);
+    }
+    const int status = pclose(pipe);
+    return {exitCode(status), out};
+}
+
+const std::string kClasses = std::string("--classes '") + CIMHOST_TEST_DATA + "/test-classes.json' ";
+const std::string kProvider = std::string("--provider 'TestProvider=") + CIMHOST_TEST_PROVIDER + "' ";
+const std::string kNs = "--namespace root/test ";
+
+struct ProgramCase {
+    const char* name;
+    std::string args;
+    int status;
+    std::string expected;  // a part of the output
+};
+
+class Program : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Program, AnswersOrExplains)
+{
+    const ProgramRun run = runProgram(GetParam().args);
+    EXPECT_EQ(run.status, GetParam().status) << run.out;
+    EXPECT_NE(run.out.find(GetParam().expected), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Program,
+    ::testing::Values(
+        ProgramCase{"EnumerateText", kClasses + kProvider + kNs + "enumerate-instances Test_Widget", 0,
+                    "instance of Test_Widget\n  path: root/test:Test_Widget.Name=\"beta\"\n  Name = \"beta\"\n"
+                    "  Size = 20\n"},
+        ProgramCase{"EnumerateXml", kClasses + kProvider + kNs + "--format xml enumerate-instances Test_Widget", 0,
+                    "<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"><VALUE.ARRAY><VALUE>red</VALUE>"},
+        ProgramCase{"Names", kClasses + kProvider + kNs + "enumerate-instance-names Test_Widget", 0,
+                    "root/test:Test_Widget.Name=\"gamma\"\n"},
+        ProgramCase{"GetInstance", kClasses + kProvider + kNs + "get-instance Test_Widget Name=gamma", 0,
+                    "Size = 30"},
+        ProgramCase{"Method", kClasses + kProvider + kNs + "invoke-method Test_Widget Echo Name=alpha --arg Text=abc", 0,
+                    "return value = 3\nout Text = abc\n"},
+        ProgramCase{"Associators", kClasses + kProvider + kNs + "associators Test_Widget Name=alpha --assoc-class Test_WidgetPart", 0,
+                    "PartID = \"p2\""},
+        ProgramCase{"Indications", kClasses + kProvider + kNs + "enable-indications Test_Alert --seconds 0", 0,
+                    "Message = \"widget alpha is hot\""},
+        ProgramCase{"Fixtures", kClasses + kNs + "enumerate-instances Test_Part", 0, "Weight = 7"},
+        ProgramCase{"ProviderFailure", kClasses + kProvider + kNs + "get-instance Test_Widget", 1,
+                    "get-instance failed: CMPI_RC_ERR_FAILED: At least one key should be passed"},
+        ProgramCase{"UnknownClass", kClasses + kProvider + kNs + "enumerate-instances Nope", 1,
+                    "CMPI_RC_ERR_INVALID_CLASS: unknown class Nope"},
+        ProgramCase{"MissingClassFile", "--classes /nonexistent.json enumerate-instances A", 2,
+                    "cimhost: class file /nonexistent.json: cannot be read"},
+        ProgramCase{"MissingLibrary", kClasses + "--provider TestProvider=/nonexistent/lib.so enumerate-instances A", 2,
+                    "provider library /nonexistent/lib.so cannot be loaded"},
+        ProgramCase{"NoFactory", kClasses + std::string("--provider 'Other=") + CIMHOST_TEST_PROVIDER +
+                                     "' enumerate-instances A", 2,
+                    "lacks the factory export Other_Create_InstanceMI"},
+        ProgramCase{"BadKey", kClasses + kProvider + kNs + "get-instance Test_Part PartID", 2,
+                    "a key is given as NAME=VALUE"},
+        ProgramCase{"NoRequest", kClasses, 2, "no request given"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramFiles, MalformedClassFileIsNamed)
+{
+    const std::string path = ::testing::TempDir() + "cimhost-malformed.json";
+    std::ofstream(path) << "{\"classes\": [ {\"name\": ";
+    const ProgramRun run = runProgram("--classes '" + path + "' enumerate-instances A");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("class file " + path + ": malformed JSON"), std::string::npos) << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Reads a raw SMBIOS table: the bare structure table (as the kernel's DMI table file holds it),
+// or a dump that starts with an SMBIOS 2.x ("_SM_"), legacy ("_DMI_") or 3.x ("_SM3_") entry
+// point whose table address is an offset into the same file.
+#ifndef INSTRENVELOPE_SMBIOSREADER_H
+#define INSTRENVELOPE_SMBIOSREADER_H
+
+#include <instrenvelope/Api.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace RQ {
+namespace Smbios {
+
+struct Structure {
+    unsigned type = 0;
+    unsigned length = 0;                // formatted length, header included
+    unsigned handle = 0;
+    std::size_t offset = 0;             // where the structure starts in the input
+    std::vector<std::uint8_t> formatted; // the formatted area, header included (length bytes)
+    std::vector<std::string> strings;   // the string set, in order
+};
+
+// The input is truncated or corrupt; what() names the source and the offset.
+class INSTRENVELOPE_API FormatError : public std::runtime_error {
+public:
+    FormatError(std::string const& source, std::size_t offset, std::string const& problem);
+    FormatError(FormatError const&) = default;
+    FormatError& operator=(FormatError const&) = default;
+    ~FormatError() override;
+    std::size_t offset() const { return offset_; }
+
+private:
+    std::size_t offset_;
+};
+
+// Every structure up to and including the end-of-table structure (type 127), or up to the end
+// of the table. source names the input in error texts.
+INSTRENVELOPE_API std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size,
+                                                   std::string const& source);
+
+// The name of a structure type, such as "BIOS Information"; "OEM-specific Type" from 128 on.
+INSTRENVELOPE_API std::string typeName(unsigned type);
+
+} // namespace Smbios
+} // namespace RQ
+
+#endif

@@ -1,0 +1,122 @@
+// How a provider meets the CMPI interface: its broker handle, the shared stubs, a status with a
+// message, the key guard of getInstance, and the declarations that make a provider's factory
+// exports and interface tables.
+//
+// A provider named P declares its broker handle once in a header that its sources share:
+//     RQ_DECLARE_PROVIDER(P)          // then RQ::ProviderBroker::P().get() gives the broker
+// and, in one source file, defines it and its interface tables:
+//     RQ_DEFINE_PROVIDER(P)
+//     RQ_READ_ONLY_INSTANCE_MI(P, enumInstanceNames, enumInstances, getInstance)
+//     RQ_METHOD_MI(P, Provider_Cleanup, invokeMethod)
+// Each RQ_*_MI makes the static interface object (function-table and interface version 200, the
+// name "instance", "method", "association" or "Indication" followed by P) and the export
+// P_Create_<Kind>MI, which stores the broker in P's one handle (the last call wins), leaves
+// context and status untouched and returns the object.
+#ifndef PROVIDERCOMMON_INTERFACE_H
+#define PROVIDERCOMMON_INTERFACE_H
+
+#include <cmpi/CmpiFunctions.h>
+#include <qv/export.h>
+
+#include <atomic>
+#include <functional>
+
+namespace RQ {
+
+// The broker a provider's factory exports were last called with; null before.
+class BrokerHandle {
+public:
+    constexpr BrokerHandle() : broker_(nullptr) {}
+    BrokerHandle(BrokerHandle const&) = delete;
+    BrokerHandle& operator=(BrokerHandle const&) = delete;
+    CMPIBroker const* get() const { return broker_.load(std::memory_order_acquire); }
+    void set(CMPIBroker const* broker) { broker_.store(broker, std::memory_order_release); }
+
+private:
+    std::atomic<CMPIBroker const*> broker_;
+};
+
+// Function-table and interface version of every interface table.
+constexpr int InterfaceVersion = 200;
+
+// The text of the key guard.
+extern char const* const KeyMissingText;
+
+// A status with the code and, through the broker, the message; no message without a broker.
+CMPIStatus statusWithMessage(CMPIBroker const* broker, CMPIrc code, char const* text);
+
+// True when the request path has at least one key.
+bool requestHasKeys(CMPIObjectPath const* path);
+
+// The key guard of getInstance for a request path without keys: the status {1, "At least one key
+// should be passed"}, that text as a broker trace at the level given, then (after beforeDone, if
+// any) the completion signal. Returns the status for the caller to return.
+CMPIStatus rejectKeylessRequest(CMPIBroker const* broker, char const* traceComponent, CMPILevel level,
+                                CMPIResult const* result, std::function<void()> const& beforeDone = {});
+
+} // namespace RQ
+
+// Cleanup of every kind of interface table: success, nothing released.
+template <typename MI>
+CMPIStatus Provider_Cleanup(MI*, CMPIContext const*, CMPIBoolean)
+{
+    return CMPIStatus{CMPI_RC_OK, nullptr};
+}
+
+// Any interface function a provider does not support: {7, no message}.
+template <typename MI, typename... Args>
+CMPIStatus Provider_NotSupported(MI*, Args...)
+{
+    return CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr};
+}
+
+#define RQ_DECLARE_PROVIDER(P)                                                                     \
+    namespace RQ {                                                                                 \
+    namespace ProviderBroker {                                                                     \
+    ::RQ::BrokerHandle& P();                                                                       \
+    }                                                                                              \
+    }
+
+#define RQ_DEFINE_PROVIDER(P)                                                                      \
+    RQ_DECLARE_PROVIDER(P)                                                                         \
+    ::RQ::BrokerHandle& RQ::ProviderBroker::P()                                                    \
+    {                                                                                              \
+        static ::RQ::BrokerHandle handle;                                                          \
+        return handle;                                                                             \
+    }
+
+// The interface object of kind K ("Instance", ...) with its table, and its factory export.
+#define RQ_PROVIDER_MI(P, K, namePrefix, ...)                                                      \
+    static CMPI##K##MIFT const P##_##K##MIFT = {::RQ::InterfaceVersion, ::RQ::InterfaceVersion,    \
+                                                namePrefix #P, __VA_ARGS__};                       \
+    static CMPI##K##MI P##_##K##MI = {nullptr, &P##_##K##MIFT};                                    \
+    QV_C_EXPORT CMPI##K##MI* P##_Create_##K##MI(CMPIBroker const* broker, CMPIContext const*, CMPIStatus*) \
+    {                                                                                              \
+        ::RQ::ProviderBroker::P().set(broker);                                                     \
+        return &P##_##K##MI;                                                                       \
+    }
+
+#define RQ_INSTANCE_MI(P, cleanup, enumInstanceNames, enumInstances, getInstance, createInstance,  \
+                       modifyInstance, deleteInstance, execQuery)                                  \
+    RQ_PROVIDER_MI(P, Instance, "instance", cleanup, enumInstanceNames, enumInstances, getInstance, \
+                   createInstance, modifyInstance, deleteInstance, execQuery)
+
+// The usual read-only instance table: Provider_Cleanup, the three readers, and
+// Provider_NotSupported for createInstance, modifyInstance, deleteInstance and execQuery.
+#define RQ_READ_ONLY_INSTANCE_MI(P, enumInstanceNames, enumInstances, getInstance)                 \
+    RQ_INSTANCE_MI(P, Provider_Cleanup, enumInstanceNames, enumInstances, getInstance,             \
+                   Provider_NotSupported, Provider_NotSupported, Provider_NotSupported,            \
+                   Provider_NotSupported)
+
+#define RQ_METHOD_MI(P, cleanup, invokeMethod) RQ_PROVIDER_MI(P, Method, "method", cleanup, invokeMethod)
+
+#define RQ_ASSOCIATION_MI(P, cleanup, associators, associatorNames, references, referenceNames)    \
+    RQ_PROVIDER_MI(P, Association, "association", cleanup, associators, associatorNames, references, \
+                   referenceNames)
+
+#define RQ_INDICATION_MI(P, cleanup, authorizeFilter, mustPoll, activateFilter, deActivateFilter,  \
+                         enableIndications, disableIndications)                                    \
+    RQ_PROVIDER_MI(P, Indication, "Indication", cleanup, authorizeFilter, mustPoll, activateFilter, \
+                   deActivateFilter, enableIndications, disableIndications)
+
+#endif

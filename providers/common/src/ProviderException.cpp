@@ -1,0 +1,7 @@
+#include "ExceptionDefinition.h"
+
+namespace RQ {
+
+RQ_PROVIDER_EXCEPTION_DEFINITION(ProviderException)
+
+} // namespace RQ

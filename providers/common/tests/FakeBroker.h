@@ -1,0 +1,71 @@
+// Just enough of a broker for the support code: strings, traces, a result that counts its
+// completion signals and an object path with a number of keys.
+#ifndef PROVIDERCOMMON_TESTS_FAKEBROKER_H
+#define PROVIDERCOMMON_TESTS_FAKEBROKER_H
+
+#include <cmpi/CmpiFunctions.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct FakeBroker {
+    struct Trace {
+        CMPILevel level;
+        std::string component;
+        std::string text;
+        bool hasString;
+    };
+
+    FakeBroker()
+    {
+        stringFt.ftVersion = 200;
+        stringFt.getCharPtr = [](CMPIString const* s, CMPIStatus*) -> char const* {
+            return static_cast<std::string const*>(s->hdl)->c_str();
+        };
+        eft.ftVersion = 200;
+        eft.newString = [](CMPIBroker const* mb, char const* text, CMPIStatus*) -> CMPIString* {
+            FakeBroker* self = static_cast<FakeBroker*>(mb->hdl);
+            self->texts.emplace_back(text);
+            self->strings.push_back(CMPIString{&self->texts.back(), &self->stringFt});
+            return &self->strings.back();
+        };
+        eft.trace = [](CMPIBroker const* mb, CMPILevel level, char const* component, char const* text,
+                       CMPIString const* string) -> CMPIStatus {
+            static_cast<FakeBroker*>(mb->hdl)->traces.push_back(Trace{level, component, text, string != nullptr});
+            return CMPIStatus{CMPI_RC_OK, nullptr};
+        };
+        broker.hdl = this;
+        broker.eft = &eft;
+        resultFt.ftVersion = 200;
+        resultFt.returnDone = [](CMPIResult const* r) -> CMPIStatus {
+            ++static_cast<FakeBroker*>(r->hdl)->doneCount;
+            return CMPIStatus{CMPI_RC_OK, nullptr};
+        };
+        result.hdl = this;
+        result.ft = &resultFt;
+        pathFt.ftVersion = 200;
+        pathFt.getKeyCount = [](CMPIObjectPath const* op, CMPIStatus*) -> CMPICount {
+            return static_cast<FakeBroker*>(op->hdl)->keyCount;
+        };
+        path.hdl = this;
+        path.ft = &pathFt;
+    }
+    FakeBroker(FakeBroker const&) = delete;
+    FakeBroker& operator=(FakeBroker const&) = delete;
+
+    CMPIBrokerEncFT eft{};
+    CMPIBroker broker{};
+    CMPIStringFT stringFt{};
+    CMPIResultFT resultFt{};
+    CMPIResult result{};
+    CMPIObjectPathFT pathFt{};
+    CMPIObjectPath path{};
+    std::deque<std::string> texts;
+    std::deque<CMPIString> strings;
+    std::vector<Trace> traces;
+    unsigned doneCount = 0;
+    CMPICount keyCount = 0;
+};
+
+#endif
