@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <iostream>
+#include <utility>
 
 namespace RQ {
 namespace RawSmbiosComposite {
@@ -69,7 +70,7 @@ int getRawSmbiosInstances(RawSmbiosRecords& records, std::string& failure)
             }
             // A structure without a readable Handle cannot be named by a request: left out.
             if (hasHandle) {
-                records[handle] = record;
+                records[handle] = std::move(record);
             }
             ++cursor;
         }
