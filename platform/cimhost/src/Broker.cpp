@@ -377,6 +377,9 @@ CMPIInstance* eNewInstance(const CMPIBroker* mb, const CMPIObjectPath* op, CMPIS
     setStatus(rc, CMPI_RC_OK);
     InstanceData data;
     data.path = *path;
+    if (const ClassDef* def = host.classes.find(path->className)) {
+        data.properties.reserve(def->properties.size());
+    }
     return newInstanceObject(currentArena(host), std::move(data));
 }
 

@@ -231,13 +231,18 @@ ObjectPathData HostImpl::pathOfInstance(const InstanceData& instance) const
     if (def == nullptr) {
         return instance.path;
     }
-    ObjectPathData path = instance.path;
-    path.keys.clear();
-    for (const std::string& key : def->keyNames()) {
-        if (const Value* v = instance.property(key)) {
-            path.keys.push_back({key, *v});
-        } else if (const Value* k = instance.path.key(key)) {
-            path.keys.push_back({key, *k});
+    ObjectPathData path;
+    path.nameSpace = instance.path.nameSpace;
+    path.host = instance.path.host;
+    path.className = instance.path.className;
+    for (const PropertyDef& p : def->properties) {
+        if (!p.key) {
+            continue;
+        }
+        if (const Value* v = instance.property(p.name)) {
+            path.keys.push_back({p.name, *v});
+        } else if (const Value* k = instance.path.key(p.name)) {
+            path.keys.push_back({p.name, *k});
         }
     }
     return path;
@@ -264,7 +269,7 @@ Response HostImpl::enumerateInstances(const ObjectPathData& path, const Property
                                                                    const CMPIResult* result, const CMPIObjectPath* op) {
             return mi->ft->enumerateInstances(mi, ctx, result, op, list.get());
         })) {
-        return *r;
+        return std::move(*r);
     }
     if (!knowsClass(path.className)) {
         return failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + path.className);
@@ -287,7 +292,7 @@ Response HostImpl::enumerateInstanceNames(const ObjectPathData& path)
                                                                    const CMPIResult* result, const CMPIObjectPath* op) {
             return mi->ft->enumerateInstanceNames(mi, ctx, result, op);
         })) {
-        return *r;
+        return std::move(*r);
     }
     if (!knowsClass(path.className)) {
         return failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + path.className);
@@ -309,7 +314,7 @@ Response HostImpl::getInstance(const ObjectPathData& path, const PropertyList& p
                                                                    const CMPIResult* result, const CMPIObjectPath* op) {
             return mi->ft->getInstance(mi, ctx, result, op, list.get());
         })) {
-        return *r;
+        return std::move(*r);
     }
     if (!knowsClass(path.className)) {
         return failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + path.className);

@@ -15,13 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 [[noreturn]] void fail(const std::string& origin, const std::string& what)
 {
     throw HostError("class file " + origin + ": " + what);
@@ -221,15 +214,22 @@ std::vector<std::string> ClassDef::keyNames() const
     return names;
 }
 
+bool ClassRegistry::NameLess::operator()(const std::string& a, const std::string& b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 void ClassRegistry::add(ClassDef definition)
 {
-    std::string key = lower(definition.name);
+    const std::string key = definition.name;
     classes_[key] = std::move(definition);
 }
 
 const ClassDef* ClassRegistry::find(const std::string& className) const
 {
-    const auto it = classes_.find(lower(className));
+    const auto it = classes_.find(className);
     return it == classes_.end() ? nullptr : &it->second;
 }
 

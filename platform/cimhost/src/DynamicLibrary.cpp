@@ -14,7 +14,14 @@ namespace cimhost::detail {
 
 DynamicLibrary::DynamicLibrary(const std::string& path) : path_(path)
 {
-    HMODULE module = LoadLibraryA(path.c_str());
+    // LoadLibrary wants backslashes; paths given with forward slashes are taken as meant.
+    std::string native = path;
+    for (char& c : native) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    HMODULE module = LoadLibraryA(native.c_str());
     if (module == nullptr) {
         throw HostError("provider library " + path + " cannot be loaded (Windows error " +
                         std::to_string(static_cast<unsigned long>(GetLastError())) + ")");

@@ -815,8 +815,9 @@ CMPIStatus resultInstance(const CMPIResult* r, const CMPIInstance* inst)
     if (data == nullptr) {
         return cmpiStatusCode(CMPI_RC_ERR_INVALID_PARAMETER);
     }
-    InstanceData copy = *data;
+    InstanceData copy;
     copy.path = o->arena->host().pathOfInstance(*data);
+    copy.properties = data->properties;
     std::lock_guard<std::mutex> lock(o->mutex);
     o->sink->instances.push_back(std::move(copy));
     noteItem(*o, Response::Item::Instance);

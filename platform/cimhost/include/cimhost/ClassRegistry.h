@@ -67,7 +67,11 @@ public:
                      const std::string& text) const;
 
 private:
-    std::map<std::string, ClassDef> classes_;  // by lower-case name
+    // Class names compare without regard to case.
+    struct NameLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    std::map<std::string, ClassDef, NameLess> classes_;
 };
 
 }  // namespace cimhost

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the release form and starts the CIM host with the raw SMBIOS table provider: prints every
+# QvoLMR_RawSMBIOSTable instance (from this machine's SMBIOS table where it can be read, else from
+# the shipped sample server table), then one instance fetched by its Handle.
+#   scripts/run.sh [--format xml]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target cimhost_program cmpirawsmbios >/dev/null
+
+bin=build/release/bin/cimhost
+provider=build/release/lib/libcmpirawsmbios.so
+sample=platform/instrenvelope/data/sample-server.smbios
+classes=providers/rawsmbios/data/rawsmbios-classes.json
+
+# The provider library finds its SMBIOS source itself: QV_SMBIOS_TABLE if set, else the machine's
+# own table, else the fallback.
+export QV_SMBIOS_FALLBACK="${QV_SMBIOS_FALLBACK:-$PWD/$sample}"
+if [ -n "${QV_SMBIOS_TABLE:-}" ]; then
+  echo "SMBIOS source: $QV_SMBIOS_TABLE" >&2
+elif [ -r /sys/firmware/dmi/tables/DMI ]; then
+  echo "SMBIOS source: this machine's table (/sys/firmware/dmi/tables/DMI)" >&2
+else
+  echo "SMBIOS source: the machine's table cannot be read here; using the sample $QV_SMBIOS_FALLBACK" >&2
+fi
+
+host=("$bin" --classes "$classes" --provider "RawSmBiosProvider=$provider" --namespace root/qvorq "$@")
+
+echo "== enumerate-instances QvoLMR_RawSMBIOSTable"
+"${host[@]}" enumerate-instances QvoLMR_RawSMBIOSTable
+
+handle=$("${host[@]}" --format text enumerate-instance-names QvoLMR_RawSMBIOSTable | sed -n 's/.*Handle=\([0-9]*\).*/\1/p' | head -n 1)
+if [ -z "$handle" ]; then
+  echo "no SMBIOS structure to fetch by Handle" >&2
+  exit 1
+fi
+echo "== get-instance QvoLMR_RawSMBIOSTable Handle=$handle"
+"${host[@]}" get-instance QvoLMR_RawSMBIOSTable "Handle=$handle"
