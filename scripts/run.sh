@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+scripts/setup.sh >/dev/null
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target cimhost_program cmpirawsmbios >/dev/null
 
