@@ -89,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         FromCim{"MinusThirty", "20150805233038.123456-030", RQ::DateTime(2015, 8, 5, 23, 30, 38, 123, 0), nullptr},
         FromCim{"IntervalKeepsDefaultOffset", "00000012010203.004000:000", RQ::DateTime(0, 0, 12, 1, 2, 3, 4, 0),
                 nullptr},
+        // Only the offset of a time stamp is read: digits after ":" leave the default.
+        FromCim{"IntervalIgnoresOffsetDigits", "00000012010203.004000:120", RQ::DateTime(0, 0, 12, 1, 2, 3, 4, 0),
+                nullptr},
         FromCim{"AsterisksReadAsZero", "2015****233038.******+060", RQ::DateTime(2015, 0, 0, 23, 30, 38, 0, 1),
                 nullptr},
         FromCim{"TooShort", "20150805233038.123456+09", RQ::DateTime(), "incorrect CIM datetime length."},
