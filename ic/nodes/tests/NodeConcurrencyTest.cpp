@@ -115,4 +115,19 @@ TEST(NodeConcurrencyTest, CrossAssignmentsDoNotDeadlock)
     EXPECT_EQ(a.getDescription(), b.getDescription());
 }
 
+// Whoever sees another thread's change done may destroy the node at once: the other thread no
+// longer touches the node once its change has let go of the node's mutex.
+TEST(NodeConcurrencyTest, ANodeMayBeDestroyedAsSoonAsAnotherThreadsChangeIsSeen)
+{
+    for (int round = 0; round < 200; ++round) {
+        auto* node = new IC::MutableNode(1, 2, {}, 3, 4);
+        std::thread changer([node] { node->addMI(7); });
+        while (node->getMIIds().empty()) {
+            std::this_thread::yield();
+        }
+        delete node;
+        changer.join();
+    }
+}
+
 } // namespace

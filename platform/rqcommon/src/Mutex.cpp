@@ -40,12 +40,12 @@ bool Mutex::lock(unsigned long timeout)
     return true;
 }
 
+// Notifies while the guard is held: once another thread can take the mutex, this one no longer
+// touches it, so whoever takes it next may destroy it at once.
 void Mutex::unlock()
 {
-    {
-        std::lock_guard<std::mutex> guard(impl_->guard);
-        impl_->held = false;
-    }
+    std::lock_guard<std::mutex> guard(impl_->guard);
+    impl_->held = false;
     impl_->released.notify_one();
 }
 

@@ -21,7 +21,8 @@ public:
     // True once the calling thread holds the mutex; false when the time-out (milliseconds)
     // passed first. The mutex is not recursive: a thread that holds it must not lock it again.
     bool lock(unsigned long timeout);
-    // Releases the mutex held by the calling thread.
+    // Releases the mutex held by the calling thread. Once another thread can take the mutex,
+    // unlock() no longer touches it: whoever takes it next may destroy it at once.
     void unlock();
 
     struct Impl;
