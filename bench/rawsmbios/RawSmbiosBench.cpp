@@ -2,13 +2,14 @@
 // bare envelope walk reading the same properties of the same tree. Prints the time per instance
 // of both and their ratio (target: the provider road at most 3 times the bare walk at 10,000
 // nodes).
-//   build/release/bin/rawsmbios_bench
+//   build/release/bin/rawsmbios_bench [--benchmark_repetitions=5]
 #include <cimhost/CimHost.h>
 #include <instrenvelope/Instrumentation.h>
 #include <instrenvelope/TestTree.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -52,32 +53,39 @@ void perInstance(benchmark::State& state, unsigned count)
                                                             benchmark::Counter::kInvert);
 }
 
+// What the bare walk keeps of a node: the same data the provider reads into its records.
+struct BareRecord {
+    std::string description;
+    unsigned handle = 0;
+    unsigned type = 0;
+    unsigned structureLength = 0;
+    unsigned numberOfString = 0;
+    std::vector<std::string> strings;
+    std::vector<unsigned> data;
+};
+
 void BM_BareEnvelopeWalk(benchmark::State& state)
 {
     const unsigned count = static_cast<unsigned>(state.range(0));
     const auto tree = makeTree(count);
     for (auto _ : state) {
-        unsigned seen = 0;
+        std::vector<BareRecord> records;
         RQ::Instrumentation cursor;
         cursor.selectNode(RQ::NodeLexicon::SmbiosTable);
         while (cursor) {
-            std::string description = cursor.getNodeDescription();
-            unsigned number = 0;
-            cursor.getProperty(RQ::NodeLexicon::Handle, number);
-            cursor.getProperty(RQ::NodeLexicon::Type, number);
-            cursor.getProperty(RQ::NodeLexicon::StructureLength, number);
-            cursor.getProperty(RQ::NodeLexicon::NumberOfString, number);
-            std::vector<std::string> strings;
-            cursor.getProperty(RQ::NodeLexicon::StringTable, strings);
-            std::vector<unsigned> data;
-            cursor.getProperty(RQ::NodeLexicon::DataTable, data);
-            benchmark::DoNotOptimize(description);
-            benchmark::DoNotOptimize(strings);
-            benchmark::DoNotOptimize(data);
-            ++seen;
+            BareRecord record;
+            record.description = cursor.getNodeDescription();
+            cursor.getProperty(RQ::NodeLexicon::Handle, record.handle);
+            cursor.getProperty(RQ::NodeLexicon::Type, record.type);
+            cursor.getProperty(RQ::NodeLexicon::StructureLength, record.structureLength);
+            cursor.getProperty(RQ::NodeLexicon::NumberOfString, record.numberOfString);
+            cursor.getProperty(RQ::NodeLexicon::StringTable, record.strings);
+            cursor.getProperty(RQ::NodeLexicon::DataTable, record.data);
+            records.push_back(std::move(record));
             ++cursor;
         }
-        if (seen != count) {
+        benchmark::DoNotOptimize(records.data());
+        if (records.size() != count) {
             state.SkipWithError("the walk saw the wrong number of nodes");
         }
     }
@@ -106,14 +114,16 @@ void BM_ProviderEnumerateInstances(benchmark::State& state)
 BENCHMARK(BM_BareEnvelopeWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProviderEnumerateInstances)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, by its name.
+// Keeps the time per iteration of every run by its name; with repetitions the ratio is that of
+// the medians.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds_[run.run_name.function_name + "/" + run.run_name.args].push_back(
+                    run.real_accumulated_time / static_cast<double>(run.iterations));
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -122,22 +132,34 @@ public:
     void printRatios() const
     {
         for (const unsigned count : {1000u, 10000u}) {
-            const auto bare = seconds_.find("BM_BareEnvelopeWalk/" + std::to_string(count));
-            const auto road = seconds_.find("BM_ProviderEnumerateInstances/" + std::to_string(count));
-            if (bare == seconds_.end() || road == seconds_.end() || bare->second <= 0) {
+            const double bare = median("BM_BareEnvelopeWalk/" + std::to_string(count));
+            const double road = median("BM_ProviderEnumerateInstances/" + std::to_string(count));
+            if (bare <= 0 || road <= 0) {
                 continue;
             }
-            const double ratio = road->second / bare->second;
-            std::printf("%5u nodes: bare walk %.2f us/instance, through the CIM host %.2f us/instance, "
+            const double ratio = road / bare;
+            std::printf("%5u nodes: bare walk %.3f us/instance, through the CIM host %.3f us/instance, "
                         "ratio %.2f%s\n",
-                        count, bare->second * 1e6 / count, road->second * 1e6 / count, ratio,
+                        count, bare * 1e6 / count, road * 1e6 / count, ratio,
                         count == 10000 ? (ratio <= kTargetRatio ? " (target <= 3: met)" : " (target <= 3: missed)")
                                        : "");
         }
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    double median(const std::string& name) const
+    {
+        const auto found = seconds_.find(name);
+        if (found == seconds_.end() || found->second.empty()) {
+            return 0;
+        }
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const size_t middle = times.size() / 2;
+        return times.size() % 2 != 0 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> seconds_;
 };
 
 }  // namespace

@@ -61,12 +61,12 @@ int getRawSmbiosInstances(RawSmbiosRecords& records, std::string& failure)
             std::vector<std::string> strings;
             if (cursor.getProperty(NodeLexicon::StringTable, strings)) {
                 traceMessage(RawSmbiosLogComponent, kWalk, kFile, 231, "RAWSMBIOS: StringTable");
-                record.setStringTable(strings);
+                record.setStringTable(std::move(strings));
             }
             std::vector<unsigned> data;
             if (cursor.getProperty(NodeLexicon::DataTable, data)) {
                 traceMessage(RawSmbiosLogComponent, kWalk, kFile, 243, "RAWSMBIOS: DataTable");
-                record.setDataTable(data);
+                record.setDataTable(std::move(data));
             }
             // A structure without a readable Handle cannot be named by a request: left out.
             if (hasHandle) {

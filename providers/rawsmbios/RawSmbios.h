@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace RQ {
@@ -28,14 +29,20 @@ public:
     std::uint16_t getNumberOfString() const { return numberOfString_; }
     std::vector<unsigned> getDataTable() const { return dataTable_; }
     std::vector<std::string> getStringTable() const { return stringTable_; }
+    // The tables without a copy, for building instances.
+    std::vector<unsigned> const& dataTable() const { return dataTable_; }
+    std::vector<std::string> const& stringTable() const { return stringTable_; }
 
     void setDescription(std::string const& description) { description_ = description; }
+    void setDescription(std::string&& description) { description_ = std::move(description); }
     void setHandle(unsigned value) { handle_ = static_cast<std::uint16_t>(value); }
     void setStructureLength(unsigned value) { structureLength_ = static_cast<std::uint16_t>(value); }
     void setType(unsigned value) { type_ = static_cast<std::uint16_t>(value); }
     void setNumberOfString(unsigned value) { numberOfString_ = static_cast<std::uint16_t>(value); }
     void setDataTable(std::vector<unsigned> const& value) { dataTable_ = value; }
+    void setDataTable(std::vector<unsigned>&& value) { dataTable_ = std::move(value); }
     void setStringTable(std::vector<std::string> const& value) { stringTable_ = value; }
+    void setStringTable(std::vector<std::string>&& value) { stringTable_ = std::move(value); }
 
 private:
     std::string description_;

@@ -67,18 +67,27 @@ RawSmbiosObjectFactory::RawSmbiosObjectFactory(char const* className)
     traceExiting(RawSmbiosLogComponent, kFunction, kFile, 59);
 }
 
-CMPIInstance* makeRawSmbiosInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                    RawSmbiosRecord const& record, char const** properties, CMPIStatus* status)
+namespace {
+
+// The namespace of a request path ("" when the broker gives none); the text belongs to the broker.
+char const* nameSpaceOf(CMPIObjectPath const* requestPath)
+{
+    CMPIString* nameSpace = requestPath->ft->getNameSpace(requestPath, nullptr);
+    return nameSpace != nullptr ? nameSpace->ft->getCharPtr(nameSpace, nullptr) : "";
+}
+
+// makeRawSmbiosInstance with the namespace of the request path and the system name, which stay the
+// same for every instance of a request.
+CMPIInstance* makeInstance(CMPIBroker const* broker, char const* ns, std::string const& systemName,
+                           RawSmbiosRecord const& record, char const** properties, CMPIStatus* status)
 {
     constexpr char kFunction[] = "RQ::RawSmbiosComposite::makeRawSmbiosInstance";
     traceEntering(RawSmbiosLogComponent, kFunction, kFile, 178);
     CMPIInstance* instance = nullptr;
-    CMPIString* nameSpace = requestPath->ft->getNameSpace(requestPath, nullptr);
-    char const* ns = nameSpace != nullptr ? nameSpace->ft->getCharPtr(nameSpace, nullptr) : "";
     CMPIObjectPath* path = broker->eft->newObjectPath(broker, ns, RawSmbiosClassName, status);
     if (isUsable(path)) {
         path->ft->setNameSpace(path, ns);
-        path->ft->setHostname(path, getSystemName().c_str());
+        path->ft->setHostname(path, systemName.c_str());
         instance = broker->eft->newInstance(broker, path, status);
     }
     if (isUsable(instance)) {
@@ -101,7 +110,7 @@ CMPIInstance* makeRawSmbiosInstance(CMPIBroker const* broker, CMPIObjectPath con
             setNumber(instance, "NumberOfString", record.getNumberOfString());
         }
         if (requested(properties, "StringTable")) {
-            std::vector<std::string> const strings = record.getStringTable();
+            std::vector<std::string> const& strings = record.stringTable();
             CMPICount const count = static_cast<CMPICount>(strings.size());
             if (count != 0) {
                 CMPIArray* array = broker->eft->newArray(broker, count, CMPI_string, status);
@@ -123,7 +132,7 @@ CMPIInstance* makeRawSmbiosInstance(CMPIBroker const* broker, CMPIObjectPath con
             }
         }
         if (requested(properties, "DataTable")) {
-            std::vector<unsigned> const data = record.getDataTable();
+            std::vector<unsigned> const& data = record.dataTable();
             CMPICount const count = static_cast<CMPICount>(data.size());
             if (count != 0) {
                 CMPIArray* array = broker->eft->newArray(broker, count, CMPI_uint8, status);
@@ -147,6 +156,14 @@ CMPIInstance* makeRawSmbiosInstance(CMPIBroker const* broker, CMPIObjectPath con
     return instance;
 }
 
+} // namespace
+
+CMPIInstance* makeRawSmbiosInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
+                                    RawSmbiosRecord const& record, char const** properties, CMPIStatus* status)
+{
+    return makeInstance(broker, nameSpaceOf(requestPath), getSystemName(), record, properties, status);
+}
+
 int getAllCompositeRawSmbiosCMPIInstances(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
                                           RawSmbiosRecords const& records, char const** properties,
                                           std::vector<CMPIInstance*>& instances, CMPIStatus* status)
@@ -157,8 +174,10 @@ int getAllCompositeRawSmbiosCMPIInstances(CMPIBroker const* broker, CMPIObjectPa
         brokerTrace(broker, CMPI_LEV_WARNING, RawSmbiosTraceComponent, "***No instance found***");
         return 1;
     }
+    char const* const ns = nameSpaceOf(requestPath);
+    std::string const systemName = getSystemName();
     for (auto const& entry : records) {
-        instances.push_back(makeRawSmbiosInstance(broker, requestPath, entry.second, properties, status));
+        instances.push_back(makeInstance(broker, ns, systemName, entry.second, properties, status));
     }
     traceExiting(RawSmbiosLogComponent, kFunction, kFile, 145);
     return 0;

@@ -431,7 +431,7 @@ CMPIArray* eNewArray(const CMPIBroker* mb, CMPICount size, CMPIType type, CMPISt
         element = CMPI_string;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newArrayObject(currentArena(host), element, std::vector<Value>(size, Value::null(element)));
+    return newNullArrayObject(currentArena(host), element, size);
 }
 
 CMPIUint64 nowMicros()

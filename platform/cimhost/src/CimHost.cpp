@@ -176,9 +176,9 @@ HostImpl::~HostImpl()
 bool HostImpl::shouldFail(FaultOp op)
 {
     const size_t i = static_cast<size_t>(op);
-    std::lock_guard<std::mutex> lock(faultMutex);
-    ++calls[i];
-    return failAt[i] != 0 && calls[i] == failAt[i];
+    const unsigned call = calls[i].fetch_add(1) + 1;
+    const unsigned at = failAt[i].load();
+    return at != 0 && call == at;
 }
 
 LoadedProvider* HostImpl::providerNamed(const std::string& name) const
@@ -246,13 +246,6 @@ ObjectPathData HostImpl::pathOfInstance(const InstanceData& instance) const
         }
     }
     return path;
-}
-
-CMPIType HostImpl::declaredType(const std::string& className, const std::string& property) const
-{
-    const ClassDef* def = classes.find(className);
-    const PropertyDef* prop = def != nullptr ? def->property(property) : nullptr;
-    return prop != nullptr ? prop->type : static_cast<CMPIType>(CMPI_null);
 }
 
 CMPIContext* HostImpl::requestContext(Arena& arena, const std::string& nameSpace)

@@ -1,5 +1,7 @@
 #include <cimhost/ClassRegistry.h>
 
+#include "Names.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -196,7 +198,7 @@ std::string stringMember(const json& object, const char* name, const std::string
 const PropertyDef* ClassDef::property(const std::string& propertyName) const
 {
     for (const PropertyDef& p : properties) {
-        if (namesEqual(p.name, propertyName)) {
+        if (p.name.size() == propertyName.size() && namesEqual(p.name, propertyName)) {
             return &p;
         }
     }
@@ -216,9 +218,17 @@ std::vector<std::string> ClassDef::keyNames() const
 
 bool ClassRegistry::NameLess::operator()(const std::string& a, const std::string& b) const
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i]) {
+            const unsigned char x = detail::foldCase(a[i]);
+            const unsigned char y = detail::foldCase(b[i]);
+            if (x != y) {
+                return x < y;
+            }
+        }
+    }
+    return a.size() < b.size();
 }
 
 void ClassRegistry::add(ClassDef definition)

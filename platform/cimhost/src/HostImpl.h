@@ -133,9 +133,11 @@ public:
     std::map<std::thread::id, std::unique_ptr<Arena>> threadArenas;  // attached threads
 
     // Fault injection: the Nth call (counted from when it was set) of an operation fails.
+    // The counters are atomic so that counting a call takes no lock; faultMutex orders the test
+    // hooks that set them.
     std::mutex faultMutex;
-    std::array<unsigned, static_cast<size_t>(FaultOp::Count)> calls{};
-    std::array<unsigned, static_cast<size_t>(FaultOp::Count)> failAt{};
+    std::array<std::atomic<unsigned>, static_cast<size_t>(FaultOp::Count)> calls{};
+    std::array<std::atomic<unsigned>, static_cast<size_t>(FaultOp::Count)> failAt{};
     // Counts the call and says whether it is to fail.
     bool shouldFail(FaultOp op);
 
@@ -148,8 +150,6 @@ public:
     // Path of an instance: its path's namespace, host and class with the keys taken from the key
     // properties of its class (the path's own keys when the class is unknown).
     ObjectPathData pathOfInstance(const InstanceData& instance) const;
-    // Type the class declares for a property (CMPI_null when undeclared).
-    CMPIType declaredType(const std::string& className, const std::string& property) const;
 
     // Requests, run in the calling thread's current arena; up-calls use them too.
     Response enumerateInstances(const ObjectPathData& path, const PropertyList& properties);
@@ -170,6 +170,8 @@ CMPIString* newStringObject(Arena& arena, std::string text);
 CMPIObjectPath* newObjectPathObject(Arena& arena, ObjectPathData path);
 CMPIInstance* newInstanceObject(Arena& arena, InstanceData instance);
 CMPIArray* newArrayObject(Arena& arena, CMPIType elementType, std::vector<Value> elements);
+// An array of `size` null elements, as the broker's newArray makes it.
+CMPIArray* newNullArrayObject(Arena& arena, CMPIType elementType, CMPICount size);
 CMPIArgs* newArgsObject(Arena& arena, std::vector<NamedValue> args);
 CMPIDateTime* newDateTimeObject(Arena& arena, DateTimeValue value);
 CMPIEnumeration* newEnumerationObject(Arena& arena, std::vector<Value> items);

@@ -116,12 +116,67 @@ const CMPIStringFT kStringFT = {CMPIVersion200, releaseNothing<StringObj, CMPISt
 
 extern const CMPIArrayFT kArrayFT;
 
+// The size of a value of a numeric, boolean or char16 type; 0 for other types.
+size_t bareSize(CMPIType type)
+{
+    switch (type) {
+    case CMPI_boolean: case CMPI_uint8: case CMPI_sint8: return 1;
+    case CMPI_char16: case CMPI_uint16: case CMPI_sint16: return 2;
+    case CMPI_uint32: case CMPI_sint32: case CMPI_real32: return 4;
+    case CMPI_uint64: case CMPI_sint64: case CMPI_real64: return 8;
+    default: return 0;
+    }
+}
+
+// An element of a numeric, boolean or char16 type as the CMPI value (zero beyond its type's bytes).
+struct BareElement {
+    CMPIValue value;
+    bool isNull;
+};
+
 struct ArrayObj : HostObject {
     CMPIArray cmpi{};
     Arena* arena = nullptr;
     CMPIType elementType = CMPI_null;
+    // Arrays the broker makes for numbers, booleans and char16 keep their elements bare; all
+    // others keep host values.
+    bool bare = false;
+    std::vector<BareElement> bareElements;
     std::vector<Value> elements;
+
+    size_t size() const { return bare ? bareElements.size() : elements.size(); }
+
+    Value value(size_t index) const
+    {
+        if (!bare) {
+            return elements[index];
+        }
+        Value v = Value::null(elementType);
+        if (!bareElements[index].isNull) {
+            v.isNull = false;
+            v.scalar = bareElements[index].value;
+        }
+        return v;
+    }
+
+    std::vector<Value> values() const
+    {
+        if (!bare) {
+            return elements;
+        }
+        std::vector<Value> out(bareElements.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i].type = elementType;
+            if (!bareElements[i].isNull) {
+                out[i].isNull = false;
+                out[i].scalar = bareElements[i].value;
+            }
+        }
+        return out;
+    }
 };
+
+ArrayObj* newArray(Arena& arena, CMPIType elementType);
 
 CMPIArray* arrayClone(const CMPIArray* ar, CMPIStatus* rc)
 {
@@ -131,14 +186,18 @@ CMPIArray* arrayClone(const CMPIArray* ar, CMPIStatus* rc)
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newArrayObject(currentArena(o->arena->host()), o->elementType, o->elements);
+    ArrayObj* copy = newArray(currentArena(o->arena->host()), o->elementType);
+    copy->bare = o->bare;
+    copy->bareElements = o->bareElements;
+    copy->elements = o->elements;
+    return &copy->cmpi;
 }
 
 CMPICount arraySize(const CMPIArray* ar, CMPIStatus* rc)
 {
     ArrayObj* o = self<ArrayObj>(ar, &kArrayFT);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? 0 : static_cast<CMPICount>(o->elements.size());
+    return o == nullptr ? 0 : static_cast<CMPICount>(o->size());
 }
 
 CMPIType arrayType(const CMPIArray* ar, CMPIStatus* rc)
@@ -154,10 +213,22 @@ CMPIData arrayGet(const CMPIArray* ar, CMPICount index, CMPIStatus* rc)
     if (o == nullptr) {
         return notFoundData(rc, CMPI_RC_ERR_INVALID_HANDLE);
     }
-    if (index >= o->elements.size()) {
+    if (index >= o->size()) {
         return notFoundData(rc, CMPI_RC_ERR_NO_SUCH_PROPERTY);
     }
     setStatus(rc, CMPI_RC_OK);
+    if (o->bare) {
+        // As dataFromValue gives a scalar value.
+        const BareElement& e = o->bareElements[index];
+        CMPIData d;
+        d.type = o->elementType;
+        d.state = e.isNull ? static_cast<CMPIValueState>(CMPI_nullValue) : static_cast<CMPIValueState>(CMPI_goodValue);
+        d.value.uint64 = 0;
+        if (!e.isNull) {
+            d.value = e.value;
+        }
+        return d;
+    }
     return dataFromValue(currentArena(o->arena->host()), o->elements[index]);
 }
 
@@ -167,12 +238,22 @@ CMPIStatus arraySet(CMPIArray* ar, CMPICount index, const CMPIValue* value, CMPI
     if (o == nullptr) {
         return cmpiStatusCode(CMPI_RC_ERR_INVALID_HANDLE);
     }
-    if (index >= o->elements.size()) {
+    if (index >= o->size()) {
         return cmpiStatusCode(CMPI_RC_ERR_NO_SUCH_PROPERTY);
     }
     const CMPIType normal = type == CMPI_chars ? static_cast<CMPIType>(CMPI_string) : type;
     if (normal != o->elementType) {
         return cmpiStatusCode(CMPI_RC_ERR_TYPE_MISMATCH);
+    }
+    if (o->bare) {
+        // The element type is a numeric, boolean or char16 one: only its bytes are read.
+        BareElement& e = o->bareElements[index];
+        std::memset(&e.value, 0, sizeof e.value);
+        e.isNull = value == nullptr;
+        if (value != nullptr) {
+            std::memcpy(&e.value, value, bareSize(type));
+        }
+        return okStatus();
     }
     CMPIrc rc = CMPI_RC_OK;
     Value v = valueFromCmpi(value, type, rc);
@@ -379,7 +460,17 @@ struct InstanceObj : HostObject {
     InstanceData data;
     bool filtered = false;
     std::vector<std::string> filter;
+    // The definition of the class of data.path, once looked up (the registry never drops a class).
+    const ClassDef* classDef = nullptr;
 };
+
+const ClassDef* classOf(InstanceObj& o, const HostImpl& host)
+{
+    if (o.classDef == nullptr) {
+        o.classDef = host.classes.find(o.data.path.className);
+    }
+    return o.classDef;
+}
 
 InstanceObj* instSelf(const CMPIInstance* inst)
 {
@@ -427,7 +518,7 @@ CMPICount instPropertyCount(const CMPIInstance* inst, CMPIStatus* rc)
     return o == nullptr ? 0 : static_cast<CMPICount>(o->data.properties.size());
 }
 
-bool passesFilter(const InstanceObj& o, const HostImpl& host, const std::string& name)
+bool passesFilter(InstanceObj& o, const HostImpl& host, const std::string& name)
 {
     if (!o.filtered) {
         return true;
@@ -437,7 +528,7 @@ bool passesFilter(const InstanceObj& o, const HostImpl& host, const std::string&
             return true;
         }
     }
-    const ClassDef* def = host.classes.find(o.data.path.className);
+    const ClassDef* def = classOf(o, host);
     const PropertyDef* prop = def != nullptr ? def->property(name) : nullptr;
     return prop != nullptr && prop->key;
 }
@@ -453,7 +544,10 @@ CMPIStatus instSetProperty(const CMPIInstance* inst, const char* name, const CMP
         return cmpiStatusCode(CMPI_RC_ERR_INVALID_PARAMETER);
     }
     HostImpl& host = o->arena->host();
-    const CMPIType declared = host.declaredType(o->data.path.className, name);
+    const std::string key(name);
+    const ClassDef* def = classOf(*o, host);
+    const PropertyDef* prop = def != nullptr ? def->property(key) : nullptr;
+    const CMPIType declared = prop != nullptr ? prop->type : static_cast<CMPIType>(CMPI_null);
     CMPIType normal = type;
     if ((type & ~CMPI_ARRAY) == CMPI_chars) {
         normal = static_cast<CMPIType>((type & CMPI_ARRAY) | CMPI_string);
@@ -466,13 +560,13 @@ CMPIStatus instSetProperty(const CMPIInstance* inst, const char* name, const CMP
     if (rc != CMPI_RC_OK) {
         return cmpiStatusCode(rc);
     }
-    if (!passesFilter(*o, host, name)) {
+    if (!passesFilter(*o, host, key)) {
         return okStatus();
     }
-    if (NamedValue* existing = findNamed(o->data.properties, name)) {
+    if (NamedValue* existing = findNamed(o->data.properties, key)) {
         existing->value = std::move(v);
     } else {
-        o->data.properties.push_back({name, std::move(v)});
+        o->data.properties.push_back({key, std::move(v)});
     }
     return okStatus();
 }
@@ -522,6 +616,7 @@ CMPIStatus instSetObjectPath(CMPIInstance* inst, const CMPIObjectPath* op)
         return cmpiStatusCode(CMPI_RC_ERR_INVALID_HANDLE);
     }
     o->data.path = *path;
+    o->classDef = nullptr;
     return okStatus();
 }
 
@@ -1022,11 +1117,36 @@ CMPIInstance* newInstanceObject(Arena& arena, InstanceData instance)
     return &o->cmpi;
 }
 
-CMPIArray* newArrayObject(Arena& arena, CMPIType elementType, std::vector<Value> elements)
+namespace {
+
+ArrayObj* newArray(Arena& arena, CMPIType elementType)
 {
     ArrayObj* o = makeObject<ArrayObj>(arena, &kArrayFT);
     o->elementType = elementType == CMPI_chars ? static_cast<CMPIType>(CMPI_string) : elementType;
+    return o;
+}
+
+}  // namespace
+
+CMPIArray* newArrayObject(Arena& arena, CMPIType elementType, std::vector<Value> elements)
+{
+    ArrayObj* o = newArray(arena, elementType);
     o->elements = std::move(elements);
+    return &o->cmpi;
+}
+
+CMPIArray* newNullArrayObject(Arena& arena, CMPIType elementType, CMPICount size)
+{
+    ArrayObj* o = newArray(arena, elementType);
+    if (bareSize(o->elementType) != 0) {
+        o->bare = true;
+        BareElement null;
+        std::memset(&null.value, 0, sizeof null.value);
+        null.isNull = true;
+        o->bareElements.assign(size, null);
+    } else {
+        o->elements.assign(size, Value::null(o->elementType));
+    }
     return &o->cmpi;
 }
 
@@ -1130,7 +1250,7 @@ Value valueFromCmpi(const CMPIValue* value, CMPIType type, CMPIrc& rc)
             rc = CMPI_RC_ERR_TYPE_MISMATCH;
             return Value();
         }
-        return Value::ofArray(elementType, o->elements);
+        return Value::ofArray(elementType, o->values());
     }
     switch (type) {
     case CMPI_boolean: return scalarFrom(value, type, &CMPIValue::boolean);
@@ -1212,7 +1332,7 @@ std::string objectText(const void* object)
     }
     if (ft == &kArrayFT) {
         const ArrayObj* a = static_cast<ArrayObj*>(probe->hdl);
-        return valueText(Value::ofArray(a->elementType, a->elements));
+        return valueText(Value::ofArray(a->elementType, a->values()));
     }
     if (ft == &kSelectExpFT) {
         return static_cast<SelectExpObj*>(probe->hdl)->query;

@@ -1,5 +1,7 @@
 #include <cimhost/Value.h>
 
+#include "Names.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -218,8 +220,7 @@ bool namesEqual(const std::string& a, const std::string& b)
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (a[i] != b[i] && detail::foldCase(a[i]) != detail::foldCase(b[i])) {
             return false;
         }
     }
@@ -229,7 +230,7 @@ bool namesEqual(const std::string& a, const std::string& b)
 const NamedValue* findNamed(const std::vector<NamedValue>& list, const std::string& name)
 {
     for (const NamedValue& item : list) {
-        if (namesEqual(item.name, name)) {
+        if (item.name.size() == name.size() && namesEqual(item.name, name)) {
             return &item;
         }
     }

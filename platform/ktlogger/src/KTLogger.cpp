@@ -1,7 +1,9 @@
 #include "Sink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,11 +11,68 @@
 #include <sstream>
 #include <vector>
 
+#if !defined(_WIN32)
+extern "C" char** environ;
+#endif
+
 namespace KTLog {
 namespace {
 
+char const* const agentLogSetting = "QV_AGENT_LOG";
+
+#if defined(_WIN32)
+
+bool agentLogStillUnset()
+{
+    char const* setting = std::getenv(agentLogSetting);
+    return setting == nullptr || *setting == '\0';
+}
+
+void noteAgentLogUnset() {}
+
+#else
+
+// Most processes never set the agent log, and an event that nobody receives should cost next to
+// nothing; reading the setting for each call would cost more than the rest of the call. So each
+// thread remembers the environment as it was when it last found the setting unset: the array, its
+// length and its last entry. Setting a variable changes one of these (it adds an entry at the end,
+// moves the array or, after an entry was removed, fills the last place with another), so while
+// they are as remembered the setting is still unset. Anything else reads the setting again.
+struct UnsetEnvironment {
+    char** array = nullptr;
+    std::size_t count = 0;
+    char* last = nullptr;
+};
+
+thread_local UnsetEnvironment unsetEnvironment;
+
+bool agentLogStillUnset()
+{
+    UnsetEnvironment const& seen = unsetEnvironment;
+    char** const now = environ;
+    return seen.array != nullptr && now == seen.array && now[seen.count] == nullptr &&
+           (seen.count == 0 || now[seen.count - 1] == seen.last);
+}
+
+// Called when the setting was just read and found absent.
+void noteAgentLogUnset()
+{
+    UnsetEnvironment& seen = unsetEnvironment;
+    seen.array = environ;
+    seen.count = 0;
+    seen.last = nullptr;
+    if (seen.array != nullptr) {
+        while (seen.array[seen.count] != nullptr) {
+            ++seen.count;
+        }
+        seen.last = seen.count != 0 ? seen.array[seen.count - 1] : nullptr;
+    }
+}
+
+#endif
+
 // The agent log file is named by the setting QV_AGENT_LOG; with no setting nothing is written.
-// The setting is looked at for every event, so a changed setting takes effect at once.
+// A changed setting takes effect at once.
 class FileOutput {
 public:
     FileOutput() = default;
@@ -21,18 +80,31 @@ public:
     FileOutput(FileOutput const&) = delete;
     FileOutput& operator=(FileOutput const&) = delete;
 
-    void write(detail::Call const& call)
+    // Follows the setting; false when no file is to be written.
+    bool update()
     {
-        char const* setting = std::getenv("QV_AGENT_LOG");
-        std::string const path = setting != nullptr ? setting : "";
-        if (path != path_) {
+        char const* setting = std::getenv(agentLogSetting);
+        if (setting == nullptr) {
+            noteAgentLogUnset();
+            setting = "";
+        }
+        if (path_ != setting) {
             close();
-            path_ = path;
+            path_ = setting;
             if (!path_.empty()) {
                 file_ = std::fopen(path_.c_str(), "a");
             }
         }
-        if (file_ == nullptr) {
+        open_.store(file_ != nullptr, std::memory_order_relaxed);
+        return file_ != nullptr;
+    }
+
+    // True while a file is open: calls then go through the lock.
+    bool mayWrite() const { return open_.load(std::memory_order_relaxed); }
+
+    void write(detail::Call const& call)
+    {
+        if (!update()) {
             return;
         }
         std::ostringstream line;
@@ -83,12 +155,14 @@ private:
 
     std::string path_;
     std::FILE* file_ = nullptr;
+    std::atomic<bool> open_{false};
 };
 
 struct State {
     std::mutex mutex;
     FileOutput output;
     std::vector<detail::Sink*> sinks;
+    std::atomic<bool> observed{false}; // true while there are sinks
 };
 
 State& state()
@@ -101,9 +175,13 @@ int dispatch(detail::CallKind kind, char const* function, char const* file, int 
              std::string const& component, int level, char* reserved, int arg7, int arg8,
              std::string const& message)
 {
+    State& s = state();
+    // Nobody receives the event: no observer, no file open and no file to open.
+    if (!s.observed.load(std::memory_order_acquire) && !s.output.mayWrite() && agentLogStillUnset()) {
+        return 0;
+    }
     detail::Call const call{kind,       function ? function : "", file ? file : "", line, component, level,
                             reserved == nullptr, arg7, arg8, message};
-    State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.output.write(call);
     for (detail::Sink* sink : s.sinks) {
@@ -133,6 +211,7 @@ void addSink(Sink* sink)
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.sinks.push_back(sink);
+    s.observed.store(true, std::memory_order_release);
 }
 
 void removeSink(Sink* sink)
@@ -140,6 +219,7 @@ void removeSink(Sink* sink)
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.sinks.erase(std::remove(s.sinks.begin(), s.sinks.end(), sink), s.sinks.end());
+    s.observed.store(!s.sinks.empty(), std::memory_order_release);
 }
 
 } // namespace detail

@@ -4,62 +4,89 @@
 
 namespace KTLog {
 
-// The stream handed out by the buffer knows its buffer, so str(std::ostream&) finds it again.
+// The stream handed out by the buffer knows its buffer, so str(std::ostream&) finds it again. Most
+// events stream text only, so the stream (with its locale) is made only when a caller asks for it.
 struct KTMessageBuffer::Impl {
     class Stream : public std::ostringstream {
     public:
-        explicit Stream(Impl* owner) : owner_(owner) {}
-        Impl* owner() const { return owner_; }
+        explicit Stream(KTMessageBuffer* owner) : owner_(owner) {}
+        KTMessageBuffer* owner() const { return owner_; }
 
     private:
-        Impl* owner_;
+        KTMessageBuffer* owner_;
     };
 
-    Impl() : stream(this) {}
-
-    std::string const& take()
-    {
-        handed = stream.str();
-        stream.str(std::string());
-        stream.clear();
-        return handed;
-    }
+    explicit Impl(KTMessageBuffer* owner) : stream(owner) {}
 
     Stream stream;
-    std::string handed;
 };
 
-KTMessageBuffer::KTMessageBuffer() : impl_(new Impl) {}
+KTMessageBuffer::KTMessageBuffer() = default;
 
 KTMessageBuffer::~KTMessageBuffer() = default;
+
+// What is streamed after a str() starts a new text.
+void KTMessageBuffer::startText()
+{
+    if (handedOut_) {
+        text_.clear();
+        handedOut_ = false;
+    }
+}
 
 KTMessageBuffer& KTMessageBuffer::operator<<(char const* text)
 {
     if (text != nullptr) {
-        impl_->stream << text;
+        startText();
+        if (impl_) {
+            impl_->stream << text;
+        } else {
+            text_ += text;
+        }
     }
     return *this;
 }
 
 KTMessageBuffer& KTMessageBuffer::operator<<(std::string const& text)
 {
-    impl_->stream << text;
+    startText();
+    if (impl_) {
+        impl_->stream << text;
+    } else {
+        text_ += text;
+    }
     return *this;
 }
 
 std::ostream& KTMessageBuffer::operator<<(unsigned value)
 {
-    return impl_->stream << value;
+    return static_cast<std::ostream&>(*this) << value;
 }
 
 KTMessageBuffer::operator std::ostream&()
 {
+    if (!impl_) {
+        impl_.reset(new Impl(this));
+    }
     return impl_->stream;
+}
+
+std::string const& KTMessageBuffer::take()
+{
+    // Text streamed before the stream was made comes first, then the stream's.
+    startText();
+    if (impl_) {
+        text_ += impl_->stream.str();
+        impl_->stream.str(std::string());
+        impl_->stream.clear();
+    }
+    handedOut_ = true;
+    return text_;
 }
 
 std::string const& str(KTMessageBuffer& buffer)
 {
-    return buffer.impl_->take();
+    return buffer.take();
 }
 
 std::string const& str(std::ostream& stream)

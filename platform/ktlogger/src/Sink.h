@@ -11,17 +11,19 @@ namespace detail {
 
 enum class CallKind { Log, Trace };
 
+// One logger call as the observers see it; it refers to the caller's arguments and lives only for
+// the call.
 struct Call {
     CallKind kind;
-    std::string function;
-    std::string file;
+    char const* function;
+    char const* file;
     int line;
-    std::string component;
+    std::string const& component;
     int level;
     bool reservedIsNull;
     int arg7;
     int arg8;
-    std::string message;
+    std::string const& message;
 };
 
 class Sink {

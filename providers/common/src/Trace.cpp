@@ -2,6 +2,9 @@
 
 #include <ktlogger/LogPair.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace RQ {
 namespace {
 
@@ -11,29 +14,82 @@ constexpr int entryTextLine = 337;
 constexpr int exitTextLine = 348;
 constexpr int exitSeparatorLine = 349;
 
+// One trace text, built on the stack and cut to its first TraceTextLimit characters: traces are
+// written for every node a provider reads, so they are composed without heap memory.
+class TraceText {
+public:
+    TraceText& operator<<(char const* text)
+    {
+        return text != nullptr ? append(text, std::strlen(text)) : *this;
+    }
+    TraceText& operator<<(std::string const& text) { return append(text.data(), text.size()); }
+    TraceText& operator<<(int number)
+    {
+        // Decimal, as std::to_string writes it.
+        char digits[16];
+        char* const end = digits + sizeof digits;
+        char* first = end;
+        unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+        do {
+            *--first = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (number < 0) {
+            *--first = '-';
+        }
+        return append(first, static_cast<std::size_t>(end - first));
+    }
+
+    TraceText() { text_[0] = '\0'; }
+
+    std::string str() const { return std::string(text_, size_); }
+
+    // One log pair with this text.
+    void log(std::string const& component, char const* function, char const* file, int line, int level) const
+    {
+        char const* const where = function != nullptr ? function : "";
+        char const* const source = file != nullptr ? file : "";
+        if (std::memchr(text_, '\0', size_) == nullptr) {
+            KTLog::logPair(where, source, line, component, level, text_);
+        } else {
+            KTLog::logPair(where, source, line, component, level, str());
+        }
+    }
+
+private:
+    TraceText& append(char const* text, std::size_t length)
+    {
+        length = std::min(length, TraceTextLimit - size_);
+        std::memcpy(text_ + size_, text, length);
+        size_ += length;
+        text_[size_] = '\0';
+        return *this;
+    }
+
+    char text_[TraceTextLimit + 1];
+    std::size_t size_ = 0;
+};
+
 std::string const& separator()
 {
     static std::string const line(78, '=');
     return line;
 }
 
-std::string orEmpty(char const* text)
+void place(TraceText& out, char const* what, char const* function, char const* file, int line)
 {
-    return text != nullptr ? std::string(text) : std::string();
+    out << what << function << "() in " << file << " [Line: " << line << "]";
 }
 
-std::string cut(std::string text)
+void variable(TraceText& out, char const* name, char const* file, int line, std::string const& value)
 {
-    if (text.size() > TraceTextLimit) {
-        text.resize(TraceTextLimit);
-    }
-    return text;
+    out << "VARIABLE: '" << name << "' has Value '" << value << "' at line " << line << " in " << file;
 }
 
-std::string place(char const* what, char const* function, char const* file, int line)
+template <class Text>
+void message(TraceText& out, char const* file, int line, Text const& text)
 {
-    return cut(std::string(what) + orEmpty(function) + "() in " + orEmpty(file) + " [Line: " + std::to_string(line) +
-               "]");
+    out << "MESSAGE [File: " << file << ", Line: " << line << "]: " << text;
 }
 
 void log(std::string const& component, char const* function, char const* file, int line, int level,
@@ -47,26 +103,29 @@ void log(std::string const& component, char const* function, char const* file, i
 void markProviderEntry(std::string const& component, char const* file, char const* function, int line)
 {
     log(component, "RQ::markProviderEntry", traceFile, entrySeparatorLine, TraceLevelFlow, separator());
-    log(component, "RQ::markProviderEntry", traceFile, entryTextLine, TraceLevelFlow,
-        formatEntering(function, file, line));
+    TraceText text;
+    place(text, "ENTERING: ", function, file, line);
+    text.log(component, "RQ::markProviderEntry", traceFile, entryTextLine, TraceLevelFlow);
 }
 
 void markProviderExit(std::string const& component, char const* file, char const* function, int line)
 {
-    log(component, "RQ::markProviderExit", traceFile, exitTextLine, TraceLevelFlow,
-        formatExiting(function, file, line));
+    TraceText text;
+    place(text, "EXITING: ", function, file, line);
+    text.log(component, "RQ::markProviderExit", traceFile, exitTextLine, TraceLevelFlow);
     log(component, "RQ::markProviderExit", traceFile, exitSeparatorLine, TraceLevelFlow, separator());
 }
 
 std::string formatVariableMessage(char const* name, char const* file, int line, std::string const& value)
 {
-    return cut("VARIABLE: '" + orEmpty(name) + "' has Value '" + value + "' at line " + std::to_string(line) +
-               " in " + orEmpty(file));
+    TraceText text;
+    variable(text, name, file, line, value);
+    return text.str();
 }
 
 std::string formatVariableMessage(char const* name, char const* file, int line, char const* value)
 {
-    return formatVariableMessage(name, file, line, orEmpty(value));
+    return formatVariableMessage(name, file, line, std::string(value != nullptr ? value : ""));
 }
 
 std::string formatVariableMessage(char const* name, char const* file, int line, int value)
@@ -76,45 +135,69 @@ std::string formatVariableMessage(char const* name, char const* file, int line, 
 
 std::string formatMessage(char const* file, int line, std::string const& text)
 {
-    return cut("MESSAGE [File: " + orEmpty(file) + ", Line: " + std::to_string(line) + "]: " + text);
+    TraceText out;
+    message(out, file, line, text);
+    return out.str();
 }
 
 std::string formatEntering(char const* function, char const* file, int line)
 {
-    return place("ENTERING: ", function, file, line);
+    TraceText text;
+    place(text, "ENTERING: ", function, file, line);
+    return text.str();
 }
 
 std::string formatExiting(char const* function, char const* file, int line)
 {
-    return place("EXITING: ", function, file, line);
+    TraceText text;
+    place(text, "EXITING: ", function, file, line);
+    return text.str();
 }
 
 void traceEntering(std::string const& component, char const* function, char const* file, int line, int level)
 {
-    log(component, function, file, line, level, formatEntering(function, file, line));
+    TraceText text;
+    place(text, "ENTERING: ", function, file, line);
+    text.log(component, function, file, line, level);
 }
 
 void traceExiting(std::string const& component, char const* function, char const* file, int line, int level)
 {
-    log(component, function, file, line, level, formatExiting(function, file, line));
+    TraceText text;
+    place(text, "EXITING: ", function, file, line);
+    text.log(component, function, file, line, level);
 }
 
 void traceMessage(std::string const& component, char const* function, char const* file, int line,
                   std::string const& text, int level)
 {
-    log(component, function, file, line, level, formatMessage(file, line, text));
+    TraceText out;
+    message(out, file, line, text);
+    out.log(component, function, file, line, level);
+}
+
+void traceMessage(std::string const& component, char const* function, char const* file, int line,
+                  char const* text, int level)
+{
+    TraceText out;
+    message(out, file, line, text);
+    out.log(component, function, file, line, level);
 }
 
 void traceVariable(std::string const& component, char const* function, char const* file, int line, char const* name,
                    std::string const& value, int level)
 {
-    log(component, function, file, line, level, formatVariableMessage(name, file, line, value));
+    TraceText text;
+    variable(text, name, file, line, value);
+    text.log(component, function, file, line, level);
 }
 
 void traceVariable(std::string const& component, char const* function, char const* file, int line, char const* name,
                    int value, int level)
 {
-    log(component, function, file, line, level, formatVariableMessage(name, file, line, value));
+    TraceText text;
+    variable(text, name, file, line, std::to_string(value));
+    text.log(component, function, file, line, level);
 }
 
 void brokerTrace(CMPIBroker const* broker, CMPILevel level, char const* component, char const* text)

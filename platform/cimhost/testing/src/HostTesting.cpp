@@ -34,8 +34,10 @@ void HostProbe::clearFaults()
 {
     detail::HostImpl& impl = host_.impl();
     std::lock_guard<std::mutex> lock(impl.faultMutex);
-    impl.calls.fill(0);
-    impl.failAt.fill(0);
+    for (size_t i = 0; i < impl.calls.size(); ++i) {
+        impl.calls[i] = 0;
+        impl.failAt[i] = 0;
+    }
 }
 
 unsigned HostProbe::calls(Fault op) const

@@ -31,7 +31,8 @@ public:
 };
 
 // Composes one event's text. str() hands out what was streamed since the buffer was made or
-// since the previous str(), so one buffer serves both calls of a log pair.
+// since the previous str(), so one buffer serves both calls of a log pair. The text handed out
+// stays valid until the buffer is streamed to again, str() is called again or the buffer ends.
 class KTLOGGER_API KTMessageBuffer {
 public:
     KTMessageBuffer();
@@ -49,6 +50,14 @@ public:
 private:
     friend KTLOGGER_API std::string const& str(KTMessageBuffer& buffer);
     friend KTLOGGER_API std::string const& str(std::ostream& stream);
+    std::string const& take();
+    void startText();
+
+    // Text streamed since the last str() (once the stream exists, what follows goes to it), or
+    // what the last str() handed out.
+    std::string text_;
+    bool handedOut_ = false;
+    // The stream for numbers and pointers, made on first use only.
     std::unique_ptr<Impl> impl_;
 };
 

@@ -8,8 +8,10 @@
 
 namespace KTLog {
 
-inline void logPair(char const* function, char const* file, int line, std::string const& component,
-                    int level, std::string const& text)
+// `text` is a std::string or a C string.
+template <class Text>
+inline void logPair(char const* function, char const* file, int line, std::string const& component, int level,
+                    Text const& text)
 {
     KTMessageBuffer buffer;
     buffer << text;

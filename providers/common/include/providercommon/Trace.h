@@ -38,6 +38,8 @@ void traceExiting(std::string const& component, char const* function, char const
                   int level = TraceLevelFlow);
 void traceMessage(std::string const& component, char const* function, char const* file, int line,
                   std::string const& text, int level = TraceLevelFlow);
+void traceMessage(std::string const& component, char const* function, char const* file, int line,
+                  char const* text, int level = TraceLevelFlow);
 void traceVariable(std::string const& component, char const* function, char const* file, int line,
                    char const* name, std::string const& value, int level = TraceLevelFlow);
 void traceVariable(std::string const& component, char const* function, char const* file, int line,
