@@ -11,68 +11,13 @@
 #include <sstream>
 #include <vector>
 
-#if !defined(_WIN32)
-extern "C" char** environ;
-#endif
-
 namespace KTLog {
 namespace {
 
 char const* const agentLogSetting = "QV_AGENT_LOG";
 
-#if defined(_WIN32)
-
-bool agentLogStillUnset()
-{
-    char const* setting = std::getenv(agentLogSetting);
-    return setting == nullptr || *setting == '\0';
-}
-
-void noteAgentLogUnset() {}
-
-#else
-
-// Most processes never set the agent log, and an event that nobody receives should cost next to
-// nothing; reading the setting for each call would cost more than the rest of the call. So each
-// thread remembers the environment as it was when it last found the setting unset: the array, its
-// length and its last entry. Setting a variable changes one of these (it adds an entry at the end,
-// moves the array or, after an entry was removed, fills the last place with another), so while
-// they are as remembered the setting is still unset. Anything else reads the setting again.
-struct UnsetEnvironment {
-    char** array = nullptr;
-    std::size_t count = 0;
-    char* last = nullptr;
-};
-
-thread_local UnsetEnvironment unsetEnvironment;
-
-bool agentLogStillUnset()
-{
-    UnsetEnvironment const& seen = unsetEnvironment;
-    char** const now = environ;
-    return seen.array != nullptr && now == seen.array && now[seen.count] == nullptr &&
-           (seen.count == 0 || now[seen.count - 1] == seen.last);
-}
-
-// Called when the setting was just read and found absent.
-void noteAgentLogUnset()
-{
-    UnsetEnvironment& seen = unsetEnvironment;
-    seen.array = environ;
-    seen.count = 0;
-    seen.last = nullptr;
-    if (seen.array != nullptr) {
-        while (seen.array[seen.count] != nullptr) {
-            ++seen.count;
-        }
-        seen.last = seen.count != 0 ? seen.array[seen.count - 1] : nullptr;
-    }
-}
-
-#endif
-
 // The agent log file is named by the setting QV_AGENT_LOG; with no setting nothing is written.
-// A changed setting takes effect at once.
+// The setting is read once, before the process's first event (and again on a test's request).
 class FileOutput {
 public:
     FileOutput() = default;
@@ -80,31 +25,26 @@ public:
     FileOutput(FileOutput const&) = delete;
     FileOutput& operator=(FileOutput const&) = delete;
 
-    // Follows the setting; false when no file is to be written.
-    bool update()
+    void configure()
     {
         char const* setting = std::getenv(agentLogSetting);
-        if (setting == nullptr) {
-            noteAgentLogUnset();
-            setting = "";
-        }
-        if (path_ != setting) {
+        std::string const path = setting != nullptr ? setting : "";
+        if (path != path_) {
             close();
-            path_ = setting;
+            path_ = path;
             if (!path_.empty()) {
                 file_ = std::fopen(path_.c_str(), "a");
             }
         }
-        open_.store(file_ != nullptr, std::memory_order_relaxed);
-        return file_ != nullptr;
+        open_.store(file_ != nullptr, std::memory_order_release);
     }
 
     // True while a file is open: calls then go through the lock.
-    bool mayWrite() const { return open_.load(std::memory_order_relaxed); }
+    bool mayWrite() const { return open_.load(std::memory_order_acquire); }
 
     void write(detail::Call const& call)
     {
-        if (!update()) {
+        if (file_ == nullptr) {
             return;
         }
         std::ostringstream line;
@@ -163,11 +103,16 @@ struct State {
     FileOutput output;
     std::vector<detail::Sink*> sinks;
     std::atomic<bool> observed{false}; // true while there are sinks
+    std::once_flag configured;
 };
 
 State& state()
 {
     static State s;
+    std::call_once(s.configured, [] {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.output.configure();
+    });
     return s;
 }
 
@@ -176,8 +121,8 @@ int dispatch(detail::CallKind kind, char const* function, char const* file, int 
              std::string const& message)
 {
     State& s = state();
-    // Nobody receives the event: no observer, no file open and no file to open.
-    if (!s.observed.load(std::memory_order_acquire) && !s.output.mayWrite() && agentLogStillUnset()) {
+    // Nobody receives the event: no observer and no file open.
+    if (!s.observed.load(std::memory_order_acquire) && !s.output.mayWrite()) {
         return 0;
     }
     detail::Call const call{kind,       function ? function : "", file ? file : "", line, component, level,
@@ -220,6 +165,13 @@ void removeSink(Sink* sink)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.sinks.erase(std::remove(s.sinks.begin(), s.sinks.end(), sink), s.sinks.end());
     s.observed.store(!s.sinks.empty(), std::memory_order_release);
+}
+
+void reloadSettings()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.output.configure();
 }
 
 } // namespace detail

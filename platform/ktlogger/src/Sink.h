@@ -35,6 +35,8 @@ public:
 // Adds or removes an observer of every call; observers see calls in order, under one lock.
 KTLOGGER_API void addSink(Sink* sink);
 KTLOGGER_API void removeSink(Sink* sink);
+// Reads the logger's settings (QV_AGENT_LOG) again.
+KTLOGGER_API void reloadSettings();
 
 } // namespace detail
 } // namespace KTLog

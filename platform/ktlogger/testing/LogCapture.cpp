@@ -19,6 +19,11 @@ struct LogCapture::Observer : detail::Sink {
     std::vector<LoggedCall> calls;
 };
 
+void reloadLoggerSettings()
+{
+    detail::reloadSettings();
+}
+
 LogCapture::LogCapture() : observer_(new Observer)
 {
     detail::addSink(observer_);

@@ -34,6 +34,10 @@ struct LoggedEvent {
     std::string message;
 };
 
+// The logger reads its settings once, before the first event; a test that changes them asks the
+// logger to read them again.
+void reloadLoggerSettings();
+
 class LogCapture {
 public:
     LogCapture();
