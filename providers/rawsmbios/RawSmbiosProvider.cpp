@@ -162,7 +162,9 @@ CMPIStatus CompositeRawSmbios_GetInstance(CMPIInstanceMI*, CMPIContext const*, C
         return walkFailure(broker, factory, kFunction, 250, 252);
     }
     if (factory.records().empty()) {
-        brokerTrace(broker, CMPI_LEV_WARNING, RawSmbiosTraceComponent, "***No instance found***");
+        // The instance builder reports that there is nothing (its entry trace, the broker trace).
+        std::vector<CMPIInstance*> none;
+        getAllCompositeRawSmbiosCMPIInstances(broker, path, factory.records(), properties, none, &status);
         return giveUp(status, kFunction, kBuildFailedText, 250, 252);
     }
     // The record is found by its Handle; the property list shapes only the instance handed back.

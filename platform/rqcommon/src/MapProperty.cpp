@@ -102,7 +102,9 @@ bool mapProperty(CMPIData data, CMPIInstance* target, char const* name, DataType
     default:
         return fail(status, CMPI_RC_ERR_INVALID_DATA_TYPE);
     }
-    CMPIStatus const set = target->ft->setProperty(target, name, &out, outType);
+    // A CMPI_chars value is handed over as the character pointer itself.
+    CMPIValue const* const given = outType == CMPI_chars ? reinterpret_cast<CMPIValue const*>(out.chars) : &out;
+    CMPIStatus const set = target->ft->setProperty(target, name, given, outType);
     if (status != nullptr) {
         *status = set;
     }

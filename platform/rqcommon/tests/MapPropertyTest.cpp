@@ -22,7 +22,14 @@ public:
             return found == props.end() ? CMPIData{CMPI_null, CMPI_notFound, {}} : found->second;
         };
         ft_.setProperty = [](CMPIInstance const* inst, char const* name, CMPIValue const* value, CMPIType type) {
-            static_cast<FakeInstance*>(inst->hdl)->props[name] = CMPIData{type, CMPI_goodValue, *value};
+            // As a CMPI server takes it: a CMPI_chars value is the character pointer itself.
+            CMPIData d{type, CMPI_goodValue, {}};
+            if (type == CMPI_chars) {
+                d.value.chars = const_cast<char*>(reinterpret_cast<char const*>(value));
+            } else {
+                d.value = *value;
+            }
+            static_cast<FakeInstance*>(inst->hdl)->props[name] = d;
             return CMPIStatus{CMPI_RC_OK, nullptr};
         };
         inst_.hdl = this;
@@ -102,6 +109,9 @@ TEST_P(MapProperty, CopiesAsTheTypeWhenTheValueFits)
     EXPECT_EQ(target.props.count("P"), GetParam().mapped ? 1u : 0u);
     if (GetParam().mapped) {
         EXPECT_EQ(target.props["P"].type, GetParam().targetType);
+        if (GetParam().targetType == CMPI_chars) {
+            EXPECT_STREQ(target.props["P"].value.chars, GetParam().value.chars);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,174 @@ INSTANTIATE_TEST_SUITE_P(Requests, EveryRequest,
                                            RequestCase{"EnumerateInstanceNames", Request::Names},
                                            RequestCase{"GetInstance", Request::Get}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every log event of a request, in order: function, file, line, level and text.
+struct Event {
+    std::string function;
+    std::string file;
+    int line;
+    int level;
+    std::string message;
+};
+
+bool operator==(const Event& a, const Event& b)
+{
+    return a.function == b.function && a.file == b.file && a.line == b.line && a.level == b.level &&
+           a.message == b.message;
+}
+
+std::ostream& operator<<(std::ostream& out, const Event& e)
+{
+    return out << e.function << " " << e.file << ":" << e.line << " [" << e.level << "] " << e.message;
+}
+
+using Events = std::vector<Event>;
+
+const std::string kScope = "RQ::RawSmbiosComposite::";
+
+Events operator+(Events a, const Events& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string place(const std::string& function, const std::string& file, int line)
+{
+    return function + "() in " + file + " [Line: " + std::to_string(line) + "]";
+}
+
+Events providerEntry(const std::string& function, int line)
+{
+    return {{"RQ::markProviderEntry", "Trace", 336, 4000, std::string(78, '=')},
+            {"RQ::markProviderEntry", "Trace", 337, 4000,
+             "ENTERING: " + place(kScope + function, "RawSmbiosProvider", line)}};
+}
+
+Events providerExit(const std::string& function, int line)
+{
+    return {{"RQ::markProviderExit", "Trace", 348, 4000,
+             "EXITING: " + place(kScope + function, "RawSmbiosProvider", line)},
+            {"RQ::markProviderExit", "Trace", 349, 4000, std::string(78, '=')}};
+}
+
+Event inner(const std::string& what, const std::string& function, const std::string& file, int line)
+{
+    return {kScope + function, file, line, 4000, what + ": " + place(kScope + function, file, line)};
+}
+
+Event message(const std::string& function, const std::string& file, int line, int level, const std::string& text)
+{
+    return {kScope + function, file, line, level,
+            "MESSAGE [File: " + file + ", Line: " + std::to_string(line) + "]: " + text};
+}
+
+Event classNameVariable(const std::string& function, int line)
+{
+    return {kScope + function, "RawSmbiosProvider", line, 4000,
+            "VARIABLE: 'classname' has Value 'QvoLMR_RawSMBIOSTable' at line " + std::to_string(line) +
+                " in RawSmbiosProvider"};
+}
+
+// The factory with its walk over the one node of the tree, or over none.
+Events factoryWalk(bool withNode)
+{
+    const std::string factory = "RawSmbiosObjectFactory::RawSmbiosObjectFactory";
+    const std::string walk = "getRawSmbiosInstances";
+    Events events{inner("ENTERING", factory, "RawSmbiosObjectFactory", 52), inner("ENTERING", walk, "RawSmbios", 155)};
+    if (withNode) {
+        for (const auto& [line, text] : std::vector<std::pair<int, std::string>>{{189, "Handle"},
+                                                                                {199, "Type"},
+                                                                                {209, "StructureLength"},
+                                                                                {219, "NumberOfString"},
+                                                                                {231, "StringTable"},
+                                                                                {243, "DataTable"}}) {
+            events.push_back(message(walk, "RawSmbios", line, 4000, "RAWSMBIOS: " + text));
+        }
+    }
+    return events + Events{inner("EXITING", walk, "RawSmbios", 265),
+                           inner("EXITING", factory, "RawSmbiosObjectFactory", 59)};
+}
+
+Events makeInstance()
+{
+    return {inner("ENTERING", "makeRawSmbiosInstance", "RawSmbiosObjectFactory", 178),
+            inner("EXITING", "makeRawSmbiosInstance", "RawSmbiosObjectFactory", 400)};
+}
+
+const std::string kAll = "getAllCompositeRawSmbiosCMPIInstances";
+const Event kAllEntering = inner("ENTERING", kAll, "RawSmbiosObjectFactory", 116);
+const Event kAllExiting = inner("EXITING", kAll, "RawSmbiosObjectFactory", 145);
+
+enum class Road { Instances, Names, Get, GetWithoutKeys };
+
+struct TraceCase {
+    const char* name;
+    Road road;
+    bool withNode;
+    Events events;
+};
+
+void PrintTo(const TraceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TracedRoad : public RawSmbiosProvider, public ::testing::WithParamInterface<TraceCase> {};
+
+TEST_P(TracedRoad, LogsEveryEventInOrder)
+{
+    if (GetParam().withNode) {
+        tree.add(smbiosNode("/smbios/0", "BIOS Information", 0x05, 0, {0, 4, 5, 0}, {"x"}));
+    }
+    switch (GetParam().road) {
+    case Road::Instances: enumerate(); break;
+    case Road::Names: host.enumerateInstanceNames(classPath(kNs, kClass)); break;
+    case Road::Get: host.getInstance(withHandle(Value::ofUint16(5))); break;
+    case Road::GetWithoutKeys: host.getInstance(classPath(kNs, kClass)); break;
+    }
+    Events logged;
+    for (const auto& e : log.events()) {
+        EXPECT_EQ(e.component, kLogComponent);
+        logged.push_back({e.function, e.file, e.line, e.level, e.message});
+    }
+    EXPECT_EQ(logged, GetParam().events);
+}
+
+const std::string kEnum = "CompositeRawSmbios_EnumInstances";
+const std::string kNames = "CompositeRawSmbios_EnumInstanceNames";
+const std::string kGet = "CompositeRawSmbios_GetInstance";
+const std::string kFailed = "getAllCompositeRawSmbiosCMPIInstances Failed";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, TracedRoad,
+    ::testing::Values(
+        TraceCase{"EnumerateInstances", Road::Instances, true,
+                  providerEntry(kEnum, 72) + Events{classNameVariable(kEnum, 80)} + factoryWalk(true) +
+                      Events{kAllEntering} + makeInstance() + Events{kAllExiting} + providerExit(kEnum, 119)},
+        TraceCase{"EnumerateInstancesOfAnEmptyTree", Road::Instances, false,
+                  providerEntry(kEnum, 72) + Events{classNameVariable(kEnum, 80)} + factoryWalk(false) +
+                      Events{kAllEntering, message(kEnum, "RawSmbiosProvider", 101, 6000, kFailed)} +
+                      providerExit(kEnum, 103)},
+        TraceCase{"EnumerateInstanceNames", Road::Names, true,
+                  providerEntry(kNames, 142) + Events{classNameVariable(kNames, 150)} + factoryWalk(true) +
+                      Events{kAllEntering} + makeInstance() + Events{kAllExiting} + providerExit(kNames, 197)},
+        TraceCase{"EnumerateInstanceNamesOfAnEmptyTree", Road::Names, false,
+                  providerEntry(kNames, 142) + Events{classNameVariable(kNames, 150)} + factoryWalk(false) +
+                      Events{kAllEntering, message(kNames, "RawSmbiosProvider", 171, 6000, kFailed)} +
+                      providerExit(kNames, 173)},
+        // The record is found by its Handle before its instance is built: one instance only.
+        TraceCase{"GetInstance", Road::Get, true,
+                  providerEntry(kGet, 219) + Events{classNameVariable(kGet, 229)} + factoryWalk(true) +
+                      makeInstance() + providerExit(kGet, 294)},
+        TraceCase{"GetInstanceOfAnEmptyTree", Road::Get, false,
+                  providerEntry(kGet, 219) + Events{classNameVariable(kGet, 229)} + factoryWalk(false) +
+                      Events{kAllEntering, message(kGet, "RawSmbiosProvider", 250, 6000, kFailed)} +
+                      providerExit(kGet, 252)},
+        TraceCase{"GetInstanceWithoutKeys", Road::GetWithoutKeys, true,
+                  providerEntry(kGet, 219) +
+                      Events{message(kGet, "RawSmbiosProvider", 289, 6000, "At least one key should be passed")} +
+                      providerExit(kGet, 294)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RawSmbiosProvider, NodeWithoutReadableHandleIsLeftOut)
 {
