@@ -128,7 +128,7 @@ foreach(mof IN LISTS MOF)
              "    static constexpr char const* PropertyNames[] = {${names}};\n")
     endif()
     string(APPEND header_classes
-           "struct ${name} {\n    static constexpr char const* Name = \"${name}\";\n${header_members}};\n\n")
+           "struct ${name} {\n    static constexpr char const* ClassName = \"${name}\";\n${header_members}};\n\n")
   endforeach()
 endforeach()
 

@@ -12,6 +12,34 @@
 
 set(QV_CLASS_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/QvClassGenerate.cmake)
 
+# qv_class_declarations(name JSON file HEADER include/path.h MOF a.mof ...)
+# Makes from the MOF files the class-definition file and the class header, and the INTERFACE
+# library `name` that puts the header on its users' include path (and makes both first).
+function(qv_class_declarations name)
+  cmake_parse_arguments(A "" "JSON;HEADER" "MOF" ${ARGN})
+  set(mofs "")
+  foreach(mof IN LISTS A_MOF)
+    get_filename_component(mof ${mof} ABSOLUTE)
+    list(APPEND mofs ${mof})
+  endforeach()
+  set(include_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(header ${include_dir}/${A_HEADER})
+  get_filename_component(header_dir ${header} DIRECTORY)
+  get_filename_component(json_dir ${A_JSON} DIRECTORY)
+  string(REPLACE ";" "\\;" mof_arg "${mofs}")
+  add_custom_command(OUTPUT ${A_JSON} ${header}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${json_dir} ${header_dir}
+    COMMAND ${CMAKE_COMMAND} "-DMOF=${mof_arg}" -DJSON=${A_JSON} -DHEADER=${header} -P ${QV_CLASS_GENERATOR}
+    DEPENDS ${mofs} ${QV_CLASS_GENERATOR}
+    COMMENT "Class declarations of ${name}"
+    VERBATIM)
+  add_custom_target(${name}_files DEPENDS ${A_JSON} ${header})
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${include_dir})
+  target_link_libraries(${name} INTERFACE providercommon)
+  add_dependencies(${name} ${name}_files)
+endfunction()
+
 function(qv_provider name)
   cmake_parse_arguments(A "" "" "SOURCES;CLASSES;EXCEPTIONS;LINK" ${ARGN})
   set(sources ${A_SOURCES})
@@ -20,27 +48,9 @@ function(qv_provider name)
   endforeach()
   set(classes_target "")
   if(A_CLASSES)
-    set(mofs "")
-    foreach(mof IN LISTS A_CLASSES)
-      get_filename_component(mof ${mof} ABSOLUTE)
-      list(APPEND mofs ${mof})
-    endforeach()
-    set(json ${PROJECT_BINARY_DIR}/classes/${name}-classes.json)
-    set(include_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
-    set(header ${include_dir}/${name}/Classes.h)
-    string(REPLACE ";" "\\;" mof_arg "${mofs}")
-    add_custom_command(OUTPUT ${json} ${header}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/classes ${include_dir}/${name}
-      COMMAND ${CMAKE_COMMAND} "-DMOF=${mof_arg}" -DJSON=${json} -DHEADER=${header} -P ${QV_CLASS_GENERATOR}
-      DEPENDS ${mofs} ${QV_CLASS_GENERATOR}
-      COMMENT "Class declarations of ${name}"
-      VERBATIM)
     set(classes_target qv_provider_classes_${name})
-    add_custom_target(${classes_target}_files DEPENDS ${json} ${header})
-    add_library(${classes_target} INTERFACE)
-    target_include_directories(${classes_target} INTERFACE ${include_dir})
-    target_link_libraries(${classes_target} INTERFACE providercommon)
-    add_dependencies(${classes_target} ${classes_target}_files)
+    set(json ${PROJECT_BINARY_DIR}/classes/${name}-classes.json)
+    qv_class_declarations(${classes_target} JSON ${json} HEADER ${name}/Classes.h MOF ${A_CLASSES})
   endif()
   qv_library(${name} MODULE
     SOURCES ${sources}

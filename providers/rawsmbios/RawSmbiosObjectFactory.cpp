@@ -7,7 +7,7 @@
 namespace RQ {
 namespace RawSmbiosComposite {
 
-char const* const RawSmbiosClassName = Classes::QvoLMR_RawSMBIOSTable::Name;
+char const* const RawSmbiosClassName = Classes::QvoLMR_RawSMBIOSTable::ClassName;
 
 namespace {
 
@@ -56,7 +56,7 @@ CMPIInstance* makeInstance(CMPIBroker const* broker, char const* ns, std::string
 {
     InnerTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::makeRawSmbiosInstance", kInstanceLines);
     CMPIInstance* instance = nullptr;
-    CMPIObjectPath* path = broker->eft->newObjectPath(broker, ns, Served::Name, status);
+    CMPIObjectPath* path = broker->eft->newObjectPath(broker, ns, Served::ClassName, status);
     if (isUsable(path)) {
         path->ft->setNameSpace(path, ns);
         path->ft->setHostname(path, systemName.c_str());

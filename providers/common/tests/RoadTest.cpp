@@ -4,9 +4,12 @@
 #include <providercommon/Road.h>
 
 #include <gtest/gtest.h>
+#include <roadclasses/Classes.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -144,6 +147,26 @@ TEST(KeyReaderPath, NullKeyAndMissingKeyAreNotRead)
     fake.key.value.string = text;
     ASSERT_TRUE(RQ::readUnsignedKey(&fake.path, 0, 0xFFFF, value));
     EXPECT_EQ(value, 4660u);
+}
+
+// A class header carries each property's CIM type in its C++ type, keys marked.
+using Account = RQ::Classes::Road_Account;
+using Dependency = RQ::Classes::Road_Dependency;
+static_assert(std::is_same_v<std::decay_t<decltype(Account::Name)>, RQ::Property<CMPI_string>>);
+static_assert(std::is_same_v<std::decay_t<decltype(Account::Enabled)>, RQ::Property<CMPI_boolean>>);
+static_assert(std::is_same_v<std::decay_t<decltype(Account::Changed)>, RQ::Property<CMPI_dateTimeA>>);
+static_assert(std::is_same_v<std::decay_t<decltype(Account::Offsets)>, RQ::Property<CMPI_sint64A>>);
+static_assert(std::is_same_v<std::decay_t<decltype(Dependency::Antecedent)>, RQ::Property<CMPI_ref>>);
+static_assert(Account::Name.key && !Account::Enabled.key && Dependency::Dependent.key);
+
+TEST(ClassHeader, NamesClassPropertiesAndMethods)
+{
+    EXPECT_STREQ(Account::ClassName, "Road_Account");
+    EXPECT_STREQ(Account::Name.name, "Name");
+    EXPECT_STREQ(Account::Method_RequestStateChange, "RequestStateChange");
+    ASSERT_EQ(std::size(Account::PropertyNames), 4u);
+    EXPECT_STREQ(Account::PropertyNames[2], "Changed");
+    EXPECT_STREQ(Dependency::ClassName, "Road_Dependency");
 }
 
 TEST(PropertyRequested, NullListAsksForAllAndNamesMatchExactly)

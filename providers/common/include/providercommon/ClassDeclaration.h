@@ -1,6 +1,6 @@
 // What a class header generated from a class's MOF declaration is made of (cmake/QvProvider.cmake):
 //     namespace RQ::Classes { struct QvoLMR_RawSMBIOSTable {
-//         static constexpr char const* Name = "QvoLMR_RawSMBIOSTable";
+//         static constexpr char const* ClassName = "QvoLMR_RawSMBIOSTable";
 //         static constexpr Property<CMPI_uint16> Handle{"Handle", true};
 //         ...
 //         static constexpr char const* PropertyNames[] = {..., "Handle", ...};
