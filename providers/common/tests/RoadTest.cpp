@@ -46,7 +46,6 @@ CMPIStatus off(CMPIIndicationMI*, CMPIContext const*)
 constexpr CMPIIndicationMIFT kIndication = RQ::indicationTable<RQ::NotSupportedStub>(
     "IndicationX", RQ::Indication::DisableIndications{off}, RQ::Indication::EnableIndications{on});
 static_assert(kIndication.enableIndications == &on && kIndication.disableIndications == &off);
-static_assert(kIndication.activateFilter != nullptr && kIndication.cleanup != nullptr);
 
 TEST(ProviderTables, MissingEntriesAreTheStubOfTheTable)
 {
@@ -54,6 +53,8 @@ TEST(ProviderTables, MissingEntriesAreTheStubOfTheTable)
     CMPIStatus const missing = kOneOrder.createInstance(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(missing.rc, CMPI_RC_ERR_NOT_SUPPORTED);
     EXPECT_EQ(missing.msg, nullptr);
+    EXPECT_EQ(kIndication.activateFilter(nullptr, nullptr, nullptr, "c", nullptr, 1).rc, CMPI_RC_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(kIndication.cleanup(nullptr, nullptr, 0).rc, CMPI_RC_OK);
 
     // The stub with a message answers through its own provider's broker.
     FakeBroker fake;
