@@ -12,8 +12,9 @@ namespace RQ {
 
 namespace {
 
-// One lock per path in this process: the threads' mutex and the process-wide file lock, taken
-// when the first of a thread's locks is taken and released with its last.
+// One lock per file in this process: the threads' mutex and the process-wide file lock, taken
+// when the first of a thread's locks is taken and released with its last. It is found by the
+// file's identity, so that every spelling of the path (`/d/x.dat`, `/d/./x.dat`) shares it.
 struct PathLock {
     explicit PathLock(const File::Path& path) : process(path.withSuffix(L".lock")) {}
     std::recursive_mutex mutex;
@@ -25,12 +26,12 @@ struct PathLock {
 std::shared_ptr<PathLock> pathLock(const File::Path& path)
 {
     static std::mutex registryMutex;
-    static std::map<std::wstring, std::weak_ptr<PathLock>> registry;
+    static std::map<std::string, std::weak_ptr<PathLock>> registry;
     std::lock_guard<std::mutex> guard(registryMutex);
     for (auto it = registry.begin(); it != registry.end();) {
         it = it->second.expired() ? registry.erase(it) : std::next(it);
     }
-    std::weak_ptr<PathLock>& entry = registry[path.wstr()];
+    std::weak_ptr<PathLock>& entry = registry[fs::identity(path)];
     std::shared_ptr<PathLock> lock = entry.lock();
     if (!lock) {
         lock = std::make_shared<PathLock>(path);
@@ -96,7 +97,7 @@ bool File::open(unsigned long mode)
         }
         FileLock guard(*this);
         if (!fs::exists(state_->path)) {
-            fs::replace(state_->path, state_->path.withSuffix(L".new"), std::string());
+            fs::replace(state_->path, std::string());
         }
     }
     state_->mode = mode;
@@ -140,9 +141,11 @@ bool File::lock()
 {
     PathLock& shared = state_->shared;
     shared.mutex.lock();
-    if (shared.depth == 0) {
+    // Readers share the other processes' lock; a writer (or a file not yet open) holds it alone.
+    bool const exclusive = !state_->open || (state_->mode & Write) != 0;
+    if (shared.depth == 0 || exclusive) {
         try {
-            shared.process.lock();
+            shared.process.lock(exclusive);
         } catch (...) {
             shared.mutex.unlock();
             throw;
