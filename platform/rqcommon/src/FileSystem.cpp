@@ -298,8 +298,8 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// Record files, temporary files and lock files are the owner's alone; a deployment widens access
-// through the directory.
+// Record files, temporary files and lock files are made the owner's alone; a deployment widens
+// access through the directory and the modes it gives the files.
 constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
 
 void removeStaleTemporaries(const std::string& target)
@@ -384,6 +384,11 @@ void replace(const File::Path& path, const std::string& bytes)
             ::unlink(name.c_str());
             fail(what, File::Path(make_wstring(name)), reason);
         };
+        // A rewrite keeps the mode that a deployment gave the file.
+        struct stat info;
+        if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(file.fd, info.st_mode & 0777) != 0) {
+            abandon("cannot set the mode of");
+        }
         std::size_t done = 0;
         while (done < bytes.size()) {
             ssize_t const written = ::write(file.fd, bytes.data() + done, bytes.size() - done);

@@ -196,17 +196,25 @@ TEST_F(RecordFileSafety, AliasedPathsShareOneLock)
 
 #if !defined(_WIN32)
 
-// Made under umask 000, the store and its lock file are still the owner's alone.
+mode_t modeOf(const stdfs::path& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Made under umask 000, the store and its lock file are still the owner's alone; a mode that a
+// deployment gives the store stays through later writes.
 TEST_F(RecordFileSafety, FilesAreOwnerOnlyUnderAnyUmask)
 {
     mode_t const old = ::umask(0);
     store(L"k", "v");
     ::umask(old);
-    for (const stdfs::path& p : {file_, stdfs::path(file_.string() + ".lock")}) {
-        struct stat info;
-        ASSERT_EQ(::stat(p.c_str(), &info), 0) << p;
-        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0600)) << p;
-    }
+    stdfs::path const lockFile = file_.string() + ".lock";
+    EXPECT_EQ(modeOf(file_), static_cast<mode_t>(0600));
+    EXPECT_EQ(modeOf(lockFile), static_cast<mode_t>(0600));
+    ::chmod(file_.c_str(), 0640);
+    store(L"k2", "v2");
+    EXPECT_EQ(modeOf(file_), static_cast<mode_t>(0640));
 }
 
 // A reader with read access only (the lock file and the directory unwritable for it) reads the
