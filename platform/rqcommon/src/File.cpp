@@ -69,12 +69,13 @@ File::Path File::Path::withSuffix(const std::wstring& suffix) const
 // File -------------------------------------------------------------------------------------------
 
 struct File::State {
-    explicit State(const Path& p) : path(p), sharedLock(pathLock(p)), shared(*sharedLock) {}
+    explicit State(const Path& p) : path(p) {}
     Path path;
     unsigned long mode = 0;
     bool open = false;
-    std::shared_ptr<PathLock> sharedLock;
-    PathLock& shared;
+    // Found again with each first lock of this object, since the file's identity can change (its
+    // directory made after this object).
+    std::shared_ptr<PathLock> shared;
     unsigned long depth = 0;
 };
 
@@ -139,7 +140,10 @@ const File::Path& File::getPath() const
 
 bool File::lock()
 {
-    PathLock& shared = state_->shared;
+    if (state_->depth == 0) {
+        state_->shared = pathLock(state_->path);
+    }
+    PathLock& shared = *state_->shared;
     shared.mutex.lock();
     // Readers share the other processes' lock; a writer (or a file not yet open) holds it alone.
     bool const exclusive = !state_->open || (state_->mode & Write) != 0;
@@ -168,7 +172,7 @@ bool File::unlock()
     if (state_->depth == 0) {
         return false;
     }
-    PathLock& shared = state_->shared;
+    PathLock& shared = *state_->shared;
     --state_->depth;
     if (--shared.depth == 0) {
         shared.process.unlock();

@@ -177,21 +177,35 @@ TEST_F(RecordFileSafety, NextWriteRemovesStaleTemporaries)
 }
 
 // Holding the lock through one spelling of the path and taking it through another in the same
-// thread is one lock taken twice, not a wait for itself.
+// thread is one lock taken twice, not a wait for itself; so is a second object made after the
+// file's directory, when the first was made before it.
 TEST_F(RecordFileSafety, AliasedPathsShareOneLock)
 {
-    store(L"k", "v");
-    stdfs::path const aliased = dir_ / "." / "records.dat";
-    int const code = runBounded([&] {
-        DataFile a(path());
-        DataFile b(File::Path(aliased.wstring()));
-        check(a.open(File::ReadWrite) && b.open(File::ReadWrite), "open");
-        RQ::FileLock first(a);
-        RQ::FileLock second(b);
-        b.insert(DataFile::Record(L"k2", bytes("v2")));
-        check(b.size() == 2, "the second spelling sees both records");
-    });
-    EXPECT_EQ(code, 0) << (code == -1 ? "the second lock waited for the first" : "failed");
+    struct Case {
+        const char* name;
+        stdfs::path second;
+        bool firstBeforeDirectory;
+    };
+    for (const Case& c : {Case{"dot", dir_ / "." / "records.dat", false},
+                          Case{"dot-dot", dir_ / "sub" / ".." / "records.dat", false},
+                          Case{"directory made between", file_, true}}) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all(dir_);
+        int const code = runBounded([&] {
+            DataFile a(path());
+            if (!c.firstBeforeDirectory) {
+                stdfs::create_directories(dir_);
+            }
+            stdfs::create_directories(dir_ / "sub");
+            DataFile b(File::Path(c.second.wstring()));
+            check(a.open(File::ReadWrite | File::Create) && b.open(File::ReadWrite), "open");
+            RQ::FileLock first(a);
+            RQ::FileLock second(b);
+            b.insert(DataFile::Record(L"k", bytes("v")));
+            check(b.size() == 1, "the record");
+        });
+        EXPECT_EQ(code, 0) << (code == -1 ? "the second lock waited for the first" : "failed");
+    }
 }
 
 #if !defined(_WIN32)
