@@ -21,6 +21,9 @@ namespace cimhost {
 namespace detail {
 class HostImpl;
 }
+namespace testing {
+class HostProbe;
+}
 
 // What one request gave back: the provider's status and everything it handed to the result.
 struct Response {
@@ -98,9 +101,11 @@ public:
     // Indications delivered so far, in order (namespace and instance).
     std::vector<std::pair<std::string, InstanceData>> deliveredIndications() const;
 
+private:
+    // The test hooks (library cimhost_testing) reach the host's inner state through this door only.
+    friend class testing::HostProbe;
     detail::HostImpl& impl() { return *impl_; }
 
-private:
     std::unique_ptr<detail::HostImpl> impl_;
 };
 
