@@ -191,18 +191,15 @@ Response indicationRequest(HostImpl& host, const std::string& className, Call&& 
 {
     detail::LoadedProvider* p = host.providerOf(className);
     if (p == nullptr) {
-        Response r;
-        r.rc = host.knowsClass(className) ? CMPI_RC_ERR_NOT_SUPPORTED : CMPI_RC_ERR_INVALID_CLASS;
-        r.message = (r.rc == CMPI_RC_ERR_INVALID_CLASS ? "unknown class " : "no provider serves ") + className;
-        r.hasMessage = true;
-        return r;
+        if (std::optional<Response> r = host.unloadedProviderFailure(className)) {
+            return std::move(*r);
+        }
+        return host.knowsClass(className)
+                   ? detail::failure(CMPI_RC_ERR_NOT_SUPPORTED, "no provider serves " + className)
+                   : detail::failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + className);
     }
     if (p->indicationMI == nullptr) {
-        Response r;
-        r.rc = CMPI_RC_ERR_NOT_SUPPORTED;
-        r.message = p->name + " serves no indications";
-        r.hasMessage = true;
-        return r;
+        return detail::failure(CMPI_RC_ERR_NOT_SUPPORTED, p->name + " serves no indications");
     }
     Arena arena(host);
     ArenaScope scope(arena);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +130,9 @@ public:
     // Fixture instances of a class (any namespace when the path gives none).
     std::vector<const InstanceData*> fixturesOf(const ObjectPathData& path) const;
     bool knowsClass(const std::string& className) const;
+    // The failure of a request for a class whose provider is named (by the class file or
+    // serveClass) but not loaded, unless fixtures stand in for it; nullopt otherwise.
+    std::optional<Response> unloadedProviderFailure(const std::string& className) const;
 
     // Path of an instance: its path's namespace, host and class with the keys taken from the key
     // properties of its class (the path's own keys when the class is unknown).
@@ -150,6 +154,16 @@ public:
 };
 
 // ---- Calls into providers ----------------------------------------------------------------
+
+// A response of the host itself: a failure with its message.
+inline Response failure(CMPIrc rc, const std::string& message)
+{
+    Response r;
+    r.rc = rc;
+    r.message = message;
+    r.hasMessage = true;
+    return r;
+}
 
 inline void takeStatus(Response& r, const CMPIStatus& st)
 {

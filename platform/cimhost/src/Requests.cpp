@@ -40,15 +40,6 @@ private:
     std::vector<const char*> pointers_;
 };
 
-Response failure(CMPIrc rc, const std::string& message)
-{
-    Response r;
-    r.rc = rc;
-    r.message = message;
-    r.hasMessage = true;
-    return r;
-}
-
 bool valuesMatch(const Value& a, const Value& b)
 {
     const std::optional<CMPIUint64> na = a.asUnsigned();
@@ -69,6 +60,18 @@ bool keysMatch(const ObjectPathData& request, const ObjectPathData& candidate)
         }
     }
     return true;
+}
+
+// Whether the path names a key that its (known) class does not declare as a key.
+bool hasUnknownKey(const ObjectPathData& path, const ClassDef* def)
+{
+    if (def == nullptr) {
+        return false;
+    }
+    return std::any_of(path.keys.begin(), path.keys.end(), [def](const NamedValue& k) {
+        const PropertyDef* p = def->property(k.name);
+        return p == nullptr || !p->key;
+    });
 }
 
 InstanceData filtered(const InstanceData& instance, const PropertyList& properties,
@@ -99,7 +102,7 @@ std::optional<Response> instanceCall(HostImpl& host, const ObjectPathData& path,
 {
     LoadedProvider* p = host.providerOf(path.className);
     if (p == nullptr) {
-        return std::nullopt;
+        return host.unloadedProviderFailure(path.className);
     }
     if (p->instanceMI == nullptr) {
         return failure(CMPI_RC_ERR_NOT_SUPPORTED, p->name + " serves no instances");
@@ -191,6 +194,23 @@ std::vector<const InstanceData*> HostImpl::fixturesOf(const ObjectPathData& path
     return out;
 }
 
+std::optional<Response> HostImpl::unloadedProviderFailure(const std::string& className) const
+{
+    std::string name;
+    const auto it = classProviders.find(lower(className));
+    if (it != classProviders.end()) {
+        name = it->second;
+    } else if (const ClassDef* def = classes.find(className)) {
+        name = def->provider;
+    }
+    if (name.empty() || providerNamed(name) != nullptr ||
+        std::any_of(fixtures.begin(), fixtures.end(),
+                    [&](const InstanceData& f) { return namesEqual(f.path.className, className); })) {
+        return std::nullopt;
+    }
+    return failure(CMPI_RC_ERR_FAILED, "provider " + name + " of " + className + " is not loaded");
+}
+
 bool HostImpl::knowsClass(const std::string& className) const
 {
     if (classes.find(className) != nullptr || providerOf(className) != nullptr) {
@@ -277,11 +297,19 @@ Response HostImpl::enumerateInstanceNames(const ObjectPathData& path)
 
 Response HostImpl::getInstance(const ObjectPathData& path, const PropertyList& properties)
 {
+    // As a CIM server answers: a key that the class does not have names no instance, and neither
+    // does a path for which the provider hands back nothing.
+    if (hasUnknownKey(path, classes.find(path.className))) {
+        return failure(CMPI_RC_ERR_NOT_FOUND, "no instance " + path.toString());
+    }
     CharList list(properties);
     if (std::optional<Response> r = instanceCall(*this, path, [&](CMPIInstanceMI* mi, const CMPIContext* ctx,
                                                                    const CMPIResult* result, const CMPIObjectPath* op) {
             return mi->ft->getInstance(mi, ctx, result, op, list.get());
         })) {
+        if (r->ok() && r->instances.empty()) {
+            return failure(CMPI_RC_ERR_NOT_FOUND, "no instance " + path.toString());
+        }
         return std::move(*r);
     }
     if (!knowsClass(path.className)) {
@@ -311,6 +339,9 @@ Response HostImpl::invokeMethod(const ObjectPathData& path, const std::string& m
     Arena& arena = currentArena(*this);
     LoadedProvider* p = providerOf(path.className);
     if (p == nullptr) {
+        if (std::optional<Response> r = unloadedProviderFailure(path.className)) {
+            return std::move(*r);
+        }
         return knowsClass(path.className)
                    ? failure(CMPI_RC_ERR_NOT_SUPPORTED, "no provider serves methods of " + path.className)
                    : failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + path.className);
@@ -341,6 +372,9 @@ Response HostImpl::association(AssocOp op, const ObjectPathData& path, const std
     if (!assocClass.empty()) {
         LoadedProvider* p = providerOf(assocClass);
         if (p == nullptr) {
+            if (std::optional<Response> r = unloadedProviderFailure(assocClass)) {
+                return std::move(*r);
+            }
             return knowsClass(assocClass)
                        ? Response{}
                        : failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + assocClass);
