@@ -175,13 +175,9 @@ CMPIInstance* bGetInstance(const CMPIBroker* mb, const CMPIContext*, const CMPIO
         return nullptr;
     }
     Arena& arena = currentArena(host);
-    const Response r = host.getInstance(*path, propertyList(properties));
+    const Response r = host.answerGetInstance(*path, propertyList(properties));
     if (!r.ok()) {
         setStatus(rc, arena, r.rc, r.message);
-        return nullptr;
-    }
-    if (r.instances.empty()) {
-        setStatus(rc, arena, CMPI_RC_ERR_NOT_FOUND, "no instance " + path->toString());
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);

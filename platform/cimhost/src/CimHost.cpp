@@ -139,6 +139,13 @@ Response CimHost::getInstance(const ObjectPathData& path, const PropertyList& pr
     return impl_->getInstance(path, properties);
 }
 
+Response CimHost::answerGetInstance(const ObjectPathData& path, const PropertyList& properties)
+{
+    Arena arena(*impl_);
+    ArenaScope scope(arena);
+    return impl_->answerGetInstance(path, properties);
+}
+
 Response CimHost::invokeMethod(const ObjectPathData& path, const std::string& method,
                                const std::vector<NamedValue>& in)
 {

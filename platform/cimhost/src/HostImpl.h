@@ -142,6 +142,8 @@ public:
     Response enumerateInstances(const ObjectPathData& path, const PropertyList& properties);
     Response enumerateInstanceNames(const ObjectPathData& path);
     Response getInstance(const ObjectPathData& path, const PropertyList& properties);
+    // get-instance as a CIM server answers it (see CimHost::answerGetInstance).
+    Response answerGetInstance(const ObjectPathData& path, const PropertyList& properties);
     Response invokeMethod(const ObjectPathData& path, const std::string& method,
                           const std::vector<NamedValue>& in);
     enum class AssocOp { Associators, AssociatorNames, References, ReferenceNames };

@@ -297,19 +297,11 @@ Response HostImpl::enumerateInstanceNames(const ObjectPathData& path)
 
 Response HostImpl::getInstance(const ObjectPathData& path, const PropertyList& properties)
 {
-    // As a CIM server answers: a key that the class does not have names no instance, and neither
-    // does a path for which the provider hands back nothing.
-    if (hasUnknownKey(path, classes.find(path.className))) {
-        return failure(CMPI_RC_ERR_NOT_FOUND, "no instance " + path.toString());
-    }
     CharList list(properties);
     if (std::optional<Response> r = instanceCall(*this, path, [&](CMPIInstanceMI* mi, const CMPIContext* ctx,
                                                                    const CMPIResult* result, const CMPIObjectPath* op) {
             return mi->ft->getInstance(mi, ctx, result, op, list.get());
         })) {
-        if (r->ok() && r->instances.empty()) {
-            return failure(CMPI_RC_ERR_NOT_FOUND, "no instance " + path.toString());
-        }
         return std::move(*r);
     }
     if (!knowsClass(path.className)) {
@@ -330,6 +322,18 @@ Response HostImpl::getInstance(const ObjectPathData& path, const PropertyList& p
     }
     r.doneCount = 1;
     r.sequence.push_back(Response::Item::Done);
+    return r;
+}
+
+Response HostImpl::answerGetInstance(const ObjectPathData& path, const PropertyList& properties)
+{
+    if (hasUnknownKey(path, classes.find(path.className))) {
+        return failure(CMPI_RC_ERR_NOT_FOUND, "no instance " + path.toString());
+    }
+    Response r = getInstance(path, properties);
+    if (r.ok() && r.instances.empty()) {
+        return failure(CMPI_RC_ERR_NOT_FOUND, "no instance " + path.toString());
+    }
     return r;
 }
 

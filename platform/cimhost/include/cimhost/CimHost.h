@@ -79,6 +79,10 @@ public:
     Response enumerateInstances(const ObjectPathData& path, const PropertyList& properties = {});
     Response enumerateInstanceNames(const ObjectPathData& path);
     Response getInstance(const ObjectPathData& path, const PropertyList& properties = {});
+    // get-instance as a CIM server answers it to a client (and to up-calls): a path naming a key
+    // its class does not declare, or one for which the provider succeeds without handing back an
+    // instance, is CMPI_RC_ERR_NOT_FOUND. getInstance reports what the provider itself did.
+    Response answerGetInstance(const ObjectPathData& path, const PropertyList& properties = {});
     Response invokeMethod(const ObjectPathData& path, const std::string& method,
                           const std::vector<NamedValue>& in);
     Response associators(const ObjectPathData& path, const std::string& assocClass,
