@@ -28,8 +28,8 @@ inline CMPIData notFoundData(CMPIStatus* rc, CMPIrc code)
 }
 
 // Reads of named value lists (keys, properties, arguments, context entries).
-inline CMPIData listGet(HostImpl& host, const std::vector<NamedValue>& items, const char* name, CMPIrc missing,
-                 CMPIStatus* rc)
+inline CMPIData listGet(HostImpl& host, const std::vector<NamedValue>& items, const char* name,
+                        CMPIrc missing, CMPIStatus* rc)
 {
     const NamedValue* item = name != nullptr ? findNamed(items, name) : nullptr;
     if (item == nullptr) {
@@ -39,8 +39,8 @@ inline CMPIData listGet(HostImpl& host, const std::vector<NamedValue>& items, co
     return dataFromValue(currentArena(host), item->value);
 }
 
-inline CMPIData listGetAt(HostImpl& host, const std::vector<NamedValue>& items, CMPICount index, CMPIString** name,
-                   CMPIStatus* rc)
+inline CMPIData listGetAt(HostImpl& host, const std::vector<NamedValue>& items, CMPICount index,
+                          CMPIString** name, CMPIStatus* rc)
 {
     if (index >= items.size()) {
         return notFoundData(rc, CMPI_RC_ERR_NO_SUCH_PROPERTY);
@@ -62,7 +62,7 @@ inline CMPIData asKey(CMPIData d)
 }
 
 template <class Obj, class Cmpi>
-inline Obj* self(const Cmpi* object, const void* table)
+Obj* self(const Cmpi* object, const void* table)
 {
     if (object == nullptr || object->ft != table || object->hdl == nullptr) {
         return nullptr;
@@ -71,7 +71,7 @@ inline Obj* self(const Cmpi* object, const void* table)
 }
 
 template <class Obj, class Cmpi>
-inline CMPIStatus releaseNothing(Cmpi* object)
+CMPIStatus releaseNothing(Cmpi* object)
 {
     (void)object;
     return okStatus();
@@ -87,7 +87,7 @@ Obj* makeObject(Arena& arena, const Table* table)
     return o;
 }
 
-
+// The function tables of the kinds; a table also tells an object's kind.
 extern const CMPIStringFT kStringFT;
 extern const CMPIArrayFT kArrayFT;
 extern const CMPIObjectPathFT kObjectPathFT;
