@@ -2,9 +2,10 @@
 #   qv_windows_binary(<target> [EXPORTS <plain names>...] [IMPORTS <dlls bound at load>...]
 #                     [ORDINAL_IMPORTS <dlls imported from by ordinal>...] [GUI|CONSOLE])
 # The check (test windows_exports) runs on every build of the Windows form: each listed binary that
-# the build makes is installed by `cmake --install` (test windows_install) and must be a PE32 file in the 32-bit form (PE32+ in the 64-bit test build) with
+# the build makes must be a PE32 file in the 32-bit form (PE32+ in the 64-bit test build) with
 # these exports under their undecorated names. Lines of deliverables not built yet are reported
-# and passed over.
+# and passed over. Every listed binary that the build makes is installed (`cmake --install`, test
+# windows_install).
 
 # Instrumentation node model and plug-in services: exported classes (mangled names, not listed).
 qv_windows_binary(mnodelib)
