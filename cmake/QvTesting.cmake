@@ -118,31 +118,6 @@ function(qv_wine_test name)
     FIXTURES_REQUIRED wineprefix)
 endfunction()
 
-# qv_windows_binary(deliverable [EXPORTS names...] [IMPORTS dlls...] [ORDINAL_IMPORTS dlls...]
-#                   [GUI|CONSOLE]): one line of the table of Windows binaries
-# (cmake/WindowsExports.cmake). The check reads the binary's PE headers: the word size of the
-# build (PE32 in the 32-bit form), the exports under their plain names, the libraries it binds at
-# load time (ORDINAL_IMPORTS: every function of that library imported by ordinal) and, for
-# programs, the subsystem.
-function(qv_windows_binary name)
-  cmake_parse_arguments(A "GUI;CONSOLE" "" "EXPORTS;IMPORTS;ORDINAL_IMPORTS" ${ARGN})
-  if(NOT TARGET ${name})
-    set_property(GLOBAL APPEND PROPERTY QV_WINDOWS_NOT_BUILT ${name})
-    return()
-  endif()
-  set(subsystem "")
-  if(A_GUI)
-    set(subsystem "Windows GUI")
-  elseif(A_CONSOLE)
-    set(subsystem "Windows CUI")
-  endif()
-  string(REPLACE ";" "," exports "${A_EXPORTS}")
-  string(REPLACE ";" "," imports "${A_IMPORTS}")
-  string(REPLACE ";" "," ordinal_imports "${A_ORDINAL_IMPORTS}")
-  set_property(GLOBAL APPEND_STRING PROPERTY QV_WINDOWS_BINARIES
-    "${name}|$<TARGET_FILE:${name}>|${subsystem}|${exports}|${imports}|${ordinal_imports}\n")
-endfunction()
-
 # qv_fuzzer(name SOURCES ... [LINK ...] [INSTRUMENT library ...] [CORPUS dir]): a libFuzzer target
 # and a bounded run of it. The target's own sources are compiled with libFuzzer's coverage; so is
 # every library named in INSTRUMENT (a library of this project whose code the target exercises):
@@ -210,8 +185,8 @@ function(qv_finish_testing)
     set_tests_properties(wineprefix_cleanup PROPERTIES FIXTURES_CLEANUP wineprefix TIMEOUT 120)
   endif()
 
-  # The export check of every Windows binary in the table that this build makes.
-  include(${PROJECT_SOURCE_DIR}/cmake/WindowsExports.cmake)
+  # The export check of every Windows binary in the table that this build makes
+  # (qv_windows_deliverables read the table).
   get_property(binaries GLOBAL PROPERTY QV_WINDOWS_BINARIES)
   get_property(not_built GLOBAL PROPERTY QV_WINDOWS_NOT_BUILT)
   string(REPLACE ";" " " not_built "${not_built}")
@@ -227,4 +202,12 @@ function(qv_finish_testing)
       -DOBJDUMP=${CMAKE_OBJDUMP} -DFORMAT=${format}
       -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsBinaries.cmake)
   set_tests_properties(windows_exports PROPERTIES LABELS windows-exports)
+
+  # The installed form: one folder in which every import of every binary is found, or in Windows.
+  string(REPLACE ";" "," system_dlls "${QV_WINDOWS_SYSTEM_DLLS}")
+  add_test(NAME windows_install
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DPREFIX=${PROJECT_BINARY_DIR}/install-check
+      -DTABLE=${PROJECT_BINARY_DIR}/windows-binaries.txt -DOBJDUMP=${CMAKE_OBJDUMP} "-DSYSTEM=${system_dlls}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsInstall.cmake)
+  set_tests_properties(windows_install PROPERTIES LABELS windows-exports)
 endfunction()
