@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TemplateExpansionTest, ::testing::ValuesIn(kExpa
 
 TEST_F(TemplateFileTest, MissingTemplateIsLoggedAndNothingIsMade)
 {
+    fs::create_directories(templatePath().parent_path());
     std::string const log = expand("srv", false);
     std::string const path = rootWithSlashes() + "/" + kTemplate;
     EXPECT_TRUE(containsInOrder(log, {"Could not find " + path + " (2)\n"}));
