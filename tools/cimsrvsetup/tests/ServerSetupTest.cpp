@@ -238,6 +238,18 @@ TEST_F(ServerSetupTest, DirectoryThatCannotBeMadeEndsTheRun)
     EXPECT_FALSE(fs::exists(record()));
 }
 
+// Every path under the root must fit 259 characters; a longer root makes nothing.
+TEST_F(ServerSetupTest, RootTooLongMakesNothing)
+{
+    installFakeOpenSsl("write");
+    fs::path const longRoot = rootPath() / std::string(260 - root().size(), 'r');
+    writeFile(longRoot / "cimom" / "bin" / "wmisrv_certdetails.txt", kDetailsTemplate);
+    ConfigureServer(nativeString(longRoot), kServer);
+    EXPECT_FALSE(fs::exists(longRoot / "log"));
+    EXPECT_FALSE(fs::exists(longRoot / "cimom" / "data"));
+    EXPECT_FALSE(fs::exists(record()));
+}
+
 TEST_F(ServerSetupTest, LongPathIsNotLoggedButExtended)
 {
     installFakeOpenSsl("nothing");
@@ -383,14 +395,17 @@ TEST_P(RealOpenSslTest, MakesKeyAndCertificate)
 INSTANTIATE_TEST_SUITE_P(Modes, RealOpenSslTest, ::testing::Values(false, true),
     [](::testing::TestParamInfo<bool> const& info) { return std::string(info.param ? "Compatible" : "Normal"); });
 
-TEST(GetServerNameTest, HostNameOrCutErrorText)
+TEST(GetServerNameTest, HostName)
 {
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
     GetServerName(buffer, sizeof buffer);
     EXPECT_GT(std::strlen(buffer), 0u);
     EXPECT_EQ(std::string(buffer).find("winsock"), std::string::npos) << buffer;
+}
 
+TEST(GetServerNameTest, ErrorTextIsCutToTheBuffer)
+{
     if (!qv::win32::testing::failSocketStartup(10091)) {
         GTEST_SKIP() << "the system's socket library cannot be made to fail";
     }
