@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,7 +71,9 @@ protected:
         for (char c : name) {
             safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }
-        scratch_ = fs::temp_directory_path() / ("cimsrvsetup-" + safe);
+        // Runs of other builds on this machine share the temporary folder: a random part keeps
+        // their roots apart.
+        scratch_ = fs::temp_directory_path() / ("cimsrvsetup-" + safe + "-" + std::to_string(std::random_device{}()));
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
         rootPath_ = scratch_ / "agent root;$(touch injected)";
