@@ -214,6 +214,33 @@ void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::ui
     instance->ft->setProperty(instance, property.name, &value, CMPI_uint16);
 }
 
+void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::uint32_t number)
+{
+    CMPIValue value;
+    value.uint32 = number;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_uint32);
+}
+
+void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, CMPIObjectPath const* path)
+{
+    CMPIValue value;
+    value.ref = const_cast<CMPIObjectPath*>(path);
+    instance->ft->setProperty(instance, property.name, &value, CMPI_ref);
+}
+
+void addKey(CMPIObjectPath* path, Property<CMPI_string> key, std::string const& text)
+{
+    std::string const value = cimText(text);
+    path->ft->addKey(path, key.name, reinterpret_cast<CMPIValue const*>(value.c_str()), CMPI_chars);
+}
+
+void addKey(CMPIObjectPath* path, Property<CMPI_ref> key, CMPIObjectPath const* reference)
+{
+    CMPIValue value;
+    value.ref = const_cast<CMPIObjectPath*>(reference);
+    path->ft->addKey(path, key.name, &value, CMPI_ref);
+}
+
 bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_stringA> property,
               std::vector<std::string> const& texts, CMPIStatus* status)
 {

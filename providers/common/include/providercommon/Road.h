@@ -106,6 +106,13 @@ std::string cimText(std::string const& text);
 // Typed setters of a declared property (ClassDeclaration.h); the CMPI type comes from the class.
 void setProperty(CMPIInstance* instance, Property<CMPI_string> property, std::string const& text);
 void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::uint16_t number);
+void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::uint32_t number);
+// A reference property: the path it refers to.
+void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, CMPIObjectPath const* path);
+
+// Typed keys of an object path; the CMPI type comes from the class.
+void addKey(CMPIObjectPath* path, Property<CMPI_string> key, std::string const& text);
+void addKey(CMPIObjectPath* path, Property<CMPI_ref> key, CMPIObjectPath const* reference);
 
 // A string array property, one element per text (made with newString, stored when that call
 // succeeded), or a uint8 array property of the low byte of each value (stored while the status of
