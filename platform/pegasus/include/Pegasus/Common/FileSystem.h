@@ -15,7 +15,7 @@ public:
     static Boolean loadFileToMemory(Buffer& buffer, const String& path);
 };
 
-// A file that is not there, or that cannot be read; the message is the path.
+// A file that is not there, or that cannot be read; the message names the path.
 class PEGASUS_COMMON_API NoSuchFile : public Exception {
 public:
     explicit NoSuchFile(const String& path);
