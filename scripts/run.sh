@@ -3,6 +3,8 @@
 # QvoLMR_RawSMBIOSTable instance (from this machine's SMBIOS table where it can be read, else from
 # the shipped sample server table), then one instance fetched by its Handle.
 #   scripts/run.sh [--format xml]
+# Then, with the identification light provider over the sample tree and its upstream instances:
+# lists the lights and calls SetAlarmState on the first, showing the light's state before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -40,3 +42,11 @@ if [ -z "$handle" ]; then
 fi
 echo "== get-instance QvoLMR_RawSMBIOSTable Handle=$handle"
 "${host[@]}" get-instance QvoLMR_RawSMBIOSTable "Handle=$handle"
+
+# Identification lights: one process lists them, sets the first and shows the light nodes' state
+# before and after (the tree keeps written values for the life of the process only).
+cmake --build --preset release -j "$jobs" --target bluelight_run cmpibluelight >/dev/null
+echo
+QV_INSTRUMENTATION_TREE="${QV_INSTRUMENTATION_TREE:-$PWD/platform/instrenvelope/data/sample-tree.json}" \
+  build/release/bin/bluelight_run build/release/classes/cmpibluelight-classes.json \
+  providers/bluelight/data/sample-lights.json build/release/lib/libcmpibluelight.so
