@@ -432,6 +432,26 @@ INSTANTIATE_TEST_SUITE_P(
         MethodFailure{"NoDeviceIDKey", "", kRequestSteady, nullptr, false, 6, "DeviceID key is not present"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A class the provider does not serve (the server routed it here all the same): the instance
+// requests answer success with nothing and no completion; SetAlarmState writes nothing.
+TEST_F(BlueLightProvider, OtherClassIsNotServed)
+{
+    addServer();
+    host.classes().add(cimhost::ClassDef{"Acme_Light", "", {{"DeviceID", CMPI_string, true}}});
+    host.serveClass("Acme_Light", "CompositeBlueLightProvider");
+    tree.recordWrites();
+    const Response r = host.enumerateInstances(classPath(kNs, "Acme_Light"));
+    EXPECT_TRUE(r.ok()) << r.message;
+    EXPECT_TRUE(r.instances.empty());
+    EXPECT_EQ(r.doneCount, 0u);
+    EXPECT_EQ(traceTexts(), std::vector<std::string>{"2 ***No instance found***"});
+    const Response set = setAlarmState(classPath(kNs, "Acme_Light", {{"DeviceID", Value::ofString(kLights[0].deviceID())}}),
+                                       kRequestSteady);
+    EXPECT_TRUE(set.ok()) << set.message;
+    EXPECT_EQ(set.data, std::vector<Value>{Value::ofUint32(0)});
+    EXPECT_TRUE(tree.writes().empty());
+}
+
 // Only "SetAlarmState", exactly, is a method of the class: anything else is not found.
 TEST_F(BlueLightProvider, OtherMethodNamesAreNotFound)
 {
