@@ -4,6 +4,8 @@
 # the shipped sample server table), then one instance fetched by its Handle. Then the
 # service-processor configuration providers over a sample tree (see the end of this script).
 #   scripts/run.sh [--format xml]
+# Then, with the identification light provider over the sample tree and its upstream instances:
+# lists the lights and calls SetAlarmState on the first, showing the light's state before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -70,3 +72,12 @@ echo "== associators of account OPERATOR through Qvo_MgmtHwComputerSystemAccount
 echo "== references of computer system server-01 through Qvo_MgmtHwComputerSystemAccountOnSystem"
 "${spcfg[@]}" references Qvox_MgmtHwComputerSystem CreationClassName=Qvox_MgmtHwComputerSystem Name=server-01 \
   --result-class Qvo_MgmtHwComputerSystemAccountOnSystem
+
+# ---- Identification lights (cmpibluelight) ------------------------------------------------------
+# Identification lights: one process lists them, sets the first and shows the light nodes' state
+# before and after (the tree keeps written values for the life of the process only).
+cmake --build --preset release -j "$jobs" --target bluelight_run cmpibluelight >/dev/null
+echo
+QV_INSTRUMENTATION_TREE="$PWD/platform/instrenvelope/data/sample-tree.json" \
+  build/release/bin/bluelight_run build/release/classes/cmpibluelight-classes.json \
+  providers/bluelight/data/sample-lights.json build/release/lib/libcmpibluelight.so

@@ -58,6 +58,31 @@ std::string textOf(CMPIString const* string)
     return chars != nullptr ? chars : "";
 }
 
+std::string tracedClassName(TraceScope const& trace, int line, CMPIObjectPath const* path)
+{
+    std::string const className = textOf(path->ft->getClassName(path, nullptr));
+    traceVariable(trace.component(), trace.function(), trace.file(), line, "classname", className);
+    return className;
+}
+
+bool readText(CMPIData const& data, std::string& text)
+{
+    if ((data.state & (CMPI_nullValue | CMPI_notFound | CMPI_badValue)) != 0) {
+        return false;
+    }
+    char const* chars = nullptr;
+    if (data.type == CMPI_string && isUsable(data.value.string)) {
+        chars = data.value.string->ft->getCharPtr(data.value.string, nullptr);
+    } else if (data.type == CMPI_chars) {
+        chars = data.value.chars;
+    }
+    if (chars == nullptr) {
+        return false;
+    }
+    text = chars;
+    return true;
+}
+
 namespace {
 
 // Decimal digits only, no sign, no spaces; false when the number exceeds max.

@@ -91,8 +91,17 @@ inline bool statusIsOk(CMPIStatus const* status)
 // matched exactly (case matters).
 bool propertyRequested(char const** properties, char const* name);
 
+// The class name of a request path, traced by the function as the VARIABLE "classname" at the
+// line given.
+std::string tracedClassName(TraceScope const& trace, int line, CMPIObjectPath const* path);
+
 // The text of a CMPI string; "" for none.
 std::string textOf(CMPIString const* string);
+
+// The text of a string value, given as a CMPI string or as characters (keys and up-call
+// properties may come either way). False, with text unchanged, for a null, missing or non-text
+// value.
+bool readText(CMPIData const& data, std::string& text);
 
 // Key `index` of a request path as an unsigned number within 0..max: keys of any integer type,
 // and decimal text ("48"), since servers may pass keys as text. False for a null, negative,
