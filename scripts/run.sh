@@ -40,3 +40,14 @@ if [ -z "$handle" ]; then
 fi
 echo "== get-instance QvoLMR_RawSMBIOSTable Handle=$handle"
 "${host[@]}" get-instance QvoLMR_RawSMBIOSTable "Handle=$handle"
+
+# The component health providers over the sample component instances (providers/health/sample/):
+# every health instance of each.
+cmake --build --preset release -j "$jobs" --target cmpihealth cmpihoxhealth >/dev/null
+for health in "HealthProvider cmpihealth QvoLMR_ComponentHealth root/qvorq" \
+              "HoxHealthProvider cmpihoxhealth QvoRQ_HoxHealth root/qvose"; do
+  read -r name library class ns <<<"$health"
+  echo "== enumerate-instances $class"
+  "$bin" --classes "build/release/classes/$library-sample.json" --provider "$name=build/release/lib/lib$library.so" \
+    --namespace "$ns" "$@" enumerate-instances "$class"
+done

@@ -85,6 +85,8 @@ enum class FaultOp : unsigned {
     InvokeMethod,
     Associators,
     DeliverIndication,
+    // Object path operations.
+    ObjectPathToString,
     Count
 };
 
@@ -138,6 +140,8 @@ public:
     std::mutex faultMutex;
     std::array<std::atomic<unsigned>, static_cast<size_t>(FaultOp::Count)> calls{};
     std::array<std::atomic<unsigned>, static_cast<size_t>(FaultOp::Count)> failAt{};
+    // Test hook: the call of an operation at which the broker throws instead of returning.
+    std::array<std::atomic<unsigned>, static_cast<size_t>(FaultOp::Count)> throwAt{};
     // Counts the call and says whether it is to fail.
     bool shouldFail(FaultOp op);
 

@@ -2,6 +2,7 @@
 #include <providercommon/Trace.h>
 
 #include <cstring>
+#include <utility>
 
 namespace RQ {
 
@@ -14,6 +15,14 @@ TraceScope::TraceScope(bool interface, std::string const& component, char const*
     } else {
         traceEntering(component_, function_, file_, lines.entering);
     }
+}
+
+TraceScope::TraceScope(std::string const& component, char const* file, char const* function, TraceLines lines,
+                       int level, std::string parameters)
+    : interface_(false), withParameters_(true), level_(level), parameters_(std::move(parameters)),
+      component_(component), file_(file), function_(function), exiting_(lines.exiting)
+{
+    traceEntering(component_, function_, file_, lines.entering, level_, parameters_);
 }
 
 TraceScope::~TraceScope()
@@ -29,6 +38,8 @@ void TraceScope::exitAt(int line)
     open_ = false;
     if (interface_) {
         markProviderExit(component_, file_, function_, line);
+    } else if (withParameters_) {
+        traceExiting(component_, function_, file_, line, level_, parameters_);
     } else {
         traceExiting(component_, function_, file_, line);
     }
@@ -212,6 +223,19 @@ void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::ui
     CMPIValue value;
     value.uint16 = number;
     instance->ft->setProperty(instance, property.name, &value, CMPI_uint16);
+}
+
+void setProperty(CMPIInstance* instance, Property<CMPI_dateTime> property, CMPIDateTime* dateTime)
+{
+    CMPIValue value;
+    value.dateTime = dateTime;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_dateTime);
+}
+
+void addKey(CMPIObjectPath* path, Property<CMPI_string> property, std::string const& text)
+{
+    std::string const value = cimText(text);
+    path->ft->addKey(path, property.name, reinterpret_cast<CMPIValue const*>(value.c_str()), CMPI_chars);
 }
 
 bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_stringA> property,

@@ -19,7 +19,8 @@ static_assert(static_cast<unsigned>(Fault::GetInstance) == static_cast<unsigned>
 static_assert(static_cast<unsigned>(Fault::InvokeMethod) == static_cast<unsigned>(detail::FaultOp::InvokeMethod));
 static_assert(static_cast<unsigned>(Fault::Associators) == static_cast<unsigned>(detail::FaultOp::Associators));
 static_assert(static_cast<unsigned>(Fault::DeliverIndication) == static_cast<unsigned>(detail::FaultOp::DeliverIndication));
-static_assert(static_cast<unsigned>(Fault::DeliverIndication) + 1 == static_cast<unsigned>(detail::FaultOp::Count));
+static_assert(static_cast<unsigned>(Fault::ObjectPathToString) == static_cast<unsigned>(detail::FaultOp::ObjectPathToString));
+static_assert(static_cast<unsigned>(Fault::ObjectPathToString) + 1 == static_cast<unsigned>(detail::FaultOp::Count));
 
 size_t index(Fault op)
 {
@@ -45,6 +46,14 @@ void HostProbe::failNth(Fault op, unsigned n)
     impl.failAt[index(op)] = n;
 }
 
+void HostProbe::throwNth(Fault op, unsigned n)
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.faultMutex);
+    impl.calls[index(op)] = 0;
+    impl.throwAt[index(op)] = n;
+}
+
 void HostProbe::clearFaults()
 {
     detail::HostImpl& impl = host_.impl();
@@ -52,6 +61,7 @@ void HostProbe::clearFaults()
     for (size_t i = 0; i < impl.calls.size(); ++i) {
         impl.calls[i] = 0;
         impl.failAt[i] = 0;
+        impl.throwAt[i] = 0;
     }
 }
 
