@@ -1,6 +1,8 @@
 # Generates from the MOF class declarations of one provider library the CIM host's class-definition
 # file and the library's C++ class header. Run as a script:
-#   cmake -DMOF="a.mof;b.mof" -DJSON=out.json -DHEADER=out.h -P QvClassGenerate.cmake
+#   cmake -DMOF="a.mof|b.mof" -DJSON=out.json -DHEADER=out.h [-DINSTANCES=in.json] -P QvClassGenerate.cmake
+# INSTANCES names a file whose "instances" array (fixture instances, see cimhost/ClassRegistry.h)
+# is copied into the class-definition file.
 #
 # The MOF read is this subset of the notation:
 #   // comments and /* comments */
@@ -36,6 +38,8 @@ endfunction()
 string(ASCII 1 sep)
 set(json_classes "")
 set(header_classes "")
+# Several files may come separated by "|".
+string(REPLACE "|" ";" MOF "${MOF}")
 foreach(mof IN LISTS MOF)
   file(READ "${mof}" text)
   # Brackets would group list elements; comments go first.
@@ -133,7 +137,16 @@ foreach(mof IN LISTS MOF)
 endforeach()
 
 list(JOIN json_classes ",\n" json_classes)
-file(WRITE "${JSON}.new" "{\n  \"classes\": [\n${json_classes}\n  ]\n}\n")
+set(json_instances "")
+if(INSTANCES)
+  file(READ "${INSTANCES}" instances_text)
+  string(JSON instances ERROR_VARIABLE instances_error GET "${instances_text}" instances)
+  if(instances_error)
+    qv_fail("${INSTANCES}" "no \"instances\" array: ${instances_error}")
+  endif()
+  set(json_instances ",\n  \"instances\": ${instances}")
+endif()
+file(WRITE "${JSON}.new" "{\n  \"classes\": [\n${json_classes}\n  ]${json_instances}\n}\n")
 string(MAKE_C_IDENTIFIER "${HEADER}" guard)
 string(TOUPPER "QV_CLASSES_${guard}" guard)
 string(REGEX REPLACE "^.*/" "" header_name "${HEADER}")

@@ -12,11 +12,19 @@
 
 set(QV_CLASS_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/QvClassGenerate.cmake)
 
-# qv_class_declarations(name JSON file HEADER include/path.h MOF a.mof ...)
+# qv_class_declarations(name JSON file HEADER include/path.h MOF a.mof ... [INSTANCES fixtures.json])
 # Makes from the MOF files the class-definition file and the class header, and the INTERFACE
 # library `name` that puts the header on its users' include path (and makes both first).
+# INSTANCES adds the fixture instances of a file to the class-definition file (sample data for the
+# CIM host: the instances of classes that no loaded provider serves).
 function(qv_class_declarations name)
-  cmake_parse_arguments(A "" "JSON;HEADER" "MOF" ${ARGN})
+  cmake_parse_arguments(A "" "JSON;HEADER;INSTANCES" "MOF" ${ARGN})
+  set(instances_arg "")
+  set(instances_file "")
+  if(A_INSTANCES)
+    get_filename_component(instances_file ${A_INSTANCES} ABSOLUTE)
+    set(instances_arg -DINSTANCES=${instances_file})
+  endif()
   set(mofs "")
   foreach(mof IN LISTS A_MOF)
     get_filename_component(mof ${mof} ABSOLUTE)
@@ -26,12 +34,13 @@ function(qv_class_declarations name)
   set(header ${include_dir}/${A_HEADER})
   get_filename_component(header_dir ${header} DIRECTORY)
   get_filename_component(json_dir ${A_JSON} DIRECTORY)
-  # One argument for the list: $<SEMICOLON> keeps its separators through the command line.
-  string(REPLACE ";" "$<SEMICOLON>" mof_arg "${mofs}")
+  # The files go to the generator separated by "|" (a list separator would not survive the command).
+  string(REPLACE ";" "|" mof_arg "${mofs}")
   add_custom_command(OUTPUT ${A_JSON} ${header}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${json_dir} ${header_dir}
-    COMMAND ${CMAKE_COMMAND} "-DMOF=${mof_arg}" -DJSON=${A_JSON} -DHEADER=${header} -P ${QV_CLASS_GENERATOR}
-    DEPENDS ${mofs} ${QV_CLASS_GENERATOR}
+    COMMAND ${CMAKE_COMMAND} "-DMOF=${mof_arg}" -DJSON=${A_JSON} -DHEADER=${header} ${instances_arg}
+            -P ${QV_CLASS_GENERATOR}
+    DEPENDS ${mofs} ${instances_file} ${QV_CLASS_GENERATOR}
     COMMENT "Class declarations of ${name}"
     VERBATIM)
   add_custom_target(${name}_files DEPENDS ${A_JSON} ${header})

@@ -81,3 +81,15 @@ echo
 QV_INSTRUMENTATION_TREE="$PWD/platform/instrenvelope/data/sample-tree.json" \
   build/release/bin/bluelight_run build/release/classes/cmpibluelight-classes.json \
   providers/bluelight/data/sample-lights.json build/release/lib/libcmpibluelight.so
+
+# ---- Component health (cmpihealth, cmpihoxhealth) -----------------------------------------------
+# The component health providers over the sample component instances (providers/health/sample/):
+# every health instance of each.
+cmake --build --preset release -j "$jobs" --target cmpihealth cmpihoxhealth >/dev/null
+for health in "HealthProvider cmpihealth QvoLMR_ComponentHealth root/qvorq" \
+              "HoxHealthProvider cmpihoxhealth QvoRQ_HoxHealth root/qvose"; do
+  read -r name library class ns <<<"$health"
+  echo "== enumerate-instances $class"
+  "$bin" --classes "build/release/classes/$library-sample.json" --provider "$name=build/release/lib/lib$library.so" \
+    --namespace "$ns" "$@" enumerate-instances "$class"
+done

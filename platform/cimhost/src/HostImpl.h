@@ -122,6 +122,8 @@ public:
     std::mutex faultMutex;
     std::array<std::atomic<unsigned>, kBrokerOpCount> calls{};
     std::array<std::atomic<unsigned>, kBrokerOpCount> failAt{};
+    // Test hook: the call of an operation at which the broker throws instead of returning.
+    std::array<std::atomic<unsigned>, kBrokerOpCount> throwAt{};
     // Counts the call and says whether it is to fail.
     bool shouldFail(BrokerOp op);
 

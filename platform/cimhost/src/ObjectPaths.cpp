@@ -157,6 +157,10 @@ CMPIString* pathToString(const CMPIObjectPath* op, CMPIStatus* rc)
         setStatus(rc, CMPI_RC_ERR_INVALID_HANDLE);
         return nullptr;
     }
+    if (o->arena->host().shouldFail(BrokerOp::ObjectPathToString)) {
+        setStatus(rc, CMPI_RC_ERR_FAILED);
+        return nullptr;
+    }
     setStatus(rc, CMPI_RC_OK);
     return newStringObject(currentArena(o->arena->host()), o->data.toString());
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace cimhost {
 
@@ -155,6 +156,10 @@ bool HostImpl::shouldFail(BrokerOp op)
 {
     const size_t i = static_cast<size_t>(op);
     const unsigned call = calls[i].fetch_add(1) + 1;
+    const unsigned thrown = throwAt[i].load();
+    if (thrown != 0 && call == thrown) {
+        throw std::runtime_error("broker operation failed with an exception");
+    }
     const unsigned at = failAt[i].load();
     return at != 0 && call == at;
 }

@@ -2,6 +2,7 @@
 #include <providercommon/Trace.h>
 
 #include <cstring>
+#include <utility>
 
 namespace RQ {
 
@@ -14,6 +15,14 @@ TraceScope::TraceScope(bool interface, std::string const& component, char const*
     } else {
         traceEntering(component_, function_, file_, lines.entering);
     }
+}
+
+TraceScope::TraceScope(std::string const& component, char const* file, char const* function, TraceLines lines,
+                       int level, std::string parameters)
+    : interface_(false), withParameters_(true), level_(level), parameters_(std::move(parameters)),
+      component_(component), file_(file), function_(function), exiting_(lines.exiting)
+{
+    traceEntering(component_, function_, file_, lines.entering, level_, parameters_);
 }
 
 TraceScope::~TraceScope()
@@ -29,6 +38,8 @@ void TraceScope::exitAt(int line)
     open_ = false;
     if (interface_) {
         markProviderExit(component_, file_, function_, line);
+    } else if (withParameters_) {
+        traceExiting(component_, function_, file_, line, level_, parameters_);
     } else {
         traceExiting(component_, function_, file_, line);
     }
@@ -264,6 +275,13 @@ void addKey(CMPIObjectPath* path, Property<CMPI_ref> key, CMPIObjectPath const* 
     CMPIValue value;
     value.ref = const_cast<CMPIObjectPath*>(reference);
     path->ft->addKey(path, key.name, &value, CMPI_ref);
+}
+
+void setProperty(CMPIInstance* instance, Property<CMPI_dateTime> property, CMPIDateTime* dateTime)
+{
+    CMPIValue value;
+    value.dateTime = dateTime;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_dateTime);
 }
 
 bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_stringA> property,

@@ -168,6 +168,24 @@ void traceExiting(std::string const& component, char const* function, char const
     text.log(component, function, file, line, level);
 }
 
+void traceEntering(std::string const& component, char const* function, char const* file, int line, int level,
+                   std::string const& parameters)
+{
+    TraceText text;
+    place(text, "ENTERING: ", function, file, line);
+    text << ",Parameters List: " << parameters;
+    text.log(component, function, file, line, level);
+}
+
+void traceExiting(std::string const& component, char const* function, char const* file, int line, int level,
+                  std::string const& parameters)
+{
+    TraceText text;
+    place(text, "EXITING: ", function, file, line);
+    text << ",Parameters List: " << parameters;
+    text.log(component, function, file, line, level);
+}
+
 void traceMessage(std::string const& component, char const* function, char const* file, int line,
                   std::string const& text, int level)
 {

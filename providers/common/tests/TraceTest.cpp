@@ -1,3 +1,4 @@
+#include <providercommon/Road.h>
 #include <providercommon/Trace.h>
 
 #include <ktlogger/LogCapture.h>
@@ -91,6 +92,35 @@ TEST(ProviderTrace, LongTextsAreCutAndEachCallHasItsOwnText)
     RQ::traceVariable("C", "RQ::f", "F", 1, "v", std::string(600, 'x'));
     ASSERT_EQ(capture.events().size(), 1u);
     EXPECT_EQ(capture.events()[0].message.size(), 511u);
+}
+
+// A function that traces its parameters: both texts carry them at its own level, the exit trace
+// the ones given last, cut like every text.
+TEST(ProviderTrace, ParameterTraceNamesTheParametersOnEntryAndExit)
+{
+    LogCapture capture;
+    std::string const component = "Corvane.Test";
+    {
+        RQ::ParameterTrace trace(component, "F", "RQ::f", RQ::TraceLines{12, 40}, RQ::TraceLevelDetail,
+                                 " ref=0x10 isObjPath=0");
+        trace.exitParameters(" ref=0x10 isobjPath=0");
+        trace.exitAt(33);
+    }
+    {
+        RQ::ParameterTrace trace(component, "F", "RQ::g", RQ::TraceLines{50, 60}, RQ::TraceLevelFlow,
+                                 std::string(600, 'p'));
+    }
+    std::vector<LoggedEvent> const events = capture.events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].message, "ENTERING: RQ::f() in F [Line: 12],Parameters List:  ref=0x10 isObjPath=0");
+    EXPECT_EQ(events[0].line, 12);
+    EXPECT_EQ(events[0].level, 3000);
+    EXPECT_EQ(events[1].message, "EXITING: RQ::f() in F [Line: 33],Parameters List:  ref=0x10 isobjPath=0");
+    EXPECT_EQ(events[1].line, 33);
+    EXPECT_EQ(events[1].level, 3000);
+    EXPECT_EQ(events[2].message.size(), 511u);
+    EXPECT_EQ(events[3].message.rfind("EXITING: RQ::g() in F [Line: 60],Parameters List: ppp", 0), 0u);
+    EXPECT_EQ(events[3].level, 4000);
 }
 
 } // namespace

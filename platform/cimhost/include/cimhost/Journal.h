@@ -21,10 +21,12 @@ enum class BrokerOp : unsigned {
     GetInstance,
     InvokeMethod,
     Associators,
-    DeliverIndication
+    DeliverIndication,
+    // Object path operations: the text of a path (toString) is not made.
+    ObjectPathToString
 };
 
-inline constexpr std::size_t kBrokerOpCount = static_cast<std::size_t>(BrokerOp::DeliverIndication) + 1;
+inline constexpr std::size_t kBrokerOpCount = static_cast<std::size_t>(BrokerOp::ObjectPathToString) + 1;
 
 // One broker trace or log message.
 struct TraceRecord {

@@ -21,6 +21,14 @@ void HostProbe::failNth(Fault op, unsigned n)
     impl.failAt[index(op)] = n;
 }
 
+void HostProbe::throwNth(Fault op, unsigned n)
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.faultMutex);
+    impl.calls[index(op)] = 0;
+    impl.throwAt[index(op)] = n;
+}
+
 void HostProbe::clearFaults()
 {
     detail::HostImpl& impl = host_.impl();
@@ -28,6 +36,7 @@ void HostProbe::clearFaults()
     for (size_t i = 0; i < impl.calls.size(); ++i) {
         impl.calls[i] = 0;
         impl.failAt[i] = 0;
+        impl.throwAt[i] = 0;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace RQ {
@@ -47,9 +48,18 @@ protected:
     // Interface functions frame their traces with separators (markProviderEntry/Exit).
     TraceScope(bool interface, std::string const& component, char const* file, char const* function,
                TraceLines lines);
+    // An inner function whose entry and exit texts carry its parameters, at the level given.
+    TraceScope(std::string const& component, char const* file, char const* function, TraceLines lines, int level,
+               std::string parameters);
+
+    // The parameters named by the exit trace from now on.
+    void setExitParameters(std::string parameters) { parameters_ = std::move(parameters); }
 
 private:
     bool interface_;
+    bool withParameters_ = false;
+    int level_ = TraceLevelFlow;
+    std::string parameters_;
     std::string const& component_;
     char const* file_;
     char const* function_;
@@ -73,6 +83,20 @@ public:
         : TraceScope(false, component, file, function, lines)
     {
     }
+};
+
+// An inner function that traces its parameters: "ENTERING: <function>() in <file> [Line: <line>]"
+// followed by ",Parameters List: <parameters>", and the same EXITING text, at its own level. The
+// exit trace names the parameters given last (exitParameters).
+class ParameterTrace : public TraceScope {
+public:
+    ParameterTrace(std::string const& component, char const* file, char const* function, TraceLines lines,
+                   int level, std::string parameters)
+        : TraceScope(component, file, function, lines, level, std::move(parameters))
+    {
+    }
+
+    void exitParameters(std::string parameters) { setExitParameters(std::move(parameters)); }
 };
 
 // True for a CMPI object the broker made: not null and with its handle (every CMPI object starts
@@ -118,6 +142,7 @@ void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::ui
 void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::uint32_t number);
 // A reference property: the path it refers to.
 void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, CMPIObjectPath const* path);
+void setProperty(CMPIInstance* instance, Property<CMPI_dateTime> property, CMPIDateTime* dateTime);
 
 // Typed keys of an object path; the CMPI type comes from the class.
 void addKey(CMPIObjectPath* path, Property<CMPI_string> key, std::string const& text);

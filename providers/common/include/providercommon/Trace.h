@@ -36,6 +36,12 @@ void traceEntering(std::string const& component, char const* function, char cons
                    int level = TraceLevelFlow);
 void traceExiting(std::string const& component, char const* function, char const* file, int line,
                   int level = TraceLevelFlow);
+// The same texts followed by ",Parameters List: <parameters>", for functions that trace their
+// parameters.
+void traceEntering(std::string const& component, char const* function, char const* file, int line, int level,
+                   std::string const& parameters);
+void traceExiting(std::string const& component, char const* function, char const* file, int line, int level,
+                  std::string const& parameters);
 void traceMessage(std::string const& component, char const* function, char const* file, int line,
                   std::string const& text, int level = TraceLevelFlow);
 void traceMessage(std::string const& component, char const* function, char const* file, int line,

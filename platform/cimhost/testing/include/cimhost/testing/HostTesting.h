@@ -21,6 +21,9 @@ public:
 
     // The nth call of `op` from now on fails (1: the next one); counting restarts here.
     void failNth(Fault op, unsigned n);
+    // The nth call of `op` from now on throws std::runtime_error instead of returning, as a broker
+    // built in C++ might; counting restarts here (clearFaults ends it).
+    void throwNth(Fault op, unsigned n);
     void clearFaults();
     // Calls of `op` since the last failNth/clearFaults for it.
     unsigned calls(Fault op) const;

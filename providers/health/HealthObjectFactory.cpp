@@ -1,0 +1,110 @@
+#include "HealthObjectFactory.h"
+
+#include <cmpihealth/Classes.h>
+#include <rqcommon/Mutex.h>
+
+#include <string>
+
+
+namespace RQ {
+namespace HealthComposite {
+
+namespace {
+
+using Served = Classes::QvoLMR_ComponentHealth;
+
+// Guards the component class list; made when the library is loaded.
+Mutex componentClassMutex;
+
+// Component class, severity (0: any) and event class, in the order compared.
+struct EventClassRow {
+    char const* componentClass;
+    std::uint16_t severity;
+    char const* eventClass;
+};
+constexpr std::uint16_t kAnySeverity = 0;
+constexpr EventClassRow kEventClasses[] = {
+    {"QvoLMR_TemperatureSensor", kAnySeverity, "QvoLMR_TemperatureEvent"},
+    {"QvoLMR_VoltageSensor", kAnySeverity, "QvoLMR_VoltageEvent"},
+    {"QvoLMR_Tachometer", kAnySeverity, "QvoLMR_FanEvent"},
+    {"QvoLMR_PowerSupply", kAnySeverity, "QvoLMR_PowerSupplyEvent"},
+    {"QvoLMR_Processor", kAnySeverity, "QvoLMR_ProcessorPFEvent"},
+    {"QvoLMR_PhysicalMemory", kAnySeverity, "QvoLMR_MemoryPFEvent"},
+    {"QvoLMR_PhysicalNetworkAdapter", 2, "QvoLMR_NetworkAdapterOnlineEvent"},
+    {"QvoLMR_PhysicalNetworkAdapter", 3, "QvoLMR_NetworkAdapterOfflineEvent"},
+};
+
+bool sameClassName(std::string const& a, char const* b)
+{
+    std::size_t const length = std::char_traits<char>::length(b);
+    if (a.size() != length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<ComponentClassEntry> getComponentClasses()
+{
+    static std::vector<ComponentClassEntry> classes;
+    return HealthCore::copyClassList(componentClassMutex, classes,
+                                     {
+                                         {"QvoLMR_TemperatureSensor", 6},
+                                         {"QvoLMR_VoltageSensor", 6},
+                                         {"QvoLMR_Chassis", 8},
+                                         {"QvoLMR_Tachometer", 6},
+                                         {"QvoLMR_DiskDrive", 5},
+                                         {"QvoLMR_PhysicalNetworkAdapter", 2},
+                                         {"QvoLMR_PowerSupply", 6},
+                                         {"QvoLMR_Processor", 5},
+                                         {"QvoLMR_PhysicalMemory", 5},
+                                         {"QvoLMR_CacheMemory", 5},
+                                     });
+}
+
+bool getIndicationClassName(std::string const& className, std::uint16_t severity, std::string& eventClass)
+{
+    for (EventClassRow const& row : kEventClasses) {
+        if (sameClassName(className, row.componentClass) &&
+            (row.severity == kAnySeverity || row.severity == severity)) {
+            eventClass = row.eventClass;
+            return true;
+        }
+    }
+    return false;
+}
+
+HealthCore::HealthLibrary const& healthLibrary()
+{
+    static HealthCore::HealthLibrary const library = [] {
+        HealthCore::HealthLibrary l;
+        l.servedClass = Served::ClassName;
+        l.providerName = "HealthProvider";
+        l.upCallNamespace = "root/qvorq";
+        l.componentClasses = &getComponentClasses;
+        l.withStopped = true;
+        l.indicationClassName = &getIndicationClassName;
+        l.IndicationClassName = Served::IndicationClassName;
+        l.properties = HealthCore::propertiesOf<Served>();
+        l.logComponent = "Corvane.HealthFactory";
+        l.file = "HealthObjectFactory";
+        l.names.paths = "RQ::HealthComposite::HealthFactory::getAllHealthCMPIObjPaths";
+        l.names.instances = "RQ::HealthComposite::HealthFactory::getAllHealthCMPIInstances";
+        l.names.make = "RQ::HealthComposite::HealthFactory::makeHealthInstance";
+        l.names.map = "RQ::HealthComposite::HealthFactory::mapHealthInstance";
+        l.entryLevel = TraceLevelFlow;
+        l.traceStatusText = true;
+        return l;
+    }();
+    return library;
+}
+
+} // namespace HealthComposite
+} // namespace RQ
