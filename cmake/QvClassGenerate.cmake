@@ -36,6 +36,8 @@ endfunction()
 string(ASCII 1 sep)
 set(json_classes "")
 set(header_classes "")
+# Several files arrive as one argument with escaped separators ("a.mof\;b.mof").
+string(REPLACE "\\;" ";" MOF "${MOF}")
 foreach(mof IN LISTS MOF)
   file(READ "${mof}" text)
   # Brackets would group list elements; comments go first.

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: cimhost --classes FILE [--provider NAME=LIBRARY]... [--namespace NS]\n"
+    "usage: cimhost --classes FILE... [--provider NAME=LIBRARY]... [--namespace NS]\n"
     "               [--format text|xml] [--traces] REQUEST ...\n"
     "requests:\n"
     "  enumerate-instances CLASS [--properties P1,P2]\n"
@@ -25,6 +25,8 @@ constexpr char kUsage[] =
     "  references | reference-names CLASS KEY=VALUE... [--result-class C] [--role R]\n"
     "  enable-indications CLASS [--seconds N]   (prints what is delivered meanwhile)\n"
     "  disable-indications CLASS\n"
+    "  watch-indications CLASS [--seconds N]    (as a CIM server serves a subscription: activates\n"
+    "                                            the filter, then enables; prints what is delivered)\n"
     "--properties with an empty list asks for no properties; without it, for all.\n";
 
 struct UsageError : std::runtime_error {
@@ -32,7 +34,7 @@ struct UsageError : std::runtime_error {
 };
 
 struct Options {
-    std::string classFile;
+    std::vector<std::string> classFiles;  // loaded in order; later files may add fixtures
     std::vector<std::pair<std::string, std::string>> providers;
     std::string nameSpace = "root/cimv2";
     bool xml = false;
@@ -75,7 +77,7 @@ Options parse(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--classes") {
-            o.classFile = next(i);
+            o.classFiles.push_back(next(i));
         } else if (a == "--provider") {
             const std::string spec = next(i);
             const size_t eq = spec.find('=');
@@ -124,7 +126,7 @@ Options parse(int argc, char** argv)
             o.positional.push_back(a);
         }
     }
-    if (o.classFile.empty()) {
+    if (o.classFiles.empty()) {
         throw UsageError("--classes FILE is required");
     }
     if (o.request.empty()) {
@@ -297,6 +299,23 @@ cimhost::Response run(cimhost::CimHost& host, const Options& o,
         indications = host.deliveredIndications();
         return !off.ok() ? off : disabled;
     }
+    if (rq == "watch-indications") {
+        // A subscription's order: the first filter is activated, then indications are enabled;
+        // at its end they are disabled and the last filter deactivated.
+        const cimhost::ObjectPathData path = requestPath(host, o, 1);
+        cimhost::Response r = host.activateFilter(path, true);
+        if (!r.ok()) {
+            return r;
+        }
+        r = host.enableIndications(path.className);
+        if (r.ok()) {
+            std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+            r = host.disableIndications(path.className);
+        }
+        cimhost::Response off = host.deActivateFilter(path, true);
+        indications = host.deliveredIndications();
+        return !r.ok() ? r : off;
+    }
     if (rq == "disable-indications") {
         return host.disableIndications(requestPath(host, o, 1).className);
     }
@@ -317,7 +336,9 @@ int main(int argc, char** argv)
     try {
         cimhost::CimHost host;
         host.echoTraces(options.traces);
-        host.loadClasses(options.classFile);
+        for (const auto& file : options.classFiles) {
+            host.loadClasses(file);
+        }
         for (const auto& p : options.providers) {
             host.loadProvider(p.first, p.second);
         }

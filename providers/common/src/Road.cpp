@@ -214,6 +214,16 @@ void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::ui
     instance->ft->setProperty(instance, property.name, &value, CMPI_uint16);
 }
 
+void setProperty(CMPIInstance* instance, Property<CMPI_dateTime> property, CMPIDateTime* dateTime)
+{
+    if (!isUsable(dateTime)) {
+        return;
+    }
+    CMPIValue value;
+    value.dateTime = dateTime;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_dateTime);
+}
+
 bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_stringA> property,
               std::vector<std::string> const& texts, CMPIStatus* status)
 {

@@ -21,10 +21,11 @@ enum class BrokerOp : unsigned {
     GetInstance,
     InvokeMethod,
     Associators,
-    DeliverIndication
+    DeliverIndication,
+    AttachThread
 };
 
-inline constexpr std::size_t kBrokerOpCount = static_cast<std::size_t>(BrokerOp::DeliverIndication) + 1;
+inline constexpr std::size_t kBrokerOpCount = static_cast<std::size_t>(BrokerOp::AttachThread) + 1;
 
 // One broker trace or log message.
 struct TraceRecord {

@@ -106,6 +106,8 @@ std::string cimText(std::string const& text);
 // Typed setters of a declared property (ClassDeclaration.h); the CMPI type comes from the class.
 void setProperty(CMPIInstance* instance, Property<CMPI_string> property, std::string const& text);
 void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::uint16_t number);
+// A date-time the broker made (newDateTime); nothing is set for none.
+void setProperty(CMPIInstance* instance, Property<CMPI_dateTime> property, CMPIDateTime* dateTime);
 
 // A string array property, one element per text (made with newString, stored when that call
 // succeeded), or a uint8 array property of the low byte of each value (stored while the status of
