@@ -5,6 +5,9 @@
 #include <providercommon/Road.h>
 #include <providercommon/Trace.h>
 
+#include <exception>
+#include <string>
+
 RQ_DEFINE_PROVIDER(ZarnFailoverAdapterProvider)
 
 namespace RQ {
@@ -14,19 +17,25 @@ namespace {
 
 constexpr char kFile[] = "ZarnFailoverAdapterProvider";
 
-// The fixed log lines of the filter functions: the class name and the refusal of another class.
-struct FilterLines : TraceLines {
+// The fixed log lines of the interface functions: where a step that ended with an exception is
+// reported, and for the filter functions the class name and the refusal of another class.
+struct StepLines : TraceLines {
+    int failed;
+};
+struct FilterLines : StepLines {
     int className;
     int notSupported;
     int notSupportedExit;
 };
-constexpr TraceLines kCleanupLines{40, 45};
+constexpr StepLines kCleanupLines{{40, 45}, 43};
 constexpr TraceLines kAuthorizeLines{55, 60};
 constexpr TraceLines kMustPollLines{70, 75};
-constexpr FilterLines kActivateLines{{90, 118}, 95, 100, 101};
-constexpr FilterLines kDeActivateLines{{130, 152}, 134, 139, 140};
-constexpr TraceLines kEnableLines{165, 170};
-constexpr TraceLines kDisableLines{180, 185};
+constexpr FilterLines kActivateLines{{{90, 118}, 112}, 95, 100, 101};
+constexpr FilterLines kDeActivateLines{{{130, 152}, 148}, 134, 139, 140};
+constexpr StepLines kEnableLines{{165, 170}, 168};
+constexpr StepLines kDisableLines{{180, 185}, 183};
+
+constexpr char kStepFailedText[] = "ZarnFailover step failed: ";
 
 constexpr CMPIStatus kSuccess{CMPI_RC_OK, nullptr};
 constexpr CMPIStatus kNotSupported{CMPI_RC_ERR_NOT_SUPPORTED, nullptr};
@@ -46,14 +55,31 @@ bool supportedClass(InterfaceTrace& trace, FilterLines const& lines, CMPIObjectP
     return false;
 }
 
+// Runs the steps of an interface function; an exception they end with goes to the log and to a
+// failure status, never further.
+template <typename Steps>
+CMPIStatus guarded(InterfaceTrace& trace, StepLines const& lines, Steps&& steps)
+{
+    try {
+        return steps();
+    } catch (std::exception const& e) {
+        std::string const text = kStepFailedText + std::string(e.what());
+        trace.message(lines.failed, text, TraceLevelFailure);
+        return statusWithMessage(ProviderBroker::ZarnFailoverAdapterProvider().get(), CMPI_RC_ERR_FAILED,
+                                 text.c_str());
+    }
+}
+
 } // namespace
 
 CMPIStatus ZarnFailoverAdapter_IndicationCleanup(CMPIIndicationMI*, CMPIContext const*, CMPIBoolean)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_IndicationCleanup", kCleanupLines);
-    clearIndicationContext();
-    return kSuccess;
+    return guarded(trace, kCleanupLines, [] {
+        clearIndicationContext();
+        return kSuccess;
+    });
 }
 
 CMPIStatus ZarnFailoverAdapter_AuthorizeFilter(CMPIIndicationMI*, CMPIContext const*, CMPISelectExp const*,
@@ -77,14 +103,16 @@ CMPIStatus ZarnFailoverAdapter_ActivateFilter(CMPIIndicationMI*, CMPIContext con
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_ActivateFilter", kActivateLines);
-    std::uint16_t id = UnsupportedIndicationId;
-    if (!supportedClass(trace, kActivateLines, classPath, "The Given Class does not support indication", id)) {
-        return kNotSupported;
-    }
-    CMPIBroker const* broker = ProviderBroker::ZarnFailoverAdapterProvider().get();
-    saveIndicationContext(broker, broker->bft->prepareAttachThread(broker, context));
-    subscribeforEvent(id);
-    return kSuccess;
+    return guarded(trace, kActivateLines, [&] {
+        std::uint16_t id = UnsupportedIndicationId;
+        if (!supportedClass(trace, kActivateLines, classPath, "The Given Class does not support indication", id)) {
+            return kNotSupported;
+        }
+        CMPIBroker const* broker = ProviderBroker::ZarnFailoverAdapterProvider().get();
+        saveIndicationContext(broker, broker->bft->prepareAttachThread(broker, context));
+        subscribeforEvent(id);
+        return kSuccess;
+    });
 }
 
 CMPIStatus ZarnFailoverAdapter_DeActivateFilter(CMPIIndicationMI*, CMPIContext const*, CMPISelectExp const*,
@@ -92,28 +120,34 @@ CMPIStatus ZarnFailoverAdapter_DeActivateFilter(CMPIIndicationMI*, CMPIContext c
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DeActivateFilter", kDeActivateLines);
-    std::uint16_t id = UnsupportedIndicationId;
-    if (!supportedClass(trace, kDeActivateLines, classPath, "The Given Class does not support Indication", id)) {
-        return kNotSupported;
-    }
-    UnsubscribeforEvent(id);
-    return kSuccess;
+    return guarded(trace, kDeActivateLines, [&] {
+        std::uint16_t id = UnsupportedIndicationId;
+        if (!supportedClass(trace, kDeActivateLines, classPath, "The Given Class does not support Indication", id)) {
+            return kNotSupported;
+        }
+        UnsubscribeforEvent(id);
+        return kSuccess;
+    });
 }
 
 CMPIStatus ZarnFailoverAdapter_EnableIndications(CMPIIndicationMI*, CMPIContext const*)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_EnableIndications", kEnableLines);
-    setZarnFailoverEnable();
-    return kSuccess;
+    return guarded(trace, kEnableLines, [] {
+        setZarnFailoverEnable();
+        return kSuccess;
+    });
 }
 
 CMPIStatus ZarnFailoverAdapter_DisableIndications(CMPIIndicationMI*, CMPIContext const*)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DisableIndications", kDisableLines);
-    disableZarnFailoverIndication();
-    return kSuccess;
+    return guarded(trace, kDisableLines, [] {
+        disableZarnFailoverIndication();
+        return kSuccess;
+    });
 }
 
 } // namespace ZarnFailoverAdapterComposite
