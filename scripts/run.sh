@@ -93,3 +93,19 @@ for health in "HealthProvider cmpihealth QvoLMR_ComponentHealth root/qvorq" \
   "$bin" --classes "build/release/classes/$library-sample.json" --provider "$name=build/release/lib/lib$library.so" \
     --namespace "$ns" "$@" enumerate-instances "$class"
 done
+
+# ---- Fabric failover indications (cmpizarnfailover) --------------------------------------------
+# The fabric failover indication provider: a subscription to QvoLMR_ZarnFailoverAdapter over a
+# computer system whose UUID is cached in the agent's data folder (a fresh one here); the second
+# run sees the system board replaced (a new UUID) and prints the one indication raised.
+cmake --build --preset release -j "$jobs" --target cimhost_program cmpizarnfailover >/dev/null
+failover_data=$(mktemp -d)
+trap 'rm -rf "$failover_data"' EXIT
+failover=("$bin" --classes build/release/classes/cmpizarnfailover-classes.json
+          --provider ZarnFailoverAdapterProvider=build/release/lib/libcmpizarnfailover.so --namespace root/qvorq)
+for system in computer-system computer-system-replaced; do
+  echo "== watch-indications QvoLMR_ZarnFailoverAdapter ($system.json)"
+  QV_DATA_DIR="$failover_data" "${failover[@]}" --classes "providers/zarnfailover/data/$system.json" \
+    "$@" watch-indications QvoLMR_ZarnFailoverAdapter --seconds 0
+  echo "cached UUID: $(cat "$failover_data/chuuid_cache.dat")"
+done

@@ -26,6 +26,8 @@ constexpr char kUsage[] =
     "  references | reference-names CLASS KEY=VALUE... [--result-class C] [--role R]\n"
     "  enable-indications CLASS [--seconds N]   (prints what is delivered meanwhile)\n"
     "  disable-indications CLASS\n"
+    "  watch-indications CLASS [--seconds N]    (as a CIM server serves a subscription: activates\n"
+    "                                            the filter, then enables; prints what is delivered)\n"
     "--properties with an empty list asks for no properties; without it, for all.\n"
     "--classes may be given several times; each file adds its classes and fixtures.\n";
 
@@ -318,6 +320,23 @@ cimhost::Response run(cimhost::CimHost& host, const Options& o,
         cimhost::Response disabled = host.disableIndications(path.className);
         indications = host.deliveredIndications();
         return !off.ok() ? off : disabled;
+    }
+    if (rq == "watch-indications") {
+        // A subscription's order: the first filter is activated, then indications are enabled;
+        // at its end they are disabled and the last filter deactivated.
+        const cimhost::ObjectPathData path = requestPath(host, o, 1);
+        cimhost::Response r = host.activateFilter(path, true);
+        if (!r.ok()) {
+            return r;
+        }
+        r = host.enableIndications(path.className);
+        if (r.ok()) {
+            std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+            r = host.disableIndications(path.className);
+        }
+        cimhost::Response off = host.deActivateFilter(path, true);
+        indications = host.deliveredIndications();
+        return !r.ok() ? r : off;
     }
     if (rq == "disable-indications") {
         return host.disableIndications(requestPath(host, o, 1).className);

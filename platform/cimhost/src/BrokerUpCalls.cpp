@@ -83,8 +83,12 @@ CMPIContext* bPrepareAttachThread(const CMPIBroker* mb, const CMPIContext* ctx)
 {
     HostImpl& host = hostOf(mb);
     const std::vector<NamedValue>* entries = contextData(ctx);
-    // The new thread's context lives as long as the host.
-    return newContextObject(host.hostArena, entries != nullptr ? *entries : std::vector<NamedValue>{});
+    // The new thread's context lives as long as the host; it counts as prepared until the provider
+    // releases it or a thread detaches from it.
+    CMPIContext* prepared = newContextObject(host.hostArena, entries != nullptr ? *entries : std::vector<NamedValue>{});
+    std::lock_guard<std::mutex> lock(host.journalMutex);
+    host.preparedContexts.insert(prepared);
+    return prepared;
 }
 
 CMPIStatus bAttachThread(const CMPIBroker* mb, const CMPIContext* ctx)
@@ -92,6 +96,9 @@ CMPIStatus bAttachThread(const CMPIBroker* mb, const CMPIContext* ctx)
     HostImpl& host = hostOf(mb);
     if (contextData(ctx) == nullptr) {
         return cmpiStatusCode(CMPI_RC_ERR_INVALID_PARAMETER);
+    }
+    if (host.shouldFail(BrokerOp::AttachThread)) {
+        return errorStatus(currentArena(host), CMPI_RC_ERR_FAILED, kInjectedFailure);
     }
     std::lock_guard<std::mutex> lock(host.journalMutex);
     auto& slot = host.threadArenas[std::this_thread::get_id()];
@@ -104,11 +111,11 @@ CMPIStatus bAttachThread(const CMPIBroker* mb, const CMPIContext* ctx)
 
 CMPIStatus bDetachThread(const CMPIBroker* mb, const CMPIContext* ctx)
 {
-    (void)ctx;
     HostImpl& host = hostOf(mb);
     std::unique_ptr<Arena> finished;
     {
         std::lock_guard<std::mutex> lock(host.journalMutex);
+        host.preparedContexts.erase(ctx);
         const auto it = host.threadArenas.find(std::this_thread::get_id());
         if (it == host.threadArenas.end()) {
             return cmpiStatusCode(CMPI_RC_ERR_FAILED);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,8 @@ public:
     std::vector<IndicationRecord> indications;
     std::vector<TraceRecord> logMessages;
     std::map<std::thread::id, std::unique_ptr<Arena>> threadArenas;  // attached threads
+    // Contexts made by prepareAttachThread and not yet given back (released, or detached from).
+    std::set<const CMPIContext*> preparedContexts;
 
     // Fault injection: the Nth call (counted from when it was set) of an operation fails.
     // The counters are atomic so that counting a call takes no lock; faultMutex orders the test

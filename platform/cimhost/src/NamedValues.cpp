@@ -114,7 +114,23 @@ CMPIStatus ctxAdd(const CMPIContext* ctx, const char* name, const CMPIValue* val
 const CMPIArgsFT kArgsFT = {CMPIVersion200, releaseNothing<ArgsObj, CMPIArgs>, argsClone, argsAdd,
                             argsGet,        argsGetAt,                         argsCount};
 
-const CMPIContextFT kContextFT = {CMPIVersion200, releaseNothing<ContextObj, CMPIContext>,
+namespace {
+
+// A context frees nothing earlier than its arena; a prepared one is no longer counted as held.
+CMPIStatus ctxRelease(CMPIContext* ctx)
+{
+    ContextObj* o = ctxSelf(ctx);
+    if (o != nullptr) {
+        HostImpl& host = o->arena->host();
+        std::lock_guard<std::mutex> lock(host.journalMutex);
+        host.preparedContexts.erase(ctx);
+    }
+    return okStatus();
+}
+
+}  // namespace
+
+const CMPIContextFT kContextFT = {CMPIVersion200, ctxRelease,
                                   ctxClone,       ctxGet,
                                   ctxGetAt,       ctxCount,
                                   ctxAdd};

@@ -250,5 +250,24 @@ TEST_F(Broker, AttachedThreadsGetTheirOwnObjectsUntilDetached)
     EXPECT_EQ(indications[0].second.property("Message")->text, "hot");
 }
 
+// A prepared context is held by the provider until it releases it or a thread detaches from it;
+// an attachment made to fail attaches nothing and leaves the context held.
+TEST_F(Broker, PreparedContextsAreHeldUntilReleasedOrDetached)
+{
+    CMPIContext* released = CBPrepareAttachThread(mb, nullptr);
+    CMPIContext* detached = CBPrepareAttachThread(mb, nullptr);
+    EXPECT_EQ(probe.preparedContexts(), 2u);
+    CMRelease(released);
+    EXPECT_EQ(probe.preparedContexts(), 1u);
+
+    probe.failNth(Fault::AttachThread, 1);
+    EXPECT_EQ(CBAttachThread(mb, detached).rc, CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(probe.attachedThreads(), 0u);
+    EXPECT_EQ(probe.preparedContexts(), 1u);
+    EXPECT_EQ(CBAttachThread(mb, detached).rc, CMPI_RC_OK);
+    EXPECT_EQ(CBDetachThread(mb, detached).rc, CMPI_RC_OK);
+    EXPECT_EQ(probe.preparedContexts(), 0u);
+}
+
 }  // namespace
 }  // namespace cimhost

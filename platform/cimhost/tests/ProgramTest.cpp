@@ -91,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"Indications", kClasses + kProvider + kNs + "enable-indications Test_Alert --seconds 0", 0,
                     "Message = \"widget alpha is hot\""},
         ProgramCase{"Fixtures", kClasses + kNs + "enumerate-instances Test_Part", 0, "Weight = 7"},
+        // A later class file adds fixtures of the classes an earlier one declared.
+        ProgramCase{"FixturesOfASecondFile",
+                    kClasses + "--classes '" + CIMHOST_TEST_DATA + "/more-parts.json' " + kNs +
+                        "enumerate-instances Test_Part",
+                    0, "PartID = \"p3\"\n  Weight = 9"},
+        // A subscription activates the filter before it enables indications; the test provider
+        // refuses an activation while indications are off.
+        ProgramCase{"WatchActivatesBeforeEnabling", kClasses + kProvider + kNs + "watch-indications Test_Alert --seconds 0",
+                    1, "watch-indications failed: CMPI_RC_ERR_FAILED: indications are not enabled"},
         ProgramCase{"ProviderFailure", kClasses + kProvider + kNs + "get-instance Test_Widget", 1,
                     "get-instance failed: CMPI_RC_ERR_FAILED: At least one key should be passed"},
         ProgramCase{"GetNothingHandedBack", kClasses + kProvider + kNs + "get-instance Test_Widget Name=ghost", 1,

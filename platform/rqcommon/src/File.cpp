@@ -138,6 +138,18 @@ const File::Path& File::getPath() const
     return state_->path;
 }
 
+bool File::readContents(std::string& bytes)
+{
+    FileLock guard(*this);
+    return fs::readAll(state_->path, bytes);
+}
+
+void File::replaceContents(const std::string& bytes)
+{
+    FileLock guard(*this);
+    fs::replace(state_->path, bytes);
+}
+
 bool File::lock()
 {
     if (state_->depth == 0) {

@@ -279,6 +279,9 @@ void addKey(CMPIObjectPath* path, Property<CMPI_ref> key, CMPIObjectPath const* 
 
 void setProperty(CMPIInstance* instance, Property<CMPI_dateTime> property, CMPIDateTime* dateTime)
 {
+    if (!isUsable(dateTime)) {
+        return;
+    }
     CMPIValue value;
     value.dateTime = dateTime;
     instance->ft->setProperty(instance, property.name, &value, CMPI_dateTime);

@@ -1,6 +1,8 @@
 // The demo provider library loaded by the CIM host through its factory exports, as a CIM server
 // loads a provider: the key guard and the broker handle seen from the broker's side.
 #include <cimhost/testing/HostTesting.h>
+#include <cmpi/CmpiMacros.h>
+#include <providercommon/Road.h>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,35 @@ TEST(ProviderRoad, OneBrokerHandlePerProviderLaterCallWins)
                                           "Reset", {});
     EXPECT_EQ(m.rc, CMPI_RC_ERR_METHOD_NOT_FOUND);
     EXPECT_EQ(m.message, "Method not found");
+}
+
+} // namespace
+
+namespace {
+
+// A date-time the broker made is set as a date-time of the same moment; none sets nothing.
+TEST(ProviderRoad, DateTimeSetterKeepsTheBrokersDateTime)
+{
+    CimHost host;
+    CMPIBroker const* broker = host.broker();
+    constexpr RQ::Property<CMPI_dateTime> kWhen{"When", false};
+    constexpr RQ::Property<CMPI_dateTime> kNever{"Never", false};
+    CMPIObjectPath* path = CMNewObjectPath(broker, kNamespace, "Road_Event", nullptr);
+    CMPIInstance* instance = CMNewInstance(broker, path, nullptr);
+    CMPIDateTime* now = CMNewDateTime(broker, nullptr);
+    ASSERT_TRUE(RQ::isUsable(instance));
+    ASSERT_TRUE(RQ::isUsable(now));
+
+    RQ::setProperty(instance, kWhen, now);
+    RQ::setProperty(instance, kNever, nullptr);
+
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    CMPIData const when = instance->ft->getProperty(instance, "When", &status);
+    ASSERT_EQ(status.rc, CMPI_RC_OK);
+    ASSERT_EQ(when.type, CMPI_dateTime);
+    EXPECT_EQ(CMGetBinaryFormat(when.value.dateTime, nullptr), CMGetBinaryFormat(now, nullptr));
+    instance->ft->getProperty(instance, "Never", &status);
+    EXPECT_EQ(status.rc, CMPI_RC_ERR_NO_SUCH_PROPERTY);
 }
 
 } // namespace

@@ -23,10 +23,11 @@ enum class BrokerOp : unsigned {
     Associators,
     DeliverIndication,
     // Object path operations: the text of a path (toString) is not made.
-    ObjectPathToString
+    ObjectPathToString,
+    AttachThread
 };
 
-inline constexpr std::size_t kBrokerOpCount = static_cast<std::size_t>(BrokerOp::ObjectPathToString) + 1;
+inline constexpr std::size_t kBrokerOpCount = static_cast<std::size_t>(BrokerOp::AttachThread) + 1;
 
 // One broker trace or log message.
 struct TraceRecord {

@@ -76,6 +76,13 @@ size_t HostProbe::attachedThreads() const
     return impl.threadArenas.size();
 }
 
+size_t HostProbe::preparedContexts() const
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.journalMutex);
+    return impl.preparedContexts.size();
+}
+
 ObjectPathData classPath(const std::string& nameSpace, const std::string& className,
                          std::vector<NamedValue> keys)
 {

@@ -65,6 +65,14 @@ public:
     // the same path) and other processes; a thread may lock again, and unlocks as often.
     bool lock();
     bool unlock();
+
+    // The whole file at once, under the file's lock; false when it does not exist. Throws
+    // FileError when it cannot be read.
+    bool readContents(std::string& bytes);
+    // Replaces the whole file in one step under the file's lock: a reader, or a writer killed
+    // midway, finds the old contents or the new, never a mix. Throws FileError (the file is then
+    // unchanged).
+    void replaceContents(const std::string& bytes);
     // How often this object is locked by the calling thread's locks.
     unsigned long lockDepth() const;
 

@@ -142,6 +142,7 @@ void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::ui
 void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::uint32_t number);
 // A reference property: the path it refers to.
 void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, CMPIObjectPath const* path);
+// A date-time the broker made (newDateTime); nothing is set for none.
 void setProperty(CMPIInstance* instance, Property<CMPI_dateTime> property, CMPIDateTime* dateTime);
 
 // Typed keys of an object path; the CMPI type comes from the class.

@@ -32,6 +32,9 @@ public:
     std::vector<Trace> logMessages() const;
     void clearTraces();
     size_t attachedThreads() const;
+    // Contexts made by prepareAttachThread that the provider still holds (neither released nor
+    // detached from).
+    size_t preparedContexts() const;
 
 private:
     CimHost& host_;

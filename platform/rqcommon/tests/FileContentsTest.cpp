@@ -1,0 +1,65 @@
+// A small file read and replaced whole: what a second reader finds, and what is left beside it.
+#include <rqcommon/File.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using RQ::File;
+
+class FileContents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = stdfs::temp_directory_path() / "rqcommon_contents";
+        stdfs::remove_all(dir_);
+        stdfs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        stdfs::remove_all(dir_, ignored);
+    }
+
+    File::Path path() const { return File::Path((dir_ / "cache.dat").wstring()); }
+
+    stdfs::path dir_;
+};
+
+TEST_F(FileContents, MissingFileReadsNothing)
+{
+    File file(path());
+    std::string bytes = "untouched";
+    EXPECT_FALSE(file.readContents(bytes));
+    EXPECT_FALSE(stdfs::exists(dir_ / "cache.dat"));
+}
+
+// A shorter text replaces a longer one wholly (nothing of the old tail stays), and only the file
+// and its lock file are left in the directory.
+TEST_F(FileContents, ReplacementIsWhole)
+{
+    File writer(path());
+    writer.replaceContents("4C4C4544-0042-3510-8052-B4C04F384D32\nsecond line");
+    writer.replaceContents("ABC");
+    File reader(path());
+    std::string bytes;
+    ASSERT_TRUE(reader.readContents(bytes));
+    EXPECT_EQ(bytes, "ABC");
+    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(dir_)) {
+        std::string const name = entry.path().filename().string();
+        EXPECT_TRUE(name == "cache.dat" || name == "cache.dat.lock") << "left behind: " << name;
+    }
+}
+
+TEST_F(FileContents, UnwritableDirectoryThrowsAndLeavesNothing)
+{
+    File file(File::Path((dir_ / "missing" / "cache.dat").wstring()));
+    EXPECT_THROW(file.replaceContents("ABC"), RQ::FileError);
+    EXPECT_FALSE(stdfs::exists(dir_ / "missing"));
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+// The agent's localization library: the language in use, the resource library of each language
+// and the texts it holds.
+#ifndef RQLOCALE_LOCALE_H
+#define RQLOCALE_LOCALE_H
+
+#include <qv/export.h>
+
+#include <string>
+
+#if defined(RQLOCALE_BUILD)
+#define RQLOCALE_API QV_DLL_EXPORT
+#else
+#define RQLOCALE_API QV_DLL_IMPORT
+#endif
+
+namespace RQ {
+
+class RQLOCALE_API Locale {
+public:
+    // The language in use: the setting QV_LANGUAGE when given, else "en".
+    static std::string getLanguageId();
+    // The resource library `library` of a language: the file "qvres<library>_<language>.txt" in
+    // the folder QV_RESOURCE_DIR (the bare name when it is not set; the texts built into this
+    // library then answer).
+    static std::wstring getResourceLibrary(unsigned library, std::string const& language);
+};
+
+// One text of a resource library. A library file holds "NAME=text" lines (UTF-8); a name it does
+// not hold, or a library that cannot be read, gives the built-in English text of the name, and a
+// name without one gives the name itself.
+class RQLOCALE_API ResourceString {
+public:
+    ResourceString(std::wstring const& library, std::wstring const& name);
+    ~ResourceString();
+    ResourceString(ResourceString const&) = delete;
+    ResourceString& operator=(ResourceString const&) = delete;
+
+    wchar_t const* c_str() const { return text_.c_str(); }
+    std::wstring const& text() const { return text_; }
+
+private:
+    std::wstring text_;
+};
+
+} // namespace RQ
+
+#endif

@@ -1,0 +1,83 @@
+#include <rqlocale/Locale.h>
+
+#include <rqcommon/Strings.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace RQ {
+namespace {
+
+std::string setting(char const* name)
+{
+    char const* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+struct BuiltIn {
+    char const* name;
+    char const* text;
+};
+
+// The English texts of resource library 1.
+constexpr BuiltIn kBuiltIn[] = {
+    {"MSGID_ZarnFailover",
+     "A fabric failover occurred: the identifier of the managed computer system has changed."},
+};
+
+std::string builtIn(std::string const& name)
+{
+    for (BuiltIn const& entry : kBuiltIn) {
+        if (name == entry.name) {
+            return entry.text;
+        }
+    }
+    return name;
+}
+
+// The text of `name` in a library file; false when the file cannot be read or lacks the name.
+bool fromLibrary(std::string const& library, std::string const& name, std::string& text)
+{
+    std::ifstream in(library, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == '=') {
+            text = line.substr(name.size() + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string Locale::getLanguageId()
+{
+    std::string const language = setting("QV_LANGUAGE");
+    return language.empty() ? std::string("en") : language;
+}
+
+std::wstring Locale::getResourceLibrary(unsigned library, std::string const& language)
+{
+    std::string const folder = setting("QV_RESOURCE_DIR");
+    std::string const file = "qvres" + std::to_string(library) + "_" + language + ".txt";
+    return make_wstring(folder.empty() ? file : folder + "/" + file);
+}
+
+ResourceString::ResourceString(std::wstring const& library, std::wstring const& name)
+{
+    std::string const key = make_string(name);
+    std::string text;
+    if (!fromLibrary(make_string(library), key, text)) {
+        text = builtIn(key);
+    }
+    text_ = make_wstring(text);
+}
+
+ResourceString::~ResourceString() = default;
+
+} // namespace RQ

@@ -1,0 +1,47 @@
+// The suite runs with QV_LANGUAGE=de and QV_RESOURCE_DIR naming tests/data, which holds the German
+// library 1 and no other.
+#include <rqlocale/Locale.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring text(std::string const& language, std::wstring const& name)
+{
+    RQ::ResourceString resource(RQ::Locale::getResourceLibrary(1, language), name);
+    return resource.text();
+}
+
+TEST(Locale, LanguageIsTheSetting)
+{
+    EXPECT_EQ(RQ::Locale::getLanguageId(), "de");
+}
+
+struct TextCase {
+    char const* label;
+    std::string language;
+    std::wstring name;
+    std::wstring expected;
+};
+
+class ResourceText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ResourceText, ComesFromTheLibraryOrTheBuiltInText)
+{
+    EXPECT_EQ(text(GetParam().language, GetParam().name), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locale, ResourceText,
+    ::testing::Values(
+        TextCase{"LibraryText", "de", L"MSGID_ZarnFailover",
+                 L"Ein Fabric-Failover ist aufgetreten: die Kennung des Systems hat sich ge\u00e4ndert."},
+        TextCase{"NamePrefixIsNoMatch", "de", L"MSGID_Oth", L"MSGID_Oth"},
+        TextCase{"MissingLibraryGivesBuiltIn", "fr", L"MSGID_ZarnFailover",
+                 L"A fabric failover occurred: the identifier of the managed computer system has changed."},
+        TextCase{"UnknownNameGivesTheName", "fr", L"MSGID_Unknown", L"MSGID_Unknown"}),
+    [](::testing::TestParamInfo<TextCase> const& info) { return std::string(info.param.label); });
+
+} // namespace

@@ -1,0 +1,166 @@
+// The indication interface of ZarnFailoverAdapterProvider: filters of QvoLMR_ZarnFailoverAdapter
+// are activated and deactivated, and indications enabled and disabled.
+#include "ZarnFailoverIndication.h"
+
+#include <providercommon/Road.h>
+#include <providercommon/Trace.h>
+
+#include <exception>
+#include <string>
+
+RQ_DEFINE_PROVIDER(ZarnFailoverAdapterProvider)
+
+namespace RQ {
+namespace ZarnFailoverAdapterComposite {
+
+namespace {
+
+constexpr char kFile[] = "ZarnFailoverAdapterProvider";
+
+// The fixed log lines of the interface functions: where a step that ended with an exception is
+// reported, and for the filter functions the class name and the refusal of another class.
+struct StepLines : TraceLines {
+    int failed;
+};
+struct FilterLines : StepLines {
+    int className;
+    int notSupported;
+    int notSupportedExit;
+};
+constexpr StepLines kCleanupLines{{40, 45}, 43};
+constexpr TraceLines kAuthorizeLines{55, 60};
+constexpr TraceLines kMustPollLines{70, 75};
+constexpr FilterLines kActivateLines{{{90, 118}, 112}, 95, 100, 101};
+constexpr FilterLines kDeActivateLines{{{130, 152}, 148}, 134, 139, 140};
+constexpr StepLines kEnableLines{{165, 170}, 168};
+constexpr StepLines kDisableLines{{180, 185}, 183};
+
+constexpr char kStepFailedText[] = "ZarnFailover step failed: ";
+
+constexpr CMPIStatus kSuccess{CMPI_RC_OK, nullptr};
+constexpr CMPIStatus kNotSupported{CMPI_RC_ERR_NOT_SUPPORTED, nullptr};
+
+// The class a filter names, from its class path; false (traced, the function exits) when the
+// provider does not serve it.
+bool supportedClass(InterfaceTrace& trace, FilterLines const& lines, CMPIObjectPath const* classPath,
+                    char const* refusal, std::uint16_t& id)
+{
+    std::string const className = isUsable(classPath) ? textOf(classPath->ft->getClassName(classPath, nullptr)) : "";
+    traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "className", className);
+    if (getZarnFailoverIndicationId(className.c_str(), id)) {
+        return true;
+    }
+    trace.message(lines.notSupported, refusal, TraceLevelFailure);
+    trace.exitAt(lines.notSupportedExit);
+    return false;
+}
+
+// Runs the steps of an interface function; an exception they end with goes to the log and to a
+// failure status, never further.
+template <typename Steps>
+CMPIStatus guarded(InterfaceTrace& trace, StepLines const& lines, Steps&& steps)
+{
+    try {
+        return steps();
+    } catch (std::exception const& e) {
+        std::string const text = kStepFailedText + std::string(e.what());
+        trace.message(lines.failed, text, TraceLevelFailure);
+        return statusWithMessage(ProviderBroker::ZarnFailoverAdapterProvider().get(), CMPI_RC_ERR_FAILED,
+                                 text.c_str());
+    }
+}
+
+} // namespace
+
+CMPIStatus ZarnFailoverAdapter_IndicationCleanup(CMPIIndicationMI*, CMPIContext const*, CMPIBoolean)
+{
+    InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
+                         "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_IndicationCleanup", kCleanupLines);
+    return guarded(trace, kCleanupLines, [] {
+        clearIndicationContext();
+        return kSuccess;
+    });
+}
+
+CMPIStatus ZarnFailoverAdapter_AuthorizeFilter(CMPIIndicationMI*, CMPIContext const*, CMPISelectExp const*,
+                                               char const*, CMPIObjectPath const*, char const*)
+{
+    InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
+                         "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_AuthorizeFilter", kAuthorizeLines);
+    return kSuccess;
+}
+
+CMPIStatus ZarnFailoverAdapter_MustPoll(CMPIIndicationMI*, CMPIContext const*, CMPISelectExp const*, char const*,
+                                        CMPIObjectPath const*)
+{
+    InterfaceTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_MustPoll",
+                         kMustPollLines);
+    return kSuccess;
+}
+
+CMPIStatus ZarnFailoverAdapter_ActivateFilter(CMPIIndicationMI*, CMPIContext const* context, CMPISelectExp const*,
+                                              char const*, CMPIObjectPath const* classPath, CMPIBoolean)
+{
+    InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
+                         "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_ActivateFilter", kActivateLines);
+    return guarded(trace, kActivateLines, [&] {
+        std::uint16_t id = UnsupportedIndicationId;
+        if (!supportedClass(trace, kActivateLines, classPath, "The Given Class does not support indication", id)) {
+            return kNotSupported;
+        }
+        CMPIBroker const* broker = ProviderBroker::ZarnFailoverAdapterProvider().get();
+        saveIndicationContext(broker, broker->bft->prepareAttachThread(broker, context));
+        subscribeforEvent(id);
+        return kSuccess;
+    });
+}
+
+CMPIStatus ZarnFailoverAdapter_DeActivateFilter(CMPIIndicationMI*, CMPIContext const*, CMPISelectExp const*,
+                                                char const*, CMPIObjectPath const* classPath, CMPIBoolean)
+{
+    InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
+                         "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DeActivateFilter", kDeActivateLines);
+    return guarded(trace, kDeActivateLines, [&] {
+        std::uint16_t id = UnsupportedIndicationId;
+        if (!supportedClass(trace, kDeActivateLines, classPath, "The Given Class does not support Indication", id)) {
+            return kNotSupported;
+        }
+        UnsubscribeforEvent(id);
+        return kSuccess;
+    });
+}
+
+CMPIStatus ZarnFailoverAdapter_EnableIndications(CMPIIndicationMI*, CMPIContext const*)
+{
+    InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
+                         "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_EnableIndications", kEnableLines);
+    return guarded(trace, kEnableLines, [] {
+        setZarnFailoverEnable();
+        return kSuccess;
+    });
+}
+
+CMPIStatus ZarnFailoverAdapter_DisableIndications(CMPIIndicationMI*, CMPIContext const*)
+{
+    InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
+                         "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DisableIndications", kDisableLines);
+    return guarded(trace, kDisableLines, [] {
+        disableZarnFailoverIndication();
+        return kSuccess;
+    });
+}
+
+} // namespace ZarnFailoverAdapterComposite
+} // namespace RQ
+
+RQ_INDICATION_MI(ZarnFailoverAdapterProvider,
+                 RQ::Indication::Cleanup{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_IndicationCleanup},
+                 RQ::Indication::AuthorizeFilter{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_AuthorizeFilter},
+                 RQ::Indication::MustPoll{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_MustPoll},
+                 RQ::Indication::ActivateFilter{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_ActivateFilter},
+                 RQ::Indication::DeActivateFilter{
+                     RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DeActivateFilter},
+                 RQ::Indication::EnableIndications{
+                     RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_EnableIndications},
+                 RQ::Indication::DisableIndications{
+                     RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DisableIndications})

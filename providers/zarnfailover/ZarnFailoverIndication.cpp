@@ -1,0 +1,340 @@
+#include "ZarnFailoverIndication.h"
+
+#include "ZarnFailoverCache.h"
+#include "ZarnFailoverInstance.h"
+
+#include <providercommon/Road.h>
+#include <providercommon/Trace.h>
+#include <rqcommon/Mutex.h>
+#include <cmpizarnfailover/Classes.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace RQ {
+
+std::string const ZarnFailoverLogComponent = "Corvane.ZarnFailoverAdapterProvider";
+
+namespace ZarnFailoverAdapterComposite {
+
+namespace {
+
+using ComputerSystem = Classes::QvoRQ_ComputerSystem;
+using Indication = Classes::QvoLMR_ZarnFailoverAdapter;
+
+constexpr char kFile[] = "ZarnFailoverIndication";
+constexpr char kComputerSystemNamespace[] = "root/qvose";
+constexpr char kElementType[] = "Computer";
+constexpr char kEventText[] = "ZarnFailover Occured";
+constexpr char kBrokerTraceComponent[] = "ZarnFailoverAdapterProvider";
+
+// The fixed log lines of each step.
+struct IdLines : TraceLines {
+    int className;
+    int id;
+};
+constexpr IdLines kIdLines{{40, 0}, 46, 52};
+constexpr TraceLines kSaveLines{60, 0};
+constexpr TraceLines kSubscribeLines{75, 0};
+constexpr TraceLines kUnsubscribeLines{90, 0};
+struct EnableLines : TraceLines {
+    int enabled;
+    int upCallDone;
+    int uuidNull;
+    int uuid;
+};
+constexpr EnableLines kEnableLines{{110, 170}, 114, 131, 139, 142};
+constexpr TraceLines kDisableLines{180, 186};
+struct CheckLines : TraceLines {
+    int cached;
+    int noFile;
+    int firstUuid;
+    int matches;
+    int beingSent;
+    int sending;
+    int newUuid;
+    int writeFailed;
+};
+constexpr CheckLines kCheckLines{{200, 248}, 211, 218, 219, 226, 230, 236, 237, 244};
+struct ProcessLines : TraceLines {
+    int delivering;
+    int delivered;
+    int cacheFailed;
+};
+constexpr ProcessLines kProcessLines{{260, 300}, 277, 287, 295};
+
+constexpr char kWriteFailedText[] = "Could not write the UUID cache: ";
+
+// Set when the library's globals go away: a context still kept then belongs to a CIM server
+// that is unloading the library, and is not handed back.
+std::atomic<bool> gUnloading{false};
+
+// A context the broker prepared for this library (prepareAttachThread), given back when the last
+// user lets go of it.
+struct PreparedContext {
+    PreparedContext(CMPIBroker const* b, CMPIContext* c) : broker(b), context(c) {}
+    ~PreparedContext()
+    {
+        if (!gUnloading.load() && isUsable(context)) {
+            context->ft->release(context);
+        }
+    }
+    PreparedContext(PreparedContext const&) = delete;
+    PreparedContext& operator=(PreparedContext const&) = delete;
+
+    CMPIBroker const* broker;
+    CMPIContext* context;
+};
+using SavedPair = std::shared_ptr<PreparedContext const>;
+
+// The indication state shared by every call of the library. The lock is never held across a
+// call into the broker that reaches other providers or the indication's receivers.
+struct IndicationState {
+    ~IndicationState() { gUnloading.store(true); }
+
+    Mutex mutex;
+    SavedPair saved; // the broker and context of the last activation; set: "contextSaved"
+    bool enabled = false;
+    std::uint32_t subscriptionCount = 0;
+    std::set<std::string> beingSent; // UUIDs whose indication is on its way
+};
+
+IndicationState& state()
+{
+    static IndicationState indicationState;
+    return indicationState;
+}
+
+void traceValue(TraceScope const& trace, int line, char const* name, std::string const& value)
+{
+    traceVariable(trace.component(), trace.function(), trace.file(), line, name, value);
+}
+
+void traceNumber(TraceScope const& trace, int line, char const* name, int value)
+{
+    traceVariable(trace.component(), trace.function(), trace.file(), line, name, value);
+}
+
+// The UUID of the managed computer system: the last instance of QvoRQ_ComputerSystem that has
+// one decides. Empty when the up-call fails or no instance has a UUID.
+void readComputerSystemUUID(InnerTrace const& trace, PreparedContext const& saved, std::string& uuid,
+                            std::string& elementType)
+{
+    CMPIBroker const* broker = saved.broker;
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    CMPIObjectPath* path =
+        broker->eft->newObjectPath(broker, kComputerSystemNamespace, ComputerSystem::ClassName, &status);
+    if (!isUsable(path)) {
+        return;
+    }
+    CMPIEnumeration* systems = broker->bft->enumerateInstances(broker, saved.context, path, nullptr, &status);
+    if (status.rc != CMPI_RC_OK || !isUsable(systems)) {
+        return;
+    }
+    trace.message(kEnableLines.upCallDone, "CB call to CLASS_QVORQ_COMPUTERSYSTEM Success");
+    while (systems->ft->hasNext(systems, nullptr)) {
+        CMPIData const item = systems->ft->getNext(systems, nullptr);
+        if (item.type != CMPI_instance || !isUsable(item.value.inst)) {
+            continue;
+        }
+        CMPIStatus read{CMPI_RC_OK, nullptr};
+        CMPIData const value = item.value.inst->ft->getProperty(item.value.inst, ComputerSystem::UUID.name, &read);
+        if (read.rc == CMPI_RC_OK && value.type == CMPI_string && (value.state & CMPI_nullValue) == 0 &&
+            isUsable(value.value.string)) {
+            uuid = textOf(value.value.string);
+        } else {
+            trace.message(kEnableLines.uuidNull, "Value of UUID is NULL");
+        }
+        traceValue(trace, kEnableLines.uuid, "uuid", uuid);
+        elementType = kElementType;
+    }
+}
+
+// True when an indication is due for the UUID: the cache holds another one and no indication for
+// it is on its way. The read, the comparison and the claim are one step under the lock; the cache
+// is written here only when it was empty (then nothing is due).
+bool checkUUIDAlert(std::string uuid)
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::checkUUIDAlert", kCheckLines);
+    if (uuid.empty()) {
+        trace.leaveUntraced();
+        return false;
+    }
+    IndicationState& s = state();
+    MutexLock lock(s.mutex);
+    std::string cached;
+    if (readCachedUUID(cached)) {
+        traceValue(trace, kCheckLines.cached, "currUUID", cached);
+    }
+    if (cached.empty()) {
+        trace.message(kCheckLines.noFile, "Empty or no File.");
+        traceValue(trace, kCheckLines.firstUuid, "newUUID", uuid);
+        std::string failure;
+        if (!writeCachedUUID(uuid, failure)) {
+            trace.message(kCheckLines.writeFailed, kWriteFailedText + failure, TraceLevelFailure);
+        }
+        return false;
+    }
+    if (cached == uuid) {
+        trace.message(kCheckLines.matches, "UUID matches. Not sending Alert");
+        return false;
+    }
+    if (s.beingSent.count(uuid) != 0) {
+        trace.message(kCheckLines.beingSent, "UUID alert is being sent. Not sending Alert");
+        return false;
+    }
+    s.beingSent.insert(uuid);
+    trace.message(kCheckLines.sending, "Sending Alert and Caching new UUID");
+    traceValue(trace, kCheckLines.newUuid, "newUUID", uuid);
+    return true;
+}
+
+// Delivers the indication of the UUID on this thread, attached for the delivery to a context
+// prepared from the saved one. True when the broker took it.
+bool processZarnFailoverIndication(std::string uuid, std::string elementType)
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::processZarnFailoverIndication",
+                     kProcessLines);
+    SavedPair saved;
+    {
+        IndicationState& s = state();
+        MutexLock lock(s.mutex);
+        if (!s.enabled || !s.saved) {
+            return false;
+        }
+        saved = s.saved;
+    }
+    CMPIBroker const* broker = saved->broker;
+    CMPIContext* attached = broker->bft->prepareAttachThread(broker, saved->context);
+    if (!isUsable(attached)) {
+        return false;
+    }
+    if (broker->bft->attachThread(broker, attached).rc != CMPI_RC_OK) {
+        attached->ft->release(attached);
+        return false;
+    }
+    bool delivered = false;
+    CMPIInstance* indication =
+        createZarnFailoverAdapterIndicationInstance(broker, Indication::ClassName, elementType, kEventText, uuid);
+    if (isUsable(indication)) {
+        trace.message(kProcessLines.delivering, "processZarnFailoverIndication : Calling CB Deliver Indication ");
+        if (broker->bft->deliverIndication(broker, attached, IndicationNamespace, indication).rc == CMPI_RC_OK) {
+            delivered = true;
+        } else {
+            brokerTrace(broker, CMPI_LEV_INFO, kBrokerTraceComponent, "Could not send the Indication");
+        }
+        trace.message(kProcessLines.delivered, "processZarnFailoverIndication : CB Deliver Indication done");
+    }
+    broker->bft->detachThread(broker, attached);
+    return delivered;
+}
+
+// After a delivery: a delivered UUID is cached (so it is not sent again), one that was not stays
+// due for the next enable.
+void settleUUIDAlert(std::string const& uuid, bool delivered)
+{
+    IndicationState& s = state();
+    MutexLock lock(s.mutex);
+    s.beingSent.erase(uuid);
+    std::string failure;
+    if (delivered && !writeCachedUUID(uuid, failure)) {
+        traceMessage(ZarnFailoverLogComponent, "RQ::ZarnFailoverAdapterComposite::processZarnFailoverIndication",
+                     kFile, kProcessLines.cacheFailed, kWriteFailedText + failure, TraceLevelFailure);
+    }
+}
+
+} // namespace
+
+bool getZarnFailoverIndicationId(char const* className, std::uint16_t& id)
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::getZarnFailoverIndicationId",
+                     kIdLines);
+    trace.leaveUntraced();
+    std::string const name = className != nullptr ? className : "";
+    id = name == Indication::ClassName ? ZarnFailoverIndicationId : UnsupportedIndicationId;
+    traceValue(trace, kIdLines.className, "classname", name);
+    traceNumber(trace, kIdLines.id, "indicationClassId", id);
+    return id != UnsupportedIndicationId;
+}
+
+void saveIndicationContext(CMPIBroker const* broker, CMPIContext* prepared)
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::saveIndicationContext",
+                     kSaveLines);
+    trace.leaveUntraced();
+    SavedPair replaced = std::make_shared<PreparedContext const>(broker, prepared);
+    IndicationState& s = state();
+    MutexLock lock(s.mutex);
+    s.saved.swap(replaced);
+    // The earlier context goes back to the broker with `replaced`, after the lock.
+}
+
+void clearIndicationContext()
+{
+    SavedPair forgotten;
+    IndicationState& s = state();
+    MutexLock lock(s.mutex);
+    s.saved.swap(forgotten);
+}
+
+void subscribeforEvent(std::uint16_t id)
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::subscribeforEvent",
+                     kSubscribeLines);
+    trace.leaveUntraced();
+    IndicationState& s = state();
+    MutexLock lock(s.mutex);
+    if (id == ZarnFailoverIndicationId) {
+        ++s.subscriptionCount;
+    }
+}
+
+void UnsubscribeforEvent(std::uint16_t id)
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::UnsubscribeforEvent",
+                     kUnsubscribeLines);
+    trace.leaveUntraced();
+    IndicationState& s = state();
+    MutexLock lock(s.mutex);
+    if (id == ZarnFailoverIndicationId && s.subscriptionCount > 0) {
+        --s.subscriptionCount;
+    }
+}
+
+void setZarnFailoverEnable()
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::setZarnFailoverEnable",
+                     kEnableLines);
+    SavedPair saved;
+    {
+        IndicationState& s = state();
+        MutexLock lock(s.mutex);
+        s.enabled = true;
+        saved = s.saved;
+    }
+    traceNumber(trace, kEnableLines.enabled, "_enabledZarnFailover", 1);
+    if (!saved) {
+        return;
+    }
+    std::string uuid;
+    std::string elementType;
+    readComputerSystemUUID(trace, *saved, uuid, elementType);
+    saved.reset();
+    if (checkUUIDAlert(uuid)) {
+        settleUUIDAlert(uuid, processZarnFailoverIndication(uuid, elementType));
+    }
+}
+
+void disableZarnFailoverIndication()
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile,
+                     "RQ::ZarnFailoverAdapterComposite::disableZarnFailoverIndication", kDisableLines);
+    IndicationState& s = state();
+    MutexLock lock(s.mutex);
+    s.enabled = false;
+}
+
+} // namespace ZarnFailoverAdapterComposite
+} // namespace RQ

@@ -1,0 +1,44 @@
+// The fabric failover indication: the module's indication state and the steps that activation,
+// enabling and disabling run on it.
+#ifndef ZARNFAILOVER_ZARNFAILOVERINDICATION_H
+#define ZARNFAILOVER_ZARNFAILOVERINDICATION_H
+
+#include <providercommon/Interface.h>
+
+#include <cstdint>
+#include <string>
+
+RQ_DECLARE_PROVIDER(ZarnFailoverAdapterProvider)
+
+namespace RQ {
+
+// The logger component of every trace of the library.
+extern std::string const ZarnFailoverLogComponent;
+
+namespace ZarnFailoverAdapterComposite {
+
+// The identifier of the one supported indication class, and of every other (not supported).
+constexpr std::uint16_t ZarnFailoverIndicationId = 1;
+constexpr std::uint16_t UnsupportedIndicationId = 15;
+
+// The identifier of an indication class: 1 for "QvoLMR_ZarnFailoverAdapter" (exactly), 15 for
+// any other name. True when supported.
+bool getZarnFailoverIndicationId(char const* className, std::uint16_t& id);
+
+// Keeps the broker and the context prepared from an activation's context for the later up-call
+// and delivery; a context kept before is given back to the broker once nothing uses it.
+void saveIndicationContext(CMPIBroker const* broker, CMPIContext* prepared);
+// Gives back the kept context and forgets the pair (the library's cleanup).
+void clearIndicationContext();
+void subscribeforEvent(std::uint16_t id);
+void UnsubscribeforEvent(std::uint16_t id);
+
+// Enables indications and, once a filter was activated, compares the computer system's UUID with
+// the cached one; a changed UUID is delivered as one indication and then cached.
+void setZarnFailoverEnable();
+void disableZarnFailoverIndication();
+
+} // namespace ZarnFailoverAdapterComposite
+} // namespace RQ
+
+#endif

@@ -1,0 +1,161 @@
+#include "ZarnFailoverInstance.h"
+
+#include "ZarnFailoverIndication.h"
+
+#include <providercommon/Road.h>
+#include <providercommon/Trace.h>
+#include <rqcommon/Strings.h>
+#include <rqlocale/Locale.h>
+#include <cmpizarnfailover/Classes.h>
+
+#include <qv/winsock.h>
+
+#include <cwchar>
+
+namespace RQ {
+namespace ZarnFailoverAdapterComposite {
+
+char const* const IndicationNamespace = "root/qvorq";
+
+namespace {
+
+using Indication = Classes::QvoLMR_ZarnFailoverAdapter;
+
+constexpr char kFile[] = "ZarnFailoverIndication";
+constexpr char kFunction[] = "RQ::ZarnFailoverAdapterComposite::createZarnFailoverAdapterIndicationInstance";
+
+struct BuildLines : TraceLines {
+    int pathFailed;
+    int instanceFailed;
+    int buffer;
+    int dateTime;
+    int elementFailed;
+    int elementCreated;
+    int insideMessage;
+    int exitingMessage;
+};
+constexpr BuildLines kBuildLines{{320, 385}, 326, 333, 340, 346, 352, 355, 366, 384};
+
+constexpr char kIdentifierPrefix[] = "ZarnFailover:";
+constexpr char kMessageId[] = "10826";
+constexpr char kSystemClass[] = "QvoRQ_ComputerSystem";
+constexpr char kOwningEntity[] = "QVO";
+constexpr char kProviderName[] = "ZarnFailoverAdapterProvider";
+constexpr char kMessageName[] = "MSGID_ZarnFailover";
+constexpr unsigned kResourceLibrary = 1;
+constexpr std::uint16_t kPerceivedSeverity = 3;
+constexpr std::uint16_t kAlertingElementFormat = 2;
+constexpr std::uint16_t kAlertType = 3;
+// The keys of the alerting element's path.
+constexpr char kCreationClassNameKey[] = "CreationClassName";
+constexpr char kTagKey[] = "Tag";
+// The host-name buffer, zero-filled, and the localized text buffer, terminator included.
+constexpr int kHostNameRoom = 1024;
+constexpr std::size_t kMessageRoom = 512;
+
+// The Winsock host name; empty when it cannot be read.
+std::string hostName()
+{
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
+        return std::string();
+    }
+    char buffer[kHostNameRoom] = {};
+    std::string name;
+    if (gethostname(buffer, kHostNameRoom) == 0) {
+        buffer[kHostNameRoom - 1] = '\0';
+        name = buffer;
+    }
+    WSACleanup();
+    return name;
+}
+
+// The localized message, at most 511 wide characters.
+std::string messageText()
+{
+    std::wstring const library = Locale::getResourceLibrary(kResourceLibrary, Locale::getLanguageId());
+    std::wstring text;
+    {
+        ResourceString resource(library, make_wstring(kMessageName));
+        text = resource.text();
+    }
+    wchar_t buffer[kMessageRoom] = {};
+    std::wcsncpy(buffer, text.c_str(), kMessageRoom - 1);
+    return make_string(std::wstring(buffer));
+}
+
+CMPIInstance* giveUp(InnerTrace& trace, int line, char const* text)
+{
+    trace.message(line, text, TraceLevelFailure);
+    trace.leaveUntraced();
+    return nullptr;
+}
+
+void addStringKey(CMPIObjectPath* path, char const* name, std::string const& value)
+{
+    path->ft->addKey(path, name, reinterpret_cast<CMPIValue const*>(value.c_str()), CMPI_chars);
+}
+
+} // namespace
+
+CMPIInstance* createZarnFailoverAdapterIndicationInstance(CMPIBroker const* broker, std::string const& className,
+                                                          std::string const& elementType,
+                                                          std::string const& eventText, std::string const& uuid)
+{
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, kFunction, kBuildLines);
+    std::string const host = hostName();
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    CMPIObjectPath* path = broker->eft->newObjectPath(broker, IndicationNamespace, className.c_str(), &status);
+    if (!isUsable(path)) {
+        return giveUp(trace, kBuildLines.pathFailed, "Failed to create ObjectPath");
+    }
+    path->ft->setNameSpace(path, IndicationNamespace);
+    path->ft->setHostname(path, host.c_str());
+    CMPIInstance* instance = broker->eft->newInstance(broker, path, &status);
+    if (!isUsable(instance)) {
+        return giveUp(trace, kBuildLines.instanceFailed, "instance is NULL");
+    }
+
+    std::string const identifier = kIdentifierPrefix + elementType + eventText;
+    setProperty(instance, Indication::IndicationIdentifier, identifier);
+    setProperty(instance, Indication::EventID, identifier);
+    traceVariable(ZarnFailoverLogComponent, kFunction, kFile, kBuildLines.buffer, "buffer", identifier);
+
+    CMPIDateTime* now = broker->eft->newDateTime(broker, &status);
+    std::string const nowText = isUsable(now) ? textOf(now->ft->getStringFormat(now, nullptr)) : std::string();
+    traceVariable(ZarnFailoverLogComponent, kFunction, kFile, kBuildLines.dateTime, "mydatetime", nowText);
+    setProperty(instance, Indication::IndicationTime, now);
+    setProperty(instance, Indication::EventTime, now);
+
+    CMPIObjectPath* element =
+        broker->eft->newObjectPath(broker, IndicationNamespace, Indication::ClassName, &status);
+    if (!isUsable(element)) {
+        return giveUp(trace, kBuildLines.elementFailed, "Failed to create ObjectPath for Alerting Managed Element");
+    }
+    trace.message(kBuildLines.elementCreated, "AME created");
+    element->ft->setHostname(element, host.c_str());
+    addStringKey(element, kCreationClassNameKey, Indication::ClassName);
+    addStringKey(element, kTagKey, uuid);
+    setProperty(instance, Indication::AlertingManagedElement, textOf(element->ft->toString(element, nullptr)));
+
+    setArray(broker, instance, Indication::CorrelatedIndications, {}, &status);
+
+    trace.message(kBuildLines.insideMessage, "Inside Message");
+    std::string const message = messageText();
+    setProperty(instance, Indication::PerceivedSeverity, kPerceivedSeverity);
+    setProperty(instance, Indication::Description, message);
+    setProperty(instance, Indication::Message, message);
+    setProperty(instance, Indication::MessageID, kMessageId);
+    setProperty(instance, Indication::AlertingElementFormat, kAlertingElementFormat);
+    setProperty(instance, Indication::AlertType, kAlertType);
+    setProperty(instance, Indication::SystemCreationClassName, kSystemClass);
+    setProperty(instance, Indication::SystemName, host);
+    setProperty(instance, Indication::UniqueSystemID, uuid);
+    setProperty(instance, Indication::OwningEntity, kOwningEntity);
+    setProperty(instance, Indication::ProviderName, kProviderName);
+    trace.message(kBuildLines.exitingMessage, "Exiting");
+    return instance;
+}
+
+} // namespace ZarnFailoverAdapterComposite
+} // namespace RQ

@@ -1,0 +1,416 @@
+// The fabric failover provider loaded by the CIM host through its factory export, as a CIM server
+// loads it: filters, enabling, the UUID cache in the data folder and the indication delivered.
+// The suite runs with QV_DATA_DIR naming its own data folder (without a closing separator) and a
+// resource library whose failover text is longer than an indication carries.
+#include <cimhost/testing/HostTesting.h>
+#include <cmpizarnfailover/Classes.h>
+#include <ktlogger/LogCapture.h>
+#include <providercommon/testing/LogEvents.h>
+
+#include <qv/winsock.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using cimhost::CimHost;
+using cimhost::InstanceData;
+using cimhost::Response;
+using cimhost::Value;
+using cimhost::testing::classPath;
+using cimhost::testing::Fault;
+using cimhost::testing::HostProbe;
+using namespace RQ::testing;
+
+constexpr char kProvider[] = "ZarnFailoverAdapterProvider";
+constexpr char kClass[] = "QvoLMR_ZarnFailoverAdapter";
+constexpr char kNs[] = "root/qvorq";
+constexpr char kUuidA[] = "4C4C4544-0042-3510-8052-B4C04F384D32";
+constexpr char kUuidB[] = "4C4C4544-0047-3610-8031-C7C04F395A11";
+constexpr char kIface[] = "ZarnFailoverAdapterProvider";
+constexpr char kSteps[] = "ZarnFailoverIndication";
+constexpr char kScope[] = "RQ::ZarnFailoverAdapterComposite::";
+
+std::string fn(char const* name)
+{
+    return std::string(kScope) + name;
+}
+
+stdfs::path dataFolder()
+{
+    char const* folder = std::getenv("QV_DATA_DIR");
+    return folder != nullptr ? stdfs::path(folder) : stdfs::temp_directory_path() / "failover-data";
+}
+
+stdfs::path cacheFile()
+{
+    return dataFolder() / "chuuid_cache.dat";
+}
+
+std::optional<std::string> cached()
+{
+    std::ifstream in(cacheFile(), std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void cache(std::optional<std::string> const& text)
+{
+    std::error_code ignored;
+    stdfs::remove(cacheFile(), ignored);
+    if (text) {
+        std::ofstream(cacheFile(), std::ios::binary) << *text;
+    }
+}
+
+std::string hostName()
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    char buffer[1024] = {};
+    std::string name = gethostname(buffer, sizeof buffer - 1) == 0 ? buffer : "";
+    WSACleanup();
+    return name;
+}
+
+// A computer system of root/qvose; an empty UUID is a null one.
+InstanceData computerSystem(std::string const& uuid, int index)
+{
+    InstanceData system;
+    system.path = classPath("root/qvose", "QvoRQ_ComputerSystem");
+    system.properties = {{"CreationClassName", Value::ofString("QvoRQ_ComputerSystem")},
+                         {"Name", Value::ofString("server" + std::to_string(index))},
+                         {"UUID", uuid.empty() ? Value::null(CMPI_string) : Value::ofString(uuid)}};
+    return system;
+}
+
+// One CIM host with the provider loaded and the computer systems given, as a CIM server serves a
+// subscription: the filter is activated, then indications are enabled.
+class Server {
+public:
+    explicit Server(std::vector<std::string> const& uuids)
+    {
+        host.loadClasses(FAILOVER_CLASSES);
+        host.loadProvider(kProvider, FAILOVER_PROVIDER);
+        for (std::size_t i = 0; i < uuids.size(); ++i) {
+            host.addFixture(computerSystem(uuids[i], static_cast<int>(i)));
+        }
+    }
+
+    Response activate(std::string const& className = kClass) { return host.activateFilter(classPath(kNs, className), true); }
+    Response deactivate(std::string const& className = kClass)
+    {
+        return host.deActivateFilter(classPath(kNs, className), true);
+    }
+    Response enable() { return host.enableIndications(kClass); }
+    std::size_t delivered() const { return host.deliveredIndications().size(); }
+
+    CimHost host;
+    HostProbe probe{host};
+};
+
+class Failover : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        stdfs::create_directories(dataFolder());
+        cache(std::nullopt);
+    }
+    void TearDown() override { cache(std::nullopt); }
+};
+
+// The cache file is the data folder joined with its name, whatever the folder setting ends with.
+TEST_F(Failover, CacheIsTheFileOfTheDataFolder)
+{
+    Server server({kUuidA});
+    ASSERT_TRUE(server.activate().ok());
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+    stdfs::path const folder = dataFolder();
+    for (stdfs::directory_entry const& entry : stdfs::directory_iterator(folder.parent_path())) {
+        std::string const name = entry.path().filename().string();
+        EXPECT_EQ(name.find("chuuid_cache"), std::string::npos) << "written beside the folder: " << name;
+    }
+}
+
+// A filter names the class by its path; any other name, also the same in another case, is refused
+// with 7 and no message, and the refused activation saves nothing (a later enable makes no up-call).
+struct FilterCase {
+    char const* label;
+    bool activation;
+    char const* className;
+};
+
+class RefusedFilter : public Failover, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(RefusedFilter, IsNotSupported)
+{
+    Server server({kUuidA});
+    server.host.serveClass("QvoLMR_OtherAlert", kProvider);
+    KTLog::testing::LogCapture log;
+    FilterCase const& c = GetParam();
+    Response const r = c.activation ? server.activate(c.className) : server.deactivate(c.className);
+    EXPECT_EQ(r.rc, CMPI_RC_ERR_NOT_SUPPORTED);
+    EXPECT_FALSE(r.hasMessage);
+
+    std::string const function = fn(c.activation ? "ZarnFailoverAdapter_ActivateFilter" : "ZarnFailoverAdapter_DeActivateFilter");
+    std::string const getId = fn("getZarnFailoverIndicationId");
+    int const entry = c.activation ? 90 : 130;
+    int const name = c.activation ? 95 : 134;
+    int const refusal = c.activation ? 100 : 139;
+    std::string const text = c.activation ? "The Given Class does not support indication"
+                                          : "The Given Class does not support Indication";
+    Events const expected = providerEntry(function, kIface, entry) +
+                            Events{variable(function, kIface, name, "className", c.className),
+                                   entering(getId, kSteps, 40), variable(getId, kSteps, 46, "classname", c.className),
+                                   variable(getId, kSteps, 52, "indicationClassId", "15"),
+                                   message(function, kIface, refusal, kFailure, text)} +
+                            providerExit(function, kIface, refusal + 1);
+    EXPECT_EQ(loggedEvents(log.events()), expected);
+
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.probe.calls(Fault::EnumerateInstances), 0u);
+    EXPECT_EQ(cached(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failover, RefusedFilter,
+                         ::testing::Values(FilterCase{"ActivateOtherClass", true, "QvoLMR_OtherAlert"},
+                                           FilterCase{"ActivateOtherCase", true, "qvolmr_zarnfailoveradapter"},
+                                           FilterCase{"DeactivateOtherClass", false, "QvoLMR_OtherAlert"},
+                                           FilterCase{"DeactivateOtherCase", false, "QVOLMR_ZARNFAILOVERADAPTER"}),
+                         [](::testing::TestParamInfo<FilterCase> const& info) { return std::string(info.param.label); });
+
+// Activation of the class: its traces, and the context it keeps.
+TEST_F(Failover, ActivationKeepsOnePreparedContext)
+{
+    Server server({kUuidA});
+    KTLog::testing::LogCapture log;
+    ASSERT_TRUE(server.activate().ok());
+    std::string const function = fn("ZarnFailoverAdapter_ActivateFilter");
+    std::string const getId = fn("getZarnFailoverIndicationId");
+    Events const expected =
+        providerEntry(function, kIface, 90) +
+        Events{variable(function, kIface, 95, "className", kClass), entering(getId, kSteps, 40),
+               variable(getId, kSteps, 46, "classname", kClass), variable(getId, kSteps, 52, "indicationClassId", "1"),
+               entering(fn("saveIndicationContext"), kSteps, 60), entering(fn("subscribeforEvent"), kSteps, 75)} +
+        providerExit(function, kIface, 118);
+    EXPECT_EQ(loggedEvents(log.events()), expected);
+
+    // Each later activation gives the context it replaces back to the broker.
+    ASSERT_TRUE(server.activate().ok());
+    ASSERT_TRUE(server.activate().ok());
+    EXPECT_EQ(server.probe.preparedContexts(), 1u);
+}
+
+TEST_F(Failover, EnableBeforeActivationDoesNothing)
+{
+    Server server({kUuidB});
+    cache(std::string(kUuidA));
+    KTLog::testing::LogCapture log;
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.probe.calls(Fault::EnumerateInstances), 0u);
+    EXPECT_EQ(server.delivered(), 0u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+    std::string const function = fn("ZarnFailoverAdapter_EnableIndications");
+    std::string const enable = fn("setZarnFailoverEnable");
+    Events const expected =
+        providerEntry(function, kIface, 165) +
+        Events{entering(enable, kSteps, 110), variable(enable, kSteps, 114, "_enabledZarnFailover", "1"),
+               exiting(enable, kSteps, 170)} +
+        providerExit(function, kIface, 170);
+    EXPECT_EQ(loggedEvents(log.events()), expected);
+}
+
+// One enable after activation, from the cache before to the cache after: the computer systems in
+// their enumeration order (an empty UUID is null), the indications sent.
+struct EnableCase {
+    char const* label;
+    std::optional<std::string> before;
+    std::vector<std::string> systems;
+    std::size_t indications;
+    std::optional<std::string> after;
+};
+
+class Enable : public Failover, public ::testing::WithParamInterface<EnableCase> {};
+
+TEST_P(Enable, ComparesTheCachedUuid)
+{
+    EnableCase const& c = GetParam();
+    cache(c.before);
+    Server server(c.systems);
+    ASSERT_TRUE(server.activate().ok());
+    Response const r = server.enable();
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(server.delivered(), c.indications);
+    EXPECT_EQ(cached(), c.after);
+    EXPECT_EQ(server.probe.attachedThreads(), 0u);
+    EXPECT_EQ(server.probe.preparedContexts(), 1u) << "only the activation's context is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failover, Enable,
+    ::testing::Values(
+        EnableCase{"FirstEnableCachesAndSendsNothing", std::nullopt, {kUuidA}, 0, std::string(kUuidA)},
+        EnableCase{"EmptyCacheIsWrittenAndSendsNothing", std::string(""), {kUuidA}, 0, std::string(kUuidA)},
+        EnableCase{"SameUuidSendsNothingAndLeavesTheFile", std::string(kUuidA) + "\r\nold", {kUuidA}, 0,
+                   std::string(kUuidA) + "\r\nold"},
+        EnableCase{"ChangedUuidSendsOneAndCachesItAlone", std::string(kUuidA) + "\n" + kUuidB, {kUuidB}, 1,
+                   std::string(kUuidB)},
+        EnableCase{"LaterSystemDecides", std::string(kUuidA), {kUuidB, kUuidA}, 0, std::string(kUuidA)},
+        EnableCase{"LaterSystemWithAUuidDecides", std::string(kUuidA), {kUuidB, ""}, 1, std::string(kUuidB)},
+        EnableCase{"NoUuidTouchesNothing", std::nullopt, {""}, 0, std::nullopt},
+        EnableCase{"NoSystemTouchesNothing", std::string(kUuidA), {}, 0, std::string(kUuidA)}),
+    [](::testing::TestParamInfo<EnableCase> const& info) { return std::string(info.param.label); });
+
+std::string text(InstanceData const& instance, char const* name)
+{
+    Value const* value = instance.property(name);
+    return value != nullptr ? cimhost::valueText(*value) : "<missing>";
+}
+
+// The indication of a changed UUID: every property, in root/qvorq.
+TEST_F(Failover, ChangedUuidIndicationCarriesEveryProperty)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    ASSERT_TRUE(server.activate().ok());
+    ASSERT_TRUE(server.enable().ok());
+    auto const indications = server.host.deliveredIndications();
+    ASSERT_EQ(indications.size(), 1u);
+    EXPECT_EQ(indications[0].first, kNs);
+    InstanceData const& ind = indications[0].second;
+    std::string const host = hostName();
+    EXPECT_EQ(ind.path.className, kClass);
+    EXPECT_EQ(ind.path.host, host);
+
+    using Served = RQ::Classes::QvoLMR_ZarnFailoverAdapter;
+    std::vector<std::string> names;
+    for (auto const& p : ind.properties) {
+        names.push_back(p.name);
+    }
+    EXPECT_EQ(names, std::vector<std::string>(std::begin(Served::PropertyNames), std::end(Served::PropertyNames)));
+
+    std::string const identifier = "ZarnFailover:ComputerZarnFailover Occured";
+    // The resource text cut to 511 wide characters: the accented letter counts as one.
+    std::string const message = "Fabric failover on server \xc3\xa9 " + std::string(511 - 28, '.');
+    std::vector<std::pair<char const*, std::string>> const expected = {
+        {"IndicationIdentifier", identifier},
+        {"EventID", identifier},
+        {"CorrelatedIndications", "{}"},
+        {"PerceivedSeverity", "3"},
+        {"Description", message},
+        {"Message", message},
+        {"MessageID", "10826"},
+        {"AlertingElementFormat", "2"},
+        {"AlertType", "3"},
+        {"SystemCreationClassName", "QvoRQ_ComputerSystem"},
+        {"SystemName", host},
+        {"UniqueSystemID", kUuidB},
+        {"OwningEntity", "QVO"},
+        {"ProviderName", "ZarnFailoverAdapterProvider"}};
+    for (auto const& [name, value] : expected) {
+        EXPECT_EQ(text(ind, name), value) << name;
+    }
+    ASSERT_NE(ind.property("IndicationTime"), nullptr);
+    EXPECT_EQ(ind.property("IndicationTime")->type, CMPI_dateTime);
+    EXPECT_EQ(*ind.property("IndicationTime"), *ind.property("EventTime"));
+    std::string const element = text(ind, "AlertingManagedElement");
+    EXPECT_NE(element.find("root/qvorq:QvoLMR_ZarnFailoverAdapter."), std::string::npos) << element;
+    EXPECT_NE(element.find("CreationClassName=\"QvoLMR_ZarnFailoverAdapter\""), std::string::npos) << element;
+    EXPECT_NE(element.find(std::string("Tag=\"") + kUuidB + "\""), std::string::npos) << element;
+}
+
+// Deactivating the only filter keeps the saved context: a later enable still delivers.
+TEST_F(Failover, DeactivationKeepsTheContext)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    ASSERT_TRUE(server.activate().ok());
+    ASSERT_TRUE(server.deactivate().ok());
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.delivered(), 1u);
+}
+
+// A change that could not be delivered (the attachment, the instance or the delivery failed) is
+// not cached, so the next enable sends it; the attached thread is detached and the prepared
+// context given back either way.
+struct FailedDelivery {
+    char const* label;
+    Fault fault;
+    unsigned nth;
+    bool brokerTrace;
+};
+
+class Undelivered : public Failover, public ::testing::WithParamInterface<FailedDelivery> {};
+
+TEST_P(Undelivered, IsSentAtTheNextEnable)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    ASSERT_TRUE(server.activate().ok());
+    server.probe.clearTraces();
+    server.probe.failNth(GetParam().fault, GetParam().nth);
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.delivered(), 0u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+    EXPECT_EQ(server.probe.attachedThreads(), 0u);
+    EXPECT_EQ(server.probe.preparedContexts(), 1u);
+    auto const traces = server.probe.traces();
+    if (GetParam().brokerTrace) {
+        ASSERT_EQ(traces.size(), 1u);
+        EXPECT_EQ(traces[0].level, 1);
+        EXPECT_EQ(traces[0].component, "ZarnFailoverAdapterProvider");
+        EXPECT_EQ(traces[0].text, "Could not send the Indication");
+    } else {
+        EXPECT_TRUE(traces.empty());
+    }
+
+    server.probe.clearFaults();
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.delivered(), 1u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.delivered(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failover, Undelivered,
+                         ::testing::Values(FailedDelivery{"AttachFails", Fault::AttachThread, 1, false},
+                                           FailedDelivery{"InstanceNotMade", Fault::NewInstance, 1, false},
+                                           FailedDelivery{"ElementPathNotMade", Fault::NewObjectPath, 3, false},
+                                           FailedDelivery{"DeliveryFails", Fault::DeliverIndication, 1, true}),
+                         [](::testing::TestParamInfo<FailedDelivery> const& info) {
+                             return std::string(info.param.label);
+                         });
+
+// Two enables at once after a change send the change once, whichever of them finds it first.
+TEST_F(Failover, ConcurrentEnablesSendOneIndication)
+{
+    Server server({kUuidB});
+    ASSERT_TRUE(server.activate().ok());
+    constexpr int kRounds = 20;
+    for (int round = 1; round <= kRounds; ++round) {
+        cache(std::string(kUuidA));
+        std::thread first([&] { server.enable(); });
+        std::thread second([&] { server.enable(); });
+        first.join();
+        second.join();
+        ASSERT_EQ(server.delivered(), static_cast<std::size_t>(round)) << "round " << round;
+        ASSERT_EQ(cached(), std::optional<std::string>(kUuidB));
+    }
+    EXPECT_EQ(server.probe.attachedThreads(), 0u);
+    EXPECT_EQ(server.probe.preparedContexts(), 1u);
+}
+
+} // namespace
