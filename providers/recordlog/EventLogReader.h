@@ -54,7 +54,7 @@ private:
     std::uint32_t logIndex = 0;
     std::uint32_t recordCount = 0;
     std::uint32_t logCount = 0;
-    std::uint32_t logNameLength = 0;
+    DWORD logNameLength = 0;
     char dnsHostName[256] = {};
     char logName[64] = {};
 };
