@@ -16,16 +16,9 @@ namespace {
 
 namespace standin = qv::win32::testing;
 using recordlogtest::TestKey;
+using recordlogtest::dnsHostName;
 
 constexpr char kServices[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog";
-
-std::string dnsHostName()
-{
-    char name[256] = {};
-    DWORD size = sizeof name;
-    GetComputerNameExA(ComputerNameDnsHostname, name, &size);
-    return name;
-}
 
 struct Walked {
     std::string instanceId;

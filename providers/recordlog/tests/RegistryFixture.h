@@ -14,6 +14,15 @@
 
 namespace recordlogtest {
 
+// The computer's DNS host name, as the reader and the provider read it.
+inline std::string dnsHostName()
+{
+    char name[256] = {};
+    DWORD size = sizeof name;
+    GetComputerNameExA(ComputerNameDnsHostname, name, &size);
+    return name;
+}
+
 // A registry key made for one test below `root`, deleted with everything in it at the end.
 class TestKey {
 public:
