@@ -50,6 +50,12 @@ struct State {
     std::shared_ptr<RegistryKey> currentUser = std::make_shared<RegistryKey>();
     std::map<std::string, EventLogEntry, CaseLess> eventLogs;
     std::set<Handle*> handles;
+
+    State() = default;
+    State(State const&) = delete;
+    State& operator=(State const&) = delete;
+    // Handles still open when the library is unloaded.
+    ~State();
 };
 
 // The process's state, filled from QV_EVENTLOG_SETUP on first use; call with the mutex held.

@@ -61,27 +61,34 @@ DWORD currentLastError()
     return lastError;
 }
 
+State::~State()
+{
+    while (!handles.empty()) {
+        removeHandle(*this, *handles.begin());
+    }
+}
+
 State& state()
 {
-    static State* const s = new State;  // outlives every module's static destructors
-    if (!s->setupRead) {
-        s->setupRead = true;
+    static State s;
+    if (!s.setupRead) {
+        s.setupRead = true;
         char const* path = std::getenv("QV_EVENTLOG_SETUP");
         if (path != nullptr && *path != '\0') {
             try {
-                load(*s, readFile(path), path);
+                load(s, readFile(path), path);
             } catch (SetupError const&) {
                 // A bad setup file leaves the registry empty: every reader then sees no logs.
             }
         }
     }
-    return *s;
+    return s;
 }
 
 std::unique_lock<std::mutex> lockState()
 {
-    static std::mutex* const mutex = new std::mutex;
-    return std::unique_lock<std::mutex>(*mutex);
+    static std::mutex mutex;
+    return std::unique_lock<std::mutex>(mutex);
 }
 
 Handle* findHandle(State& s, void* handle, Handle::Kind kind)
