@@ -15,7 +15,8 @@ cmake --build --preset release -j "$jobs" --target cimhost_program cmpirawsmbios
 bin=build/release/bin/cimhost
 provider=build/release/lib/libcmpirawsmbios.so
 sample=platform/instrenvelope/data/sample-server.smbios
-classes=providers/rawsmbios/data/rawsmbios-classes.json
+# The class definition the build makes from the class declaration (QvoLMR_RawSMBIOSTable.mof).
+classes=build/release/classes/cmpirawsmbios-classes.json
 
 # The provider library finds its SMBIOS source itself: QV_SMBIOS_TABLE if set, else the machine's
 # own table, else the fallback.

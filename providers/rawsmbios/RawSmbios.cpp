@@ -2,10 +2,9 @@
 
 #include <instrenvelope/Instrumentation.h>
 #include <provcommon/ProvCommon.h>
-#include <providercommon/Trace.h>
+#include <providercommon/Road.h>
 
 #include <exception>
-#include <iostream>
 #include <utility>
 
 namespace RQ {
@@ -19,12 +18,26 @@ namespace {
 constexpr char kFile[] = "RawSmbios";
 constexpr char kWalk[] = "RQ::RawSmbiosComposite::getRawSmbiosInstances";
 
-void readNumber(Instrumentation const& cursor, NodeLexicon::Properties id, char const* text, int line,
-                RawSmbiosRecord& record, void (RawSmbiosRecord::*set)(unsigned))
+// The walk's fixed log lines: its entry and exit, and the MESSAGE of each property read.
+struct WalkLines : TraceLines {
+    int handle;
+    int type;
+    int structureLength;
+    int numberOfString;
+    int stringTable;
+    int dataTable;
+};
+constexpr WalkLines kWalkLines{{155, 265}, 189, 199, 209, 219, 231, 243};
+
+// The largest Handle of an SMBIOS structure (a 16-bit field).
+constexpr unsigned kLargestHandle = 0xFFFF;
+
+void readNumber(Instrumentation const& cursor, InnerTrace const& trace, NodeLexicon::Properties id, char const* text,
+                int line, RawSmbiosRecord& record, void (RawSmbiosRecord::*set)(unsigned))
 {
     unsigned value = 0;
     if (cursor.getProperty(id, value)) {
-        traceMessage(RawSmbiosLogComponent, kWalk, kFile, line, text);
+        trace.message(line, text);
         (record.*set)(value);
     }
 }
@@ -38,9 +51,7 @@ std::string RawSmbiosRecord::getDescription() const
 
 int getRawSmbiosInstances(RawSmbiosRecords& records, std::string& failure)
 {
-    constexpr int kEnteringLine = 155;
-    constexpr int kExitingLine = 265;
-    traceEntering(RawSmbiosLogComponent, kWalk, kFile, kEnteringLine);
+    InnerTrace trace(RawSmbiosLogComponent, kFile, kWalk, kWalkLines);
     try {
         Instrumentation cursor;
         cursor.selectNode(NodeLexicon::SmbiosTable);
@@ -50,36 +61,38 @@ int getRawSmbiosInstances(RawSmbiosRecords& records, std::string& failure)
             unsigned handle = 0;
             bool const hasHandle = cursor.getProperty(NodeLexicon::Handle, handle);
             if (hasHandle) {
-                traceMessage(RawSmbiosLogComponent, kWalk, kFile, 189, "RAWSMBIOS: Handle");
+                trace.message(kWalkLines.handle, "RAWSMBIOS: Handle");
                 record.setHandle(handle);
             }
-            readNumber(cursor, NodeLexicon::Type, "RAWSMBIOS: Type", 199, record, &RawSmbiosRecord::setType);
-            readNumber(cursor, NodeLexicon::StructureLength, "RAWSMBIOS: StructureLength", 209, record,
-                       &RawSmbiosRecord::setStructureLength);
-            readNumber(cursor, NodeLexicon::NumberOfString, "RAWSMBIOS: NumberOfString", 219, record,
-                       &RawSmbiosRecord::setNumberOfString);
+            readNumber(cursor, trace, NodeLexicon::Type, "RAWSMBIOS: Type", kWalkLines.type, record,
+                       &RawSmbiosRecord::setType);
+            readNumber(cursor, trace, NodeLexicon::StructureLength, "RAWSMBIOS: StructureLength",
+                       kWalkLines.structureLength, record, &RawSmbiosRecord::setStructureLength);
+            readNumber(cursor, trace, NodeLexicon::NumberOfString, "RAWSMBIOS: NumberOfString",
+                       kWalkLines.numberOfString, record, &RawSmbiosRecord::setNumberOfString);
             std::vector<std::string> strings;
             if (cursor.getProperty(NodeLexicon::StringTable, strings)) {
-                traceMessage(RawSmbiosLogComponent, kWalk, kFile, 231, "RAWSMBIOS: StringTable");
+                trace.message(kWalkLines.stringTable, "RAWSMBIOS: StringTable");
                 record.setStringTable(std::move(strings));
             }
             std::vector<unsigned> data;
             if (cursor.getProperty(NodeLexicon::DataTable, data)) {
-                traceMessage(RawSmbiosLogComponent, kWalk, kFile, 243, "RAWSMBIOS: DataTable");
+                trace.message(kWalkLines.dataTable, "RAWSMBIOS: DataTable");
                 record.setDataTable(std::move(data));
             }
-            // A structure without a readable Handle cannot be named by a request: left out.
-            if (hasHandle) {
+            // A structure without a readable Handle, or with one no 16-bit field holds, cannot be
+            // named by a request: left out.
+            if (hasHandle && handle <= kLargestHandle) {
                 records[handle] = std::move(record);
             }
             ++cursor;
         }
     } catch (std::exception const& e) {
-        std::cerr << e.what() << std::endl;
+        // The reason reaches the caller's status and log; nothing is written to the console.
         failure = e.what();
+        trace.leaveUntraced();
         return 1;
     }
-    traceExiting(RawSmbiosLogComponent, kWalk, kFile, kExitingLine);
     return 0;
 }
 

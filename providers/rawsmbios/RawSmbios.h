@@ -54,12 +54,12 @@ private:
     std::vector<std::string> stringTable_;
 };
 
-// Records by the Handle value as read (all 32 bits), ascending.
+// Records by their Handle, ascending.
 using RawSmbiosRecords = std::map<unsigned, RawSmbiosRecord>;
 
 // Fills `records` from the tree: 0 after a complete walk, 1 when the walk ended with an exception
-// (its what() text goes to the standard error stream and into `failure`). A node whose Handle
-// cannot be read is left out.
+// (its what() text goes into `failure`). A node whose Handle cannot be read or is above 65535 is
+// left out.
 int getRawSmbiosInstances(RawSmbiosRecords& records, std::string& failure);
 
 } // namespace RawSmbiosComposite

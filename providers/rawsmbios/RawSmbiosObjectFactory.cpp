@@ -1,62 +1,36 @@
 #include "RawSmbiosObjectFactory.h"
 
+#include <cmpirawsmbios/Classes.h>
 #include <provcommon/ProvCommon.h>
-#include <providercommon/Trace.h>
-
-#include <cstring>
+#include <providercommon/Road.h>
 
 namespace RQ {
 namespace RawSmbiosComposite {
 
-char const* const RawSmbiosClassName = "QvoLMR_RawSMBIOSTable";
+char const* const RawSmbiosClassName = Classes::QvoLMR_RawSMBIOSTable::ClassName;
 
 namespace {
 
+using Served = Classes::QvoLMR_RawSMBIOSTable;
+
 constexpr char kFile[] = "RawSmbiosObjectFactory";
 
-bool isUsable(void const* object)
-{
-    // Every CMPI object starts with its handle.
-    return object != nullptr && *static_cast<void* const*>(object) != nullptr;
-}
-
-bool requested(char const** properties, char const* name)
-{
-    if (properties == nullptr) {
-        return true;
-    }
-    for (char const** p = properties; *p != nullptr; ++p) {
-        if (std::strcmp(*p, name) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void setText(CMPIInstance* instance, char const* name, std::string const& text)
-{
-    instance->ft->setProperty(instance, name, reinterpret_cast<CMPIValue const*>(text.c_str()), CMPI_chars);
-}
-
-void setNumber(CMPIInstance* instance, char const* name, std::uint16_t number)
-{
-    CMPIValue value;
-    value.uint16 = number;
-    instance->ft->setProperty(instance, name, &value, CMPI_uint16);
-}
-
-bool statusIsOk(CMPIStatus const* status)
-{
-    return status == nullptr || status->rc == CMPI_RC_OK;
-}
+// The fixed log lines of the factory's functions (RQ::TraceLines).
+constexpr TraceLines kConstructorLines{52, 59};
+constexpr TraceLines kAllInstancesLines{116, 145};
+struct InstanceLines : TraceLines {
+    int stringArrayFailed;
+    int byteArrayFailed;
+};
+constexpr InstanceLines kInstanceLines{{178, 400}, 333, 375};
 
 } // namespace
 
 RawSmbiosObjectFactory::RawSmbiosObjectFactory(char const* className)
 {
     (void)className;
-    constexpr char kFunction[] = "RQ::RawSmbiosComposite::RawSmbiosObjectFactory::RawSmbiosObjectFactory";
-    traceEntering(RawSmbiosLogComponent, kFunction, kFile, 52);
+    InnerTrace trace(RawSmbiosLogComponent, kFile,
+                     "RQ::RawSmbiosComposite::RawSmbiosObjectFactory::RawSmbiosObjectFactory", kConstructorLines);
     if (getRawSmbiosInstances(records_, failureText_) == 0) {
         recordCount_ = static_cast<unsigned>(records_.size());
     } else {
@@ -64,7 +38,6 @@ RawSmbiosObjectFactory::RawSmbiosObjectFactory(char const* className)
         walkFailed_ = true;
         records_.clear();
     }
-    traceExiting(RawSmbiosLogComponent, kFunction, kFile, 59);
 }
 
 namespace {
@@ -81,78 +54,52 @@ char const* nameSpaceOf(CMPIObjectPath const* requestPath)
 CMPIInstance* makeInstance(CMPIBroker const* broker, char const* ns, std::string const& systemName,
                            RawSmbiosRecord const& record, char const** properties, CMPIStatus* status)
 {
-    constexpr char kFunction[] = "RQ::RawSmbiosComposite::makeRawSmbiosInstance";
-    traceEntering(RawSmbiosLogComponent, kFunction, kFile, 178);
+    InnerTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::makeRawSmbiosInstance", kInstanceLines);
     CMPIInstance* instance = nullptr;
-    CMPIObjectPath* path = broker->eft->newObjectPath(broker, ns, RawSmbiosClassName, status);
+    CMPIObjectPath* path = broker->eft->newObjectPath(broker, ns, Served::ClassName, status);
     if (isUsable(path)) {
         path->ft->setNameSpace(path, ns);
         path->ft->setHostname(path, systemName.c_str());
         instance = broker->eft->newInstance(broker, path, status);
     }
-    if (isUsable(instance)) {
-        std::string const description = record.getDescription();
-        for (char const* name : {"Caption", "ElementName", "SettingID", "Description"}) {
-            if (requested(properties, name)) {
-                setText(instance, name, description);
-            }
-        }
-        if (requested(properties, "Handle")) {
-            setNumber(instance, "Handle", record.getHandle());
-        }
-        if (requested(properties, "Type")) {
-            setNumber(instance, "Type", record.getType());
-        }
-        if (requested(properties, "StructureLength")) {
-            setNumber(instance, "StructureLength", record.getStructureLength());
-        }
-        if (requested(properties, "NumberOfString")) {
-            setNumber(instance, "NumberOfString", record.getNumberOfString());
-        }
-        if (requested(properties, "StringTable")) {
-            std::vector<std::string> const& strings = record.stringTable();
-            CMPICount const count = static_cast<CMPICount>(strings.size());
-            if (count != 0) {
-                CMPIArray* array = broker->eft->newArray(broker, count, CMPI_string, status);
-                if (!isUsable(array)) {
-                    traceMessage(RawSmbiosLogComponent, kFunction, kFile, 333,
-                                 "Create Array for Property StringTable failed.", TraceLevelFailure);
-                    return instance;
-                }
-                for (CMPICount i = 0; i < count; ++i) {
-                    CMPIValue element;
-                    element.string = broker->eft->newString(broker, strings[i].c_str(), status);
-                    if (statusIsOk(status)) {
-                        array->ft->setElementAt(array, i, &element, CMPI_string);
-                    }
-                }
-                CMPIValue value;
-                value.array = array;
-                instance->ft->setProperty(instance, "StringTable", &value, CMPI_stringA);
-            }
-        }
-        if (requested(properties, "DataTable")) {
-            std::vector<unsigned> const& data = record.dataTable();
-            CMPICount const count = static_cast<CMPICount>(data.size());
-            if (count != 0) {
-                CMPIArray* array = broker->eft->newArray(broker, count, CMPI_uint8, status);
-                if (!isUsable(array)) {
-                    traceMessage(RawSmbiosLogComponent, kFunction, kFile, 375,
-                                 "Create Array for Property DataTable failed.", TraceLevelFailure);
-                    return instance;
-                }
-                for (CMPICount i = 0; i < count && statusIsOk(status); ++i) {
-                    CMPIValue element;
-                    element.uint8 = static_cast<CMPIUint8>(data[i] & 0xFFu);
-                    array->ft->setElementAt(array, i, &element, CMPI_uint8);
-                }
-                CMPIValue value;
-                value.array = array;
-                instance->ft->setProperty(instance, "DataTable", &value, CMPI_uint8A);
-            }
+    if (!isUsable(instance)) {
+        return instance;
+    }
+    // A key is set whatever the property list asks: without it the instance has no name.
+    auto const wanted = [&](auto const& property) { return property.key || propertyRequested(properties, property.name); };
+    std::string const description = record.getDescription();
+    for (auto const& property : {Served::Caption, Served::ElementName, Served::SettingID, Served::Description}) {
+        if (wanted(property)) {
+            setProperty(instance, property, description);
         }
     }
-    traceExiting(RawSmbiosLogComponent, kFunction, kFile, 400);
+    if (wanted(Served::Handle)) {
+        setProperty(instance, Served::Handle, record.getHandle());
+    }
+    if (wanted(Served::Type)) {
+        setProperty(instance, Served::Type, record.getType());
+    }
+    if (wanted(Served::StructureLength)) {
+        setProperty(instance, Served::StructureLength, record.getStructureLength());
+    }
+    if (wanted(Served::NumberOfString)) {
+        setProperty(instance, Served::NumberOfString, record.getNumberOfString());
+    }
+    // An empty table leaves its property unset; when the broker makes no array the instance goes
+    // back as built so far, without the exit trace.
+    auto const arraySet = [&](auto const& property, auto const& values, int failureLine, char const* failureText) {
+        if (!wanted(property) || values.empty() || setArray(broker, instance, property, values, status)) {
+            return true;
+        }
+        trace.message(failureLine, failureText, TraceLevelFailure);
+        trace.leaveUntraced();
+        return false;
+    };
+    if (arraySet(Served::StringTable, record.stringTable(), kInstanceLines.stringArrayFailed,
+                 "Create Array for Property StringTable failed.")) {
+        arraySet(Served::DataTable, record.dataTable(), kInstanceLines.byteArrayFailed,
+                 "Create Array for Property DataTable failed.");
+    }
     return instance;
 }
 
@@ -168,10 +115,11 @@ int getAllCompositeRawSmbiosCMPIInstances(CMPIBroker const* broker, CMPIObjectPa
                                           RawSmbiosRecords const& records, char const** properties,
                                           std::vector<CMPIInstance*>& instances, CMPIStatus* status)
 {
-    constexpr char kFunction[] = "RQ::RawSmbiosComposite::getAllCompositeRawSmbiosCMPIInstances";
-    traceEntering(RawSmbiosLogComponent, kFunction, kFile, 116);
+    InnerTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::getAllCompositeRawSmbiosCMPIInstances",
+                     kAllInstancesLines);
     if (records.empty()) {
         brokerTrace(broker, CMPI_LEV_WARNING, RawSmbiosTraceComponent, "***No instance found***");
+        trace.leaveUntraced();
         return 1;
     }
     char const* const ns = nameSpaceOf(requestPath);
@@ -179,7 +127,6 @@ int getAllCompositeRawSmbiosCMPIInstances(CMPIBroker const* broker, CMPIObjectPa
     for (auto const& entry : records) {
         instances.push_back(makeInstance(broker, ns, systemName, entry.second, properties, status));
     }
-    traceExiting(RawSmbiosLogComponent, kFunction, kFile, 145);
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include "RawSmbiosObjectFactory.h"
 
 #include <provcommon/ProvCommon.h>
-#include <providercommon/Interface.h>
+#include <providercommon/Road.h>
 #include <providercommon/Trace.h>
 
 #include <string>
@@ -20,58 +20,67 @@ constexpr char kFile[] = "RawSmbiosProvider";
 constexpr char kBuildFailedText[] = "getAllCompositeRawSmbiosCMPIInstances Failed";
 constexpr char kWalkFailedText[] = "Reading the SMBIOS table nodes failed: ";
 
-bool isUsable(void const* object)
-{
-    return object != nullptr && *static_cast<void* const*>(object) != nullptr;
-}
+// The fixed log lines of an interface function (RQ::TraceLines): entry and exit, the VARIABLE of
+// the class name, and where it gives up when there is nothing to serve.
+struct RequestLines : TraceLines {
+    int className;
+    int failed;
+    int failedExit;
+};
+constexpr RequestLines kEnumInstancesLines{{72, 119}, 80, 101, 103};
+constexpr RequestLines kEnumInstanceNamesLines{{142, 197}, 150, 171, 173};
+struct GetInstanceLines : RequestLines {
+    int keyMissing;
+};
+constexpr GetInstanceLines kGetInstanceLines{{{219, 294}, 229, 250, 252}, 289};
 
-std::string text(CMPIString const* string)
-{
-    char const* chars = string != nullptr ? string->ft->getCharPtr(string, nullptr) : nullptr;
-    return chars != nullptr ? chars : "";
-}
+// The largest Handle of an SMBIOS structure (a 16-bit field).
+constexpr std::uint64_t kLargestHandle = 0xFFFF;
 
-std::string classNameOf(CMPIObjectPath const* path)
+// Where an interface function gives up: the MESSAGE (level 6000), the exit trace at the failure
+// line, no completion.
+CMPIStatus giveUp(InterfaceTrace& trace, RequestLines const& lines, CMPIStatus status, std::string const& message)
 {
-    return text(path->ft->getClassName(path, nullptr));
-}
-
-// Where an interface function gives up: the MESSAGE (level 6000), the exit trace, no completion.
-CMPIStatus giveUp(CMPIStatus status, char const* function, std::string const& message, int messageLine,
-                  int exitLine)
-{
-    traceMessage(RawSmbiosLogComponent, function, kFile, messageLine, message, TraceLevelFailure);
-    markProviderExit(RawSmbiosLogComponent, kFile, function, exitLine);
+    trace.message(lines.failed, message, TraceLevelFailure);
+    trace.exitAt(lines.failedExit);
     return status;
 }
 
-// A walk that ended with an exception serves nothing: status 1 with the reason.
-CMPIStatus walkFailure(CMPIBroker const* broker, RawSmbiosObjectFactory const& factory, char const* function,
-                       int messageLine, int exitLine)
+// The class name a request names, traced as the VARIABLE "classname".
+std::string tracedClassName(InterfaceTrace const& trace, RequestLines const& lines, CMPIObjectPath const* path)
 {
-    std::string const message = kWalkFailedText + factory.failureText();
-    return giveUp(statusWithMessage(broker, CMPI_RC_ERR_FAILED, message.c_str()), function, message,
-                  messageLine, exitLine);
+    std::string const className = textOf(path->ft->getClassName(path, nullptr));
+    traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "classname", className);
+    return className;
 }
 
-// The first key of a request path as a 16-bit unsigned number; false for a key that is no number.
-bool firstKeyAsHandle(CMPIObjectPath const* path, std::uint16_t& handle)
+// False when the walk ended with an exception: then the function has given up with status 1 and
+// the reason.
+bool walked(InterfaceTrace& trace, RequestLines const& lines, RawSmbiosObjectFactory const& factory,
+            CMPIStatus& status)
 {
-    CMPIData const key = path->ft->getKeyAt(path, 0, nullptr, nullptr);
-    if ((key.state & CMPI_nullValue) != 0) {
+    if (!factory.walkFailed()) {
+        return true;
+    }
+    std::string const message = kWalkFailedText + factory.failureText();
+    status = giveUp(trace, lines,
+                    statusWithMessage(ProviderBroker::RawSmBiosProvider().get(), CMPI_RC_ERR_FAILED, message.c_str()),
+                    message);
+    return false;
+}
+
+// Every instance of a request; false when there are none (the function has given up).
+bool buildAll(InterfaceTrace& trace, RequestLines const& lines, CMPIObjectPath const* path,
+              RawSmbiosObjectFactory const& factory, char const** properties, std::vector<CMPIInstance*>& instances,
+              CMPIStatus& status)
+{
+    instances.reserve(factory.recordCount());
+    if (getAllCompositeRawSmbiosCMPIInstances(ProviderBroker::RawSmBiosProvider().get(), path, factory.records(),
+                                              properties, instances, &status) != 0) {
+        status = giveUp(trace, lines, status, kBuildFailedText);
         return false;
     }
-    switch (key.type) {
-    case CMPI_uint8: handle = key.value.uint8; return true;
-    case CMPI_uint16: handle = key.value.uint16; return true;
-    case CMPI_uint32: handle = static_cast<std::uint16_t>(key.value.uint32); return true;
-    case CMPI_uint64: handle = static_cast<std::uint16_t>(key.value.uint64); return true;
-    case CMPI_sint8: handle = static_cast<std::uint16_t>(key.value.sint8); return true;
-    case CMPI_sint16: handle = static_cast<std::uint16_t>(key.value.sint16); return true;
-    case CMPI_sint32: handle = static_cast<std::uint16_t>(key.value.sint32); return true;
-    case CMPI_sint64: handle = static_cast<std::uint16_t>(key.value.sint64); return true;
-    default: return false;
-    }
+    return true;
 }
 
 } // namespace
@@ -79,20 +88,14 @@ bool firstKeyAsHandle(CMPIObjectPath const* path, std::uint16_t& handle)
 CMPIStatus CompositeRawSmbios_EnumInstances(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
                                             CMPIObjectPath const* path, char const** properties)
 {
-    constexpr char kFunction[] = "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstances";
-    markProviderEntry(RawSmbiosLogComponent, kFile, kFunction, 72);
+    InterfaceTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstances",
+                         kEnumInstancesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIBroker const* broker = ProviderBroker::RawSmBiosProvider().get();
-    std::string const className = classNameOf(path);
-    traceVariable(RawSmbiosLogComponent, kFunction, kFile, 80, "classname", className);
-    RawSmbiosObjectFactory factory(className.c_str());
-    if (factory.walkFailed()) {
-        return walkFailure(broker, factory, kFunction, 101, 103);
-    }
+    RawSmbiosObjectFactory factory(tracedClassName(trace, kEnumInstancesLines, path).c_str());
     std::vector<CMPIInstance*> instances;
-    instances.reserve(factory.recordCount());
-    if (getAllCompositeRawSmbiosCMPIInstances(broker, path, factory.records(), properties, instances, &status) != 0) {
-        return giveUp(status, kFunction, kBuildFailedText, 101, 103);
+    if (!walked(trace, kEnumInstancesLines, factory, status) ||
+        !buildAll(trace, kEnumInstancesLines, path, factory, properties, instances, status)) {
+        return status;
     }
     for (CMPIInstance* instance : instances) {
         if (isUsable(instance)) {
@@ -100,95 +103,69 @@ CMPIStatus CompositeRawSmbios_EnumInstances(CMPIInstanceMI*, CMPIContext const*,
         }
     }
     result->ft->returnDone(result);
-    markProviderExit(RawSmbiosLogComponent, kFile, kFunction, 119);
     return status;
 }
 
 CMPIStatus CompositeRawSmbios_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
                                                 CMPIObjectPath const* path)
 {
-    constexpr char kFunction[] = "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstanceNames";
-    markProviderEntry(RawSmbiosLogComponent, kFile, kFunction, 142);
+    InterfaceTrace trace(RawSmbiosLogComponent, kFile,
+                         "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstanceNames", kEnumInstanceNamesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIBroker const* broker = ProviderBroker::RawSmBiosProvider().get();
-    std::string const className = classNameOf(path);
-    traceVariable(RawSmbiosLogComponent, kFunction, kFile, 150, "classname", className);
-    RawSmbiosObjectFactory factory(className.c_str());
-    if (factory.walkFailed()) {
-        return walkFailure(broker, factory, kFunction, 171, 173);
-    }
+    RawSmbiosObjectFactory factory(tracedClassName(trace, kEnumInstanceNamesLines, path).c_str());
     std::vector<CMPIInstance*> instances;
-    instances.reserve(factory.recordCount());
-    if (getAllCompositeRawSmbiosCMPIInstances(broker, path, factory.records(), nullptr, instances, &status) != 0) {
-        return giveUp(status, kFunction, kBuildFailedText, 171, 173);
+    if (!walked(trace, kEnumInstanceNamesLines, factory, status) ||
+        !buildAll(trace, kEnumInstanceNamesLines, path, factory, nullptr, instances, status)) {
+        return status;
     }
-    std::string const nameSpace = text(path->ft->getNameSpace(path, nullptr));
-    std::string const host = getSystemName();
-    for (CMPIInstance* instance : instances) {
-        if (!isUsable(instance)) {
-            continue;
-        }
-        CMPIObjectPath* name = instance->ft->getObjectPath(instance, &status);
-        if (isUsable(name)) {
-            name->ft->setNameSpace(name, nameSpace.c_str());
-            name->ft->setHostname(name, host.c_str());
-            result->ft->returnObjectPath(result, name);
-        }
-    }
+    returnInstanceNames(result, instances, textOf(path->ft->getNameSpace(path, nullptr)), getSystemName(), &status);
     result->ft->returnDone(result);
-    markProviderExit(RawSmbiosLogComponent, kFile, kFunction, 197);
     return status;
 }
 
 CMPIStatus CompositeRawSmbios_GetInstance(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
                                           CMPIObjectPath const* path, char const** properties)
 {
-    constexpr char kFunction[] = "RQ::RawSmbiosComposite::CompositeRawSmbios_GetInstance";
-    constexpr int kExitLine = 294;
-    markProviderEntry(RawSmbiosLogComponent, kFile, kFunction, 219);
-    CMPIStatus status{CMPI_RC_OK, nullptr};
+    InterfaceTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::CompositeRawSmbios_GetInstance",
+                         kGetInstanceLines);
     CMPIBroker const* broker = ProviderBroker::RawSmBiosProvider().get();
     if (!requestHasKeys(path)) {
-        status = rejectKeylessRequest(broker, RawSmbiosTraceComponent, CMPI_LEV_INFO, result, [&] {
-            traceMessage(RawSmbiosLogComponent, kFunction, kFile, 289, KeyMissingText, TraceLevelFailure);
+        return rejectKeylessRequest(broker, RawSmbiosTraceComponent, CMPI_LEV_INFO, result, [&] {
+            trace.message(kGetInstanceLines.keyMissing, KeyMissingText, TraceLevelFailure);
         });
-        markProviderExit(RawSmbiosLogComponent, kFile, kFunction, kExitLine);
+    }
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    RawSmbiosObjectFactory factory(tracedClassName(trace, kGetInstanceLines, path).c_str());
+    if (!walked(trace, kGetInstanceLines, factory, status)) {
         return status;
     }
-    std::string const className = classNameOf(path);
-    traceVariable(RawSmbiosLogComponent, kFunction, kFile, 229, "classname", className);
-    RawSmbiosObjectFactory factory(className.c_str());
-    if (factory.walkFailed()) {
-        return walkFailure(broker, factory, kFunction, 250, 252);
-    }
-    if (factory.records().empty()) {
+    RawSmbiosRecords const& records = factory.records();
+    if (records.empty()) {
         // The instance builder reports that there is nothing (its entry trace, the broker trace).
         std::vector<CMPIInstance*> none;
-        getAllCompositeRawSmbiosCMPIInstances(broker, path, factory.records(), properties, none, &status);
-        return giveUp(status, kFunction, kBuildFailedText, 250, 252);
+        buildAll(trace, kGetInstanceLines, path, factory, properties, none, status);
+        return status;
     }
-    // The record is found by its Handle; the property list shapes only the instance handed back.
-    std::uint16_t handle = 0;
-    if (firstKeyAsHandle(path, handle)) {
-        for (auto const& entry : factory.records()) {
-            if (entry.second.getHandle() != handle) {
-                continue;
-            }
-            CMPIInstance* instance = makeRawSmbiosInstance(broker, path, entry.second, properties, &status);
+    // The record is found by its Handle, a key of 0 to 65535 given as a number or as decimal text;
+    // any other key names no structure. The property list shapes only the instance handed back.
+    std::uint64_t handle = 0;
+    if (readUnsignedKey(path, 0, kLargestHandle, handle)) {
+        auto const found = records.find(static_cast<unsigned>(handle));
+        if (found != records.end()) {
+            CMPIInstance* instance = makeRawSmbiosInstance(broker, path, found->second, properties, &status);
             if (isUsable(instance)) {
                 result->ft->returnInstance(result, instance);
-                break;
             }
         }
     }
     result->ft->returnDone(result);
-    markProviderExit(RawSmbiosLogComponent, kFile, kFunction, kExitLine);
     return status;
 }
 
 } // namespace RawSmbiosComposite
 } // namespace RQ
 
-RQ_READ_ONLY_INSTANCE_MI(RawSmBiosProvider, RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstanceNames,
-                         RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstances,
-                         RQ::RawSmbiosComposite::CompositeRawSmbios_GetInstance)
+RQ_INSTANCE_MI(RawSmBiosProvider,
+               RQ::Instance::EnumInstanceNames{RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstanceNames},
+               RQ::Instance::EnumInstances{RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstances},
+               RQ::Instance::GetInstance{RQ::RawSmbiosComposite::CompositeRawSmbios_GetInstance})

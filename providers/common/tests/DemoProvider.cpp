@@ -37,9 +37,16 @@ CMPIStatus invokeMethod(CMPIMethodMI*, CMPIContext const*, CMPIResult const*, CM
 } // namespace Demo
 
 RQ_DEFINE_PROVIDER(DemoProvider)
-RQ_READ_ONLY_INSTANCE_MI(DemoProvider, Demo::enumNames, Demo::enumInstances, Demo::getInstance)
-RQ_METHOD_MI(DemoProvider, Provider_NotSupported, Demo::invokeMethod)
-RQ_ASSOCIATION_MI(DemoProvider, Provider_Cleanup, Provider_NotSupported, Provider_NotSupported,
-                  Provider_NotSupported, Provider_NotSupported)
-RQ_INDICATION_MI(DemoProvider, Provider_Cleanup, Provider_NotSupported, Provider_NotSupported,
-                 Provider_NotSupported, Provider_NotSupported, Provider_NotSupported, Provider_NotSupported)
+// Entries named, in any order; what is not named is the not-supported stub (cleanup: Provider_Cleanup).
+RQ_INSTANCE_MI(DemoProvider, RQ::Instance::GetInstance{Demo::getInstance},
+               RQ::Instance::EnumInstanceNames{Demo::enumNames}, RQ::Instance::EnumInstances{Demo::enumInstances})
+RQ_METHOD_MI(DemoProvider, RQ::Method::InvokeMethod{Demo::invokeMethod},
+             RQ::Method::Cleanup{Provider_NotSupported})
+RQ_ASSOCIATION_MI(DemoProvider)
+RQ_INDICATION_MI(DemoProvider)
+
+// A second provider of the same library, with its own broker handle, whose missing entries answer
+// {7, "CMPI_ERR_NOT_SUPPORTED"} through that handle.
+RQ_DEFINE_PROVIDER(DemoMessageProvider)
+RQ_INSTANCE_MI_WITH_STUB(DemoMessageProvider, RQ::NotSupportedWithMessage<RQ::ProviderBroker::DemoMessageProvider>,
+                         RQ::Instance::EnumInstances{Demo::enumInstances})

@@ -4,6 +4,7 @@
 #include <providercommon/Interface.h>
 
 RQ_DECLARE_PROVIDER(DemoProvider)
+RQ_DECLARE_PROVIDER(DemoMessageProvider)
 
 namespace Demo {
 CMPIStatus enumNames(CMPIInstanceMI*, CMPIContext const*, CMPIResult const*, CMPIObjectPath const*);
@@ -19,6 +20,7 @@ CMPIInstanceMI* DemoProvider_Create_InstanceMI(CMPIBroker const*, CMPIContext co
 CMPIMethodMI* DemoProvider_Create_MethodMI(CMPIBroker const*, CMPIContext const*, CMPIStatus*);
 CMPIAssociationMI* DemoProvider_Create_AssociationMI(CMPIBroker const*, CMPIContext const*, CMPIStatus*);
 CMPIIndicationMI* DemoProvider_Create_IndicationMI(CMPIBroker const*, CMPIContext const*, CMPIStatus*);
+CMPIInstanceMI* DemoMessageProvider_Create_InstanceMI(CMPIBroker const*, CMPIContext const*, CMPIStatus*);
 }
 
 #endif

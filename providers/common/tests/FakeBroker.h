@@ -1,5 +1,5 @@
 // Just enough of a broker for the support code: strings, traces, a result that counts its
-// completion signals and an object path with a number of keys.
+// completion signals and an object path with a number of keys, all of one value.
 #ifndef PROVIDERCOMMON_TESTS_FAKEBROKER_H
 #define PROVIDERCOMMON_TESTS_FAKEBROKER_H
 
@@ -48,6 +48,16 @@ struct FakeBroker {
         pathFt.getKeyCount = [](CMPIObjectPath const* op, CMPIStatus*) -> CMPICount {
             return static_cast<FakeBroker*>(op->hdl)->keyCount;
         };
+        pathFt.getKeyAt = [](CMPIObjectPath const* op, CMPICount index, CMPIString**, CMPIStatus* rc) -> CMPIData {
+            FakeBroker const* self = static_cast<FakeBroker*>(op->hdl);
+            if (index >= self->keyCount) {
+                if (rc != nullptr) {
+                    rc->rc = CMPI_RC_ERR_NO_SUCH_PROPERTY;
+                }
+                return CMPIData{0, CMPI_nullValue, {}};
+            }
+            return self->key;
+        };
         path.hdl = this;
         path.ft = &pathFt;
     }
@@ -66,6 +76,7 @@ struct FakeBroker {
     std::vector<Trace> traces;
     unsigned doneCount = 0;
     CMPICount keyCount = 0;
+    CMPIData key{};  // every key of the path
 };
 
 #endif

@@ -1,10 +1,12 @@
 // cmpirawsmbios loaded by the CIM host through RawSmBiosProvider_Create_InstanceMI, over a tree the
 // test builds; assertions on what comes back through the broker and on the log events.
 #include <cimhost/testing/HostTesting.h>
+#include <cmpirawsmbios/Classes.h>
 #include <instrenvelope/SmbiosWriter.h>
 #include <instrenvelope/TestTree.h>
 #include <ktlogger/LogCapture.h>
 #include <provcommon/ProvCommon.h>
+#include <providercommon/testing/LogEvents.h>
 
 #include <gtest/gtest.h>
 
@@ -33,9 +35,9 @@ constexpr char kTraceComponent[] = "CompositeRawSmbiosProvider";
 constexpr char kLogComponent[] = "Corvane.CompositeRawSmbiosProvider";
 constexpr unsigned kSmbiosTable = 55;
 
-const std::vector<std::string> kAllProperties = {"Caption", "ElementName", "SettingID", "Description", "Handle",
-                                                 "Type", "StructureLength", "NumberOfString", "StringTable",
-                                                 "DataTable"};
+// Every property of the class, in its declared order.
+const std::vector<std::string> kAllProperties(std::begin(RQ::Classes::QvoLMR_RawSMBIOSTable::PropertyNames),
+                                              std::end(RQ::Classes::QvoLMR_RawSMBIOSTable::PropertyNames));
 
 const std::vector<std::string> kWithoutTables(kAllProperties.begin(), kAllProperties.end() - 2);
 const std::vector<std::string> kWithoutStrings = {"Caption", "ElementName", "SettingID", "Description", "Handle",
@@ -167,14 +169,18 @@ TEST_P(PropertyLists, NameTheServedPropertiesExactly)
     for (const InstanceData& instance : r.instances) {
         EXPECT_EQ(propertyNames(instance), GetParam().served);
     }
+    // Every instance keeps a name of its own.
+    EXPECT_EQ(handles(r.instances), (std::vector<unsigned>{0x05, 0x10, 0x20}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PropertyLists,
     ::testing::Values(PropertyListCase{"HandleOnly", {"Handle"}, {"Handle"}},
-                      PropertyListCase{"LowerCaseHandle", {"handle"}, {}},
-                      PropertyListCase{"TableOrder", {"DataTable", "Type", "Caption"}, {"Caption", "Type", "DataTable"}},
-                      PropertyListCase{"Empty", {}, {}}),
+                      // The key is served whatever the list asks: without it the instance has no name.
+                      PropertyListCase{"LowerCaseHandle", {"handle"}, {"Handle"}},
+                      PropertyListCase{"TableOrder", {"DataTable", "Type", "Caption"},
+                                       {"Caption", "Handle", "Type", "DataTable"}},
+                      PropertyListCase{"Empty", {}, {"Handle"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct GetInstanceCase {
@@ -199,20 +205,29 @@ TEST_P(GetInstance, FindsTheRecordByItsHandle)
         return;
     }
     ASSERT_EQ(r.instances.size(), 1u);
-    EXPECT_EQ(r.instances[0].path.key("Handle") ? *r.instances[0].path.key("Handle")->asUnsigned() : 0u,
-              c.properties ? 0u : *c.found);
+    ASSERT_NE(r.instances[0].path.key("Handle"), nullptr);
+    EXPECT_EQ(*r.instances[0].path.key("Handle")->asUnsigned(), *c.found);
     EXPECT_EQ(propertyNames(r.instances[0]), c.served);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetInstance,
     ::testing::Values(GetInstanceCase{"Uint16Key", Value::ofUint16(0x20), std::nullopt, 0x20, kAllProperties},
-                      GetInstanceCase{"HighBitsIgnored", Value::ofUint32(0x10005), std::nullopt, 5, kWithoutStrings},
+                      GetInstanceCase{"Uint64Key", Value::ofUint64(5), std::nullopt, 5, kWithoutStrings},
+                      // A key outside 0..65535 names no structure: it is not cut to 16 bits.
+                      GetInstanceCase{"Above16Bits", Value::ofUint32(0x10005), std::nullopt, std::nullopt, {}},
+                      GetInstanceCase{"Just65536", Value::ofUint32(65536), std::nullopt, std::nullopt, {}},
+                      GetInstanceCase{"65584", Value::ofUint32(65584), std::nullopt, std::nullopt, {}},
+                      GetInstanceCase{"4294967344", Value::ofUint64(4294967344u), std::nullopt, std::nullopt, {}},
+                      GetInstanceCase{"Negative", Value::ofSint32(-257), std::nullopt, std::nullopt, {}},
+                      // Servers may pass keys as text.
+                      GetInstanceCase{"DecimalText", Value::ofString("16"), std::nullopt, 0x10, kAllProperties},
+                      GetInstanceCase{"NotANumber", Value::ofString("1x"), std::nullopt, std::nullopt, {}},
                       GetInstanceCase{"NoSuchHandle", Value::ofUint16(7), std::nullopt, std::nullopt, {}},
                       GetInstanceCase{"ListWithoutHandle", Value::ofUint16(0x10),
-                                      std::vector<std::string>{"Caption"}, 0x10, {"Caption"}},
+                                      std::vector<std::string>{"Caption"}, 0x10, {"Caption", "Handle"}},
                       GetInstanceCase{"LowerCaseList", Value::ofUint16(0x10), std::vector<std::string>{"handle"},
-                                      0x10, {}}),
+                                      0x10, {"Handle"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RawSmbiosProvider, GetInstanceWithoutKeysIsRefused)
@@ -275,7 +290,9 @@ TEST_P(EveryRequest, WalkEndingInAnExceptionServesNothingAndFails)
 {
     addServerNodes();
     tree.throwOn(EnvelopeCall::GetProperty, 8, "node table unreadable");
+    ::testing::internal::CaptureStderr();
     const Response r = run();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "failures go to the status and the log only";
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "Reading the SMBIOS table nodes failed: node table unreadable");
     EXPECT_TRUE(r.instances.empty());
@@ -290,70 +307,36 @@ INSTANTIATE_TEST_SUITE_P(Requests, EveryRequest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every log event of a request, in order: function, file, line, level and text.
-struct Event {
-    std::string function;
-    std::string file;
-    int line;
-    int level;
-    std::string message;
-};
-
-bool operator==(const Event& a, const Event& b)
-{
-    return a.function == b.function && a.file == b.file && a.line == b.line && a.level == b.level &&
-           a.message == b.message;
-}
-
-std::ostream& operator<<(std::ostream& out, const Event& e)
-{
-    return out << e.function << " " << e.file << ":" << e.line << " [" << e.level << "] " << e.message;
-}
-
-using Events = std::vector<Event>;
+using RQ::testing::Event;
+using RQ::testing::Events;
+using RQ::testing::operator+;
 
 const std::string kScope = "RQ::RawSmbiosComposite::";
 
-Events operator+(Events a, const Events& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::string place(const std::string& function, const std::string& file, int line)
-{
-    return function + "() in " + file + " [Line: " + std::to_string(line) + "]";
-}
-
 Events providerEntry(const std::string& function, int line)
 {
-    return {{"RQ::markProviderEntry", "Trace", 336, 4000, std::string(78, '=')},
-            {"RQ::markProviderEntry", "Trace", 337, 4000,
-             "ENTERING: " + place(kScope + function, "RawSmbiosProvider", line)}};
+    return RQ::testing::providerEntry(kScope + function, "RawSmbiosProvider", line);
 }
 
 Events providerExit(const std::string& function, int line)
 {
-    return {{"RQ::markProviderExit", "Trace", 348, 4000,
-             "EXITING: " + place(kScope + function, "RawSmbiosProvider", line)},
-            {"RQ::markProviderExit", "Trace", 349, 4000, std::string(78, '=')}};
+    return RQ::testing::providerExit(kScope + function, "RawSmbiosProvider", line);
 }
 
 Event inner(const std::string& what, const std::string& function, const std::string& file, int line)
 {
-    return {kScope + function, file, line, 4000, what + ": " + place(kScope + function, file, line)};
+    return what == "ENTERING" ? RQ::testing::entering(kScope + function, file, line)
+                              : RQ::testing::exiting(kScope + function, file, line);
 }
 
 Event message(const std::string& function, const std::string& file, int line, int level, const std::string& text)
 {
-    return {kScope + function, file, line, level,
-            "MESSAGE [File: " + file + ", Line: " + std::to_string(line) + "]: " + text};
+    return RQ::testing::message(kScope + function, file, line, level, text);
 }
 
 Event classNameVariable(const std::string& function, int line)
 {
-    return {kScope + function, "RawSmbiosProvider", line, 4000,
-            "VARIABLE: 'classname' has Value 'QvoLMR_RawSMBIOSTable' at line " + std::to_string(line) +
-                " in RawSmbiosProvider"};
+    return RQ::testing::variable(kScope + function, "RawSmbiosProvider", line, "classname", "QvoLMR_RawSMBIOSTable");
 }
 
 // The factory with its walk over the one node of the tree, or over none.
@@ -413,12 +396,10 @@ TEST_P(TracedRoad, LogsEveryEventInOrder)
     case Road::Get: host.getInstance(withHandle(Value::ofUint16(5))); break;
     case Road::GetWithoutKeys: host.getInstance(classPath(kNs, kClass)); break;
     }
-    Events logged;
     for (const auto& e : log.events()) {
         EXPECT_EQ(e.component, kLogComponent);
-        logged.push_back({e.function, e.file, e.line, e.level, e.message});
     }
-    EXPECT_EQ(logged, GetParam().events);
+    EXPECT_EQ(RQ::testing::loggedEvents(log.events()), GetParam().events);
 }
 
 const std::string kEnum = "CompositeRawSmbios_EnumInstances";
@@ -465,6 +446,40 @@ TEST_F(RawSmbiosProvider, NodeWithoutReadableHandleIsLeftOut)
     const Response r = enumerate();
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(handles(r.instances), (std::vector<unsigned>{0x05, 0x10}));
+}
+
+// A Handle no 16-bit field holds is no valid structure: it would share its name with the
+// structure of its low 16 bits.
+TEST_F(RawSmbiosProvider, NodeWithHandleAbove16BitsIsLeftOut)
+{
+    addServerNodes();
+    tree.add(smbiosNode("/smbios/4", "Impostor", 0x10010, 4, {4, 4, 0x10, 0}, {}));
+    tree.add(smbiosNode("/smbios/5", "Far out", 0xFFFFFFFFu, 4, {4, 4, 0xFF, 0xFF}, {}));
+    const Response r = enumerate();
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(handles(r.instances), (std::vector<unsigned>{0x05, 0x10, 0x20}));
+    EXPECT_EQ(r.instances[1].property("Caption")->text, "Chassis Information");
+    const Response names = host.enumerateInstanceNames(classPath(kNs, kClass));
+    EXPECT_EQ(names.names.size(), 3u);
+    const Response got = host.getInstance(withHandle(Value::ofUint16(0x10)));
+    ASSERT_EQ(got.instances.size(), 1u);
+    EXPECT_EQ(got.instances[0].property("Caption")->text, "Chassis Information");
+}
+
+// CIM strings are UTF-8: table text that is not valid UTF-8 is read as Latin-1.
+TEST_F(RawSmbiosProvider, TextIsHandedAsUtf8)
+{
+    tree.add(smbiosNode("/smbios/0", "Caf\xE9 ", 0x01, 1, {1, 4, 1, 0}, {"M\xFCller GmbH", "Z\xC3\xBCrich"}));
+    const Response r = enumerate();
+    ASSERT_EQ(r.instances.size(), 1u);
+    for (const char* text : {"Caption", "ElementName", "SettingID", "Description"}) {
+        EXPECT_EQ(r.instances[0].property(text)->text, "Caf\xC3\xA9") << text;
+    }
+    const Value* strings = r.instances[0].property("StringTable");
+    ASSERT_NE(strings, nullptr);
+    ASSERT_EQ(strings->elements.size(), 2u);
+    EXPECT_EQ(strings->elements[0].text, "M\xC3\xBCller GmbH");
+    EXPECT_EQ(strings->elements[1].text, "Z\xC3\xBCrich") << "valid UTF-8 stays as it is";
 }
 
 struct BrokerFault {

@@ -4,10 +4,11 @@
 //
 // A provider named P declares its broker handle once in a header that its sources share:
 //     RQ_DECLARE_PROVIDER(P)          // then RQ::ProviderBroker::P().get() gives the broker
-// and, in one source file, defines it and its interface tables:
+// and, in one source file, defines it and its interface tables, each entry named by its slot
+// (Tables.h):
 //     RQ_DEFINE_PROVIDER(P)
-//     RQ_READ_ONLY_INSTANCE_MI(P, enumInstanceNames, enumInstances, getInstance)
-//     RQ_METHOD_MI(P, Provider_Cleanup, invokeMethod)
+//     RQ_INSTANCE_MI(P, RQ::Instance::EnumInstanceNames{names}, RQ::Instance::GetInstance{get}, ...)
+//     RQ_METHOD_MI(P, RQ::Method::InvokeMethod{invoke})
 // Each RQ_*_MI makes the static interface object (function-table and interface version 200, the
 // name "instance", "method", "association" or "Indication" followed by P) and the export
 // P_Create_<Kind>MI, which stores the broker in P's one handle (the last call wins), leaves
@@ -85,38 +86,6 @@ CMPIStatus Provider_NotSupported(MI*, Args...)
         return handle;                                                                             \
     }
 
-// The interface object of kind K ("Instance", ...) with its table, and its factory export.
-#define RQ_PROVIDER_MI(P, K, namePrefix, ...)                                                      \
-    static CMPI##K##MIFT const P##_##K##MIFT = {::RQ::InterfaceVersion, ::RQ::InterfaceVersion,    \
-                                                namePrefix #P, __VA_ARGS__};                       \
-    static CMPI##K##MI P##_##K##MI = {nullptr, &P##_##K##MIFT};                                    \
-    QV_C_EXPORT CMPI##K##MI* P##_Create_##K##MI(CMPIBroker const* broker, CMPIContext const*, CMPIStatus*) \
-    {                                                                                              \
-        ::RQ::ProviderBroker::P().set(broker);                                                     \
-        return &P##_##K##MI;                                                                       \
-    }
-
-#define RQ_INSTANCE_MI(P, cleanup, enumInstanceNames, enumInstances, getInstance, createInstance,  \
-                       modifyInstance, deleteInstance, execQuery)                                  \
-    RQ_PROVIDER_MI(P, Instance, "instance", cleanup, enumInstanceNames, enumInstances, getInstance, \
-                   createInstance, modifyInstance, deleteInstance, execQuery)
-
-// The usual read-only instance table: Provider_Cleanup, the three readers, and
-// Provider_NotSupported for createInstance, modifyInstance, deleteInstance and execQuery.
-#define RQ_READ_ONLY_INSTANCE_MI(P, enumInstanceNames, enumInstances, getInstance)                 \
-    RQ_INSTANCE_MI(P, Provider_Cleanup, enumInstanceNames, enumInstances, getInstance,             \
-                   Provider_NotSupported, Provider_NotSupported, Provider_NotSupported,            \
-                   Provider_NotSupported)
-
-#define RQ_METHOD_MI(P, cleanup, invokeMethod) RQ_PROVIDER_MI(P, Method, "method", cleanup, invokeMethod)
-
-#define RQ_ASSOCIATION_MI(P, cleanup, associators, associatorNames, references, referenceNames)    \
-    RQ_PROVIDER_MI(P, Association, "association", cleanup, associators, associatorNames, references, \
-                   referenceNames)
-
-#define RQ_INDICATION_MI(P, cleanup, authorizeFilter, mustPoll, activateFilter, deActivateFilter,  \
-                         enableIndications, disableIndications)                                    \
-    RQ_PROVIDER_MI(P, Indication, "Indication", cleanup, authorizeFilter, mustPoll, activateFilter, \
-                   deActivateFilter, enableIndications, disableIndications)
+#include <providercommon/Tables.h>
 
 #endif

@@ -1,0 +1,273 @@
+#include <providercommon/Road.h>
+#include <providercommon/Trace.h>
+
+#include <cstring>
+
+namespace RQ {
+
+TraceScope::TraceScope(bool interface, std::string const& component, char const* file, char const* function,
+                       TraceLines lines)
+    : interface_(interface), component_(component), file_(file), function_(function), exiting_(lines.exiting)
+{
+    if (interface_) {
+        markProviderEntry(component_, file_, function_, lines.entering);
+    } else {
+        traceEntering(component_, function_, file_, lines.entering);
+    }
+}
+
+TraceScope::~TraceScope()
+{
+    exitAt(exiting_);
+}
+
+void TraceScope::exitAt(int line)
+{
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    if (interface_) {
+        markProviderExit(component_, file_, function_, line);
+    } else {
+        traceExiting(component_, function_, file_, line);
+    }
+}
+
+void TraceScope::message(int line, std::string const& text, int level) const
+{
+    traceMessage(component_, function_, file_, line, text, level);
+}
+
+bool propertyRequested(char const** properties, char const* name)
+{
+    if (properties == nullptr) {
+        return true;
+    }
+    for (char const** p = properties; *p != nullptr; ++p) {
+        if (std::strcmp(*p, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string textOf(CMPIString const* string)
+{
+    char const* chars = isUsable(string) ? string->ft->getCharPtr(string, nullptr) : nullptr;
+    return chars != nullptr ? chars : "";
+}
+
+namespace {
+
+// Decimal digits only, no sign, no spaces; false when the number exceeds max.
+bool parseDecimal(char const* text, std::uint64_t max, std::uint64_t& value)
+{
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    std::uint64_t number = 0;
+    for (char const* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return false;
+        }
+        unsigned const digit = static_cast<unsigned>(*c - '0');
+        if (number > (max - digit) / 10) {
+            return false;
+        }
+        number = number * 10 + digit;
+    }
+    value = number;
+    return true;
+}
+
+bool withinRange(std::int64_t number, std::uint64_t max, std::uint64_t& value)
+{
+    if (number < 0 || static_cast<std::uint64_t>(number) > max) {
+        return false;
+    }
+    value = static_cast<std::uint64_t>(number);
+    return true;
+}
+
+bool withinRange(std::uint64_t number, std::uint64_t max, std::uint64_t& value)
+{
+    if (number > max) {
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+} // namespace
+
+bool readUnsignedKey(CMPIObjectPath const* path, CMPICount index, std::uint64_t max, std::uint64_t& value)
+{
+    if (!isUsable(path)) {
+        return false;
+    }
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    CMPIData const key = path->ft->getKeyAt(path, index, nullptr, &status);
+    if (status.rc != CMPI_RC_OK || (key.state & CMPI_nullValue) != 0) {
+        return false;
+    }
+    switch (key.type) {
+    case CMPI_uint8: return withinRange(std::uint64_t{key.value.uint8}, max, value);
+    case CMPI_uint16: return withinRange(std::uint64_t{key.value.uint16}, max, value);
+    case CMPI_uint32: return withinRange(std::uint64_t{key.value.uint32}, max, value);
+    case CMPI_uint64: return withinRange(std::uint64_t{key.value.uint64}, max, value);
+    case CMPI_sint8: return withinRange(std::int64_t{key.value.sint8}, max, value);
+    case CMPI_sint16: return withinRange(std::int64_t{key.value.sint16}, max, value);
+    case CMPI_sint32: return withinRange(std::int64_t{key.value.sint32}, max, value);
+    case CMPI_sint64: return withinRange(std::int64_t{key.value.sint64}, max, value);
+    case CMPI_string:
+        return isUsable(key.value.string) &&
+               parseDecimal(key.value.string->ft->getCharPtr(key.value.string, nullptr), max, value);
+    case CMPI_chars: return parseDecimal(key.value.chars, max, value);
+    default: return false;
+    }
+}
+
+namespace {
+
+// Length of the UTF-8 sequence starting at `at`, or 0 when it is not a valid one (overlong forms,
+// surrogates and values above U+10FFFF included).
+std::size_t utf8SequenceAt(std::string const& text, std::size_t at)
+{
+    auto const byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char const lead = byte(at);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        unsigned char const next = byte(at + i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+bool isUtf8(std::string const& text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t const length = utf8SequenceAt(text, at);
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string cimText(std::string const& text)
+{
+    if (isUtf8(text)) {
+        return text;
+    }
+    std::string converted;
+    converted.reserve(text.size() * 2);
+    for (char const c : text) {
+        auto const code = static_cast<unsigned char>(c);
+        if (code < 0x80) {
+            converted += c;
+        } else {
+            converted += static_cast<char>(0xC0 | (code >> 6));
+            converted += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return converted;
+}
+
+void setProperty(CMPIInstance* instance, Property<CMPI_string> property, std::string const& text)
+{
+    std::string const value = cimText(text);
+    instance->ft->setProperty(instance, property.name, reinterpret_cast<CMPIValue const*>(value.c_str()),
+                              CMPI_chars);
+}
+
+void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::uint16_t number)
+{
+    CMPIValue value;
+    value.uint16 = number;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_uint16);
+}
+
+bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_stringA> property,
+              std::vector<std::string> const& texts, CMPIStatus* status)
+{
+    CMPICount const count = static_cast<CMPICount>(texts.size());
+    CMPIArray* array = broker->eft->newArray(broker, count, CMPI_string, status);
+    if (!isUsable(array)) {
+        return false;
+    }
+    for (CMPICount i = 0; i < count; ++i) {
+        CMPIValue element;
+        element.string = broker->eft->newString(broker, cimText(texts[i]).c_str(), status);
+        if (statusIsOk(status)) {
+            array->ft->setElementAt(array, i, &element, CMPI_string);
+        }
+    }
+    CMPIValue value;
+    value.array = array;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_stringA);
+    return true;
+}
+
+bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_uint8A> property,
+              std::vector<unsigned> const& values, CMPIStatus* status)
+{
+    CMPICount const count = static_cast<CMPICount>(values.size());
+    CMPIArray* array = broker->eft->newArray(broker, count, CMPI_uint8, status);
+    if (!isUsable(array)) {
+        return false;
+    }
+    for (CMPICount i = 0; i < count && statusIsOk(status); ++i) {
+        CMPIValue element;
+        element.uint8 = static_cast<CMPIUint8>(values[i] & 0xFFu);
+        array->ft->setElementAt(array, i, &element, CMPI_uint8);
+    }
+    CMPIValue value;
+    value.array = array;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_uint8A);
+    return true;
+}
+
+void returnInstanceNames(CMPIResult const* result, std::vector<CMPIInstance*> const& instances,
+                         std::string const& nameSpace, std::string const& host, CMPIStatus* status)
+{
+    for (CMPIInstance* instance : instances) {
+        if (!isUsable(instance)) {
+            continue;
+        }
+        CMPIObjectPath* name = instance->ft->getObjectPath(instance, status);
+        if (isUsable(name)) {
+            name->ft->setNameSpace(name, nameSpace.c_str());
+            name->ft->setHostname(name, host.c_str());
+            result->ft->returnObjectPath(result, name);
+        }
+    }
+}
+
+} // namespace RQ
