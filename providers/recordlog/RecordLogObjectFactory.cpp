@@ -2,7 +2,8 @@
 
 #include "EventLogReader.h"
 
-#include <providercommon/Trace.h>
+#include <cmpirecordlog/Classes.h>
+#include <providercommon/Road.h>
 #include <qv/win32.h>
 #include <rqcommon/MapProperty.h>
 
@@ -16,15 +17,15 @@ char const* const RecordLogTraceComponent = "CompositeRecordLogProvider";
 
 namespace {
 
+using RecordLog = Classes::Windows_RecordLog;
+using LogEntry = Classes::Windows_LogEntry;
+using UseOfLog = Classes::Windows_UseOfLog;
+using LogManagesRecord = Classes::Windows_LogManagesRecord;
+
 constexpr char kFile[] = "RecordLogObjectFactory";
 constexpr char kUpstreamNamespace[] = "root/qvose";
 constexpr char kReturningText[] = "***Returning One RecorLog instance***";
 constexpr char kNoInstanceText[] = "***No instance found***";
-
-bool isUsable(void const* object)
-{
-    return object != nullptr && *static_cast<void* const*>(object) != nullptr;
-}
 
 // Class names compare without regard to case.
 bool sameName(std::string const& a, char const* b)
@@ -38,47 +39,50 @@ bool sameName(std::string const& a, char const* b)
     return i == a.size() && b[i] == '\0';
 }
 
-char const* nameSpaceOf(CMPIObjectPath const* path)
-{
-    CMPIString* nameSpace = path->ft->getNameSpace(path, nullptr);
-    char const* text = nameSpace != nullptr ? nameSpace->ft->getCharPtr(nameSpace, nullptr) : nullptr;
-    return text != nullptr ? text : "";
-}
-
-// One served class: its name, its keys, and where its builder's traces sit.
+// One served class: its name, its keys (the property filter's key list) and its builder with the
+// builder's fixed log lines.
 struct ServedClass {
     char const* name;
     char const* const* keys;
     char const* builder;
-    int enteringLine;
-    int exitingLine;
+    TraceLines lines;
 };
 
-char const* const kRecordLogKeys[] = {"InstanceID", nullptr};
-char const* const kLogEntryKeys[] = {"InstanceID", "LogInstanceID", "LogName", "RecordID", nullptr};
-char const* const kUseOfLogKeys[] = {"Antecedent", "Dependent", nullptr};
-char const* const kLogManagesRecordKeys[] = {"Log", "Record", nullptr};
+char const* const kRecordLogKeys[] = {RecordLog::InstanceID.name, nullptr};
+char const* const kLogEntryKeys[] = {LogEntry::InstanceID.name, LogEntry::LogInstanceID.name, LogEntry::LogName.name,
+                                     LogEntry::RecordID.name, nullptr};
+char const* const kUseOfLogKeys[] = {UseOfLog::Antecedent.name, UseOfLog::Dependent.name, nullptr};
+char const* const kLogManagesRecordKeys[] = {LogManagesRecord::Log.name, LogManagesRecord::Record.name, nullptr};
 
-ServedClass const kRecordLog{"Windows_RecordLog", kRecordLogKeys,
-                             "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxRecordLogInstance", 329,
-                             372};
-ServedClass const kLogEntry{"Windows_LogEntry", kLogEntryKeys,
-                            "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance", 391,
-                            436};
-ServedClass const kUseOfLog{"Windows_UseOfLog", kUseOfLogKeys,
-                            "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxUseOfLogInstance", 455,
-                            498};
+ServedClass const kRecordLog{RecordLog::ClassName, kRecordLogKeys,
+                             "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxRecordLogInstance",
+                             {329, 372}};
+ServedClass const kLogEntry{LogEntry::ClassName, kLogEntryKeys,
+                            "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance",
+                            {391, 436}};
+ServedClass const kUseOfLog{UseOfLog::ClassName, kUseOfLogKeys,
+                            "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxUseOfLogInstance",
+                            {455, 498}};
 ServedClass const kLogManagesRecord{
-    "Windows_LogManagesRecord", kLogManagesRecordKeys,
-    "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogManagesRecordInstance", 517, 560};
+    LogManagesRecord::ClassName, kLogManagesRecordKeys,
+    "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogManagesRecordInstance", {517, 560}};
 
-// A class read from its QvoRQ_ counterpart by an up-call: the texts around the up-call and the
-// properties copied, in order.
+// A property copied from the upstream instance, as the kind of its declared type.
 struct CopiedProperty {
     char const* name;
     DataType type;
 };
 
+template <CMPIType Type>
+constexpr CopiedProperty copied(Property<Type> property)
+{
+    static_assert(Type == CMPI_string || Type == CMPI_dateTime || Type == CMPI_ref, "copied as string, date-time or reference");
+    return {property.name, Type == CMPI_string ? DataTypeString : Type == CMPI_dateTime ? DataTypeDateTime
+                                                                                        : DataTypeReference};
+}
+
+// A class read from its QvoRQ_ counterpart by an up-call: the MESSAGEs around the up-call and the
+// properties copied, in order.
 struct UpCallClass {
     ServedClass const& served;
     char const* upstream;
@@ -90,68 +94,40 @@ struct UpCallClass {
 };
 
 UpCallClass const kUpCallClasses[] = {
-    {kLogEntry, "QvoRQ_LogEntry", "Before CB call to CLASS_QVORQ_LOGENTRY", 168,
+    {kLogEntry, Classes::QvoRQ_LogEntry::ClassName, "Before CB call to CLASS_QVORQ_LOGENTRY", 168,
      "CB call to CLASS_QVORQ_LOGENTRY SUCCESS", 180,
-     {{"InstanceID", DataTypeString},
-      {"LogInstanceID", DataTypeString},
-      {"LogName", DataTypeString},
-      {"RecordID", DataTypeString},
-      {"RecordData", DataTypeString},
-      {"RecordFormat", DataTypeString},
-      {"ElementName", DataTypeString},
-      {"CreationTimestamp", DataTypeDateTime}}},
-    {kUseOfLog, "QvoRQ_UseOfLog", "Before CB call to CLASS_QVORQ_USEOFLOG", 216,
-     "CB call to CLASS_QVORQ_USEOFLOG SUCCESS", 228,
-     {{"Antecedent", DataTypeReference}, {"Dependent", DataTypeReference}}},
-    {kLogManagesRecord, "QvoRQ_LogManagesRecord", "Before CB call to CLASS_QVORQ_LOGMANAGESRECORD", 258,
-     "CB call to CLASS_QVORQ_LOGMANAGESRECORD SUCCESS", 270,
-     {{"Log", DataTypeReference}, {"Record", DataTypeReference}}},
+     {copied(LogEntry::InstanceID), copied(LogEntry::LogInstanceID), copied(LogEntry::LogName),
+      copied(LogEntry::RecordID), copied(LogEntry::RecordData), copied(LogEntry::RecordFormat),
+      copied(LogEntry::ElementName), copied(LogEntry::CreationTimestamp)}},
+    {kUseOfLog, Classes::QvoRQ_UseOfLog::ClassName, "Before CB call to CLASS_QVORQ_USEOFLOG", 216,
+     "CB call to CLASS_QVORQ_USEOFLOG SUCCESS", 228, {copied(UseOfLog::Antecedent), copied(UseOfLog::Dependent)}},
+    {kLogManagesRecord, Classes::QvoRQ_LogManagesRecord::ClassName, "Before CB call to CLASS_QVORQ_LOGMANAGESRECORD",
+     258, "CB call to CLASS_QVORQ_LOGMANAGESRECORD SUCCESS", 270,
+     {copied(LogManagesRecord::Log), copied(LogManagesRecord::Record)}},
 };
 
 constexpr char kCollect[] = "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances";
-constexpr int kCollectEnteringLine = 88;
-constexpr int kCollectExitingLine = 304;
+constexpr TraceLines kCollectLines{88, 304};
 constexpr int kRecordLogBeforeLine = 101;
 constexpr char kRecordLogBeforeText[] = "Before CB call to CLASS_QVORQ_RECORDLOG";
 
 CMPIInstance* makeInstance(ServedClass const& served, std::string const& host, CMPIBroker const* broker,
-                           CMPIObjectPath const* requestPath, char const** properties, CMPIStatus*)
+                           CMPIObjectPath const* requestPath, char const** properties)
 {
-    traceEntering(RecordLogLogComponent, served.builder, kFile, served.enteringLine);
-    CMPIInstance* instance = nullptr;
-    char const* const nameSpace = nameSpaceOf(requestPath);
-    CMPIObjectPath* path = broker->eft->newObjectPath(broker, nameSpace, served.name, nullptr);
-    if (isUsable(path)) {
-        path->ft->setNameSpace(path, nameSpace);
-        path->ft->setHostname(path, host.c_str());
-        instance = broker->eft->newInstance(broker, path, nullptr);
-        if (isUsable(instance)) {
-            instance->ft->setPropertyFilter(instance, properties, const_cast<char const**>(served.keys));
-        } else {
-            instance = nullptr;
-        }
+    InnerTrace trace(RecordLogLogComponent, kFile, served.builder, served.lines);
+    std::string const nameSpace = textOf(requestPath->ft->getNameSpace(requestPath, nullptr));
+    CMPIObjectPath* path = broker->eft->newObjectPath(broker, nameSpace.c_str(), served.name, nullptr);
+    if (!isUsable(path)) {
+        return nullptr;
     }
-    traceExiting(RecordLogLogComponent, served.builder, kFile, served.exitingLine);
+    path->ft->setNameSpace(path, nameSpace.c_str());
+    path->ft->setHostname(path, host.c_str());
+    CMPIInstance* instance = broker->eft->newInstance(broker, path, nullptr);
+    if (!isUsable(instance)) {
+        return nullptr;
+    }
+    instance->ft->setPropertyFilter(instance, properties, const_cast<char const**>(served.keys));
     return instance;
-}
-
-void setUint16(CMPIInstance* instance, char const* name, std::uint16_t number)
-{
-    CMPIValue value;
-    value.uint16 = number;
-    instance->ft->setProperty(instance, name, &value, CMPI_uint16);
-}
-
-void setUint64(CMPIInstance* instance, char const* name, std::uint64_t number)
-{
-    CMPIValue value;
-    value.uint64 = number;
-    instance->ft->setProperty(instance, name, &value, CMPI_uint64);
-}
-
-void setText(CMPIInstance* instance, char const* name, std::string const& text)
-{
-    instance->ft->setProperty(instance, name, reinterpret_cast<CMPIValue const*>(text.c_str()), CMPI_chars);
 }
 
 // The properties of the reader's current log, each one its getter offers.
@@ -160,58 +136,75 @@ void setRecordLogProperties(CMPIBroker const* broker, EventLogReader const& read
     std::string text;
     std::uint16_t number = 0;
     if (reader.propertyNotAvailable(text)) {
-        setText(instance, "Caption", text);
+        setProperty(instance, RecordLog::Caption, text);
     }
     if (reader.propertyNotAvailable(text)) {
-        setText(instance, "Description", text);
+        setProperty(instance, RecordLog::Description, text);
     }
     if (reader.getHealthState(number)) {
-        setUint16(instance, "HealthState", number);
+        setProperty(instance, RecordLog::HealthState, number);
     }
     if (reader.getInstanceID(text)) {
-        setText(instance, "InstanceID", text);
+        setProperty(instance, RecordLog::InstanceID, text);
     }
     if (reader.getLogName(text)) {
-        setText(instance, "ElementName", text);
+        setProperty(instance, RecordLog::ElementName, text);
     }
     if (reader.getLogName(text)) {
-        setText(instance, "Name", text);
+        setProperty(instance, RecordLog::Name, text);
     }
     if (reader.propertyNotAvailable(number)) {
-        setUint16(instance, "EnabledState", number);
+        setProperty(instance, RecordLog::EnabledState, number);
     }
     if (reader.propertyNotAvailable(number)) {
-        setUint16(instance, "RequestedState", number);
+        setProperty(instance, RecordLog::RequestedState, number);
     }
     if (reader.getOverwritePolicy(number)) {
-        setUint16(instance, "OverwritePolicy", number);
+        setProperty(instance, RecordLog::OverwritePolicy, number);
     }
     std::uint64_t records = 0;
     if (reader.getMaxNumberOfRecords(records)) {
-        setUint64(instance, "MaxNumberOfRecords", records);
+        setProperty(instance, RecordLog::MaxNumberOfRecords, records);
     }
     if (reader.getCurrentNumberOfRecords(records)) {
-        setUint64(instance, "CurrentNumberOfRecords", records);
+        setProperty(instance, RecordLog::CurrentNumberOfRecords, records);
     }
     std::vector<std::uint16_t> statuses;
     reader.getOperationalStatus(statuses);
-    if (statuses.empty()) {
+    if (!statuses.empty()) {
+        setArray(broker, instance, RecordLog::OperationalStatus, statuses, nullptr);
+    }
+}
+
+// The instances of an up-call class: one per instance of its QvoRQ_ counterpart, with the
+// properties copied. The up-call, the iteration and the copies report into `status`.
+void collectUpstream(UpCallClass const& upCall, std::string const& host, CMPIBroker const* broker,
+                     CMPIContext const* context, CMPIObjectPath const* requestPath, char const** properties,
+                     std::vector<CMPIInstance*>& instances, CMPIStatus* status, InnerTrace const& trace)
+{
+    trace.message(upCall.beforeLine, upCall.beforeText);
+    CMPIObjectPath* upstream = broker->eft->newObjectPath(broker, kUpstreamNamespace, upCall.upstream, status);
+    CMPIEnumeration* found =
+        isUsable(upstream) ? broker->bft->enumerateInstances(broker, context, upstream, nullptr, status) : nullptr;
+    if (!statusIsOk(status) || !isUsable(found)) {
         return;
     }
-    CMPIArray* array = broker->eft->newArray(broker, static_cast<CMPICount>(statuses.size()), CMPI_uint16, nullptr);
-    if (!isUsable(array)) {
-        return;
-    }
-    for (CMPICount i = 0; i < statuses.size(); ++i) {
-        CMPIValue element;
-        element.uint16 = statuses[i];
-        if (array->ft->setElementAt(array, i, &element, CMPI_uint16).rc != CMPI_RC_OK) {
-            break;
+    trace.message(upCall.successLine, upCall.successText);
+    while (found->ft->hasNext(found, status)) {
+        CMPIData const element = found->ft->getNext(found, status);
+        if (element.type != CMPI_instance || (element.state & CMPI_nullValue) != 0 || !isUsable(element.value.inst)) {
+            continue;  // a null element carries nothing to copy
         }
+        CMPIInstance* instance = makeInstance(upCall.served, host, broker, requestPath, properties);
+        if (instance == nullptr) {
+            continue;
+        }
+        for (CopiedProperty const& copy : upCall.copies) {
+            mapProperty(element, instance, copy.name, copy.type, status);
+        }
+        instances.push_back(instance);
+        brokerTrace(broker, CMPI_LEV_INFO, RecordLogTraceComponent, kReturningText);
     }
-    CMPIValue value;
-    value.array = array;
-    instance->ft->setProperty(instance, "OperationalStatus", &value, CMPI_uint16A);
 }
 
 } // namespace
@@ -227,6 +220,11 @@ std::string CompositeRecordLogObjectFactory::getDnsHostName()
     return name;
 }
 
+bool CompositeRecordLogObjectFactory::isRecordLogClass(std::string const& className)
+{
+    return sameName(className, kRecordLog.name);
+}
+
 bool CompositeRecordLogObjectFactory::isAssociationClass(std::string const& className)
 {
     return !sameName(className, kRecordLog.name) && !sameName(className, kLogEntry.name);
@@ -235,33 +233,33 @@ bool CompositeRecordLogObjectFactory::isAssociationClass(std::string const& clas
 CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxRecordLogInstance(CMPIBroker const* broker,
                                                                           CMPIObjectPath const* requestPath,
                                                                           char const** properties,
-                                                                          CMPIStatus* status) const
+                                                                          CMPIStatus*) const
 {
-    return makeInstance(kRecordLog, dnsHostName_, broker, requestPath, properties, status);
+    return makeInstance(kRecordLog, dnsHostName_, broker, requestPath, properties);
 }
 
 CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance(CMPIBroker const* broker,
                                                                          CMPIObjectPath const* requestPath,
                                                                          char const** properties,
-                                                                         CMPIStatus* status) const
+                                                                         CMPIStatus*) const
 {
-    return makeInstance(kLogEntry, dnsHostName_, broker, requestPath, properties, status);
+    return makeInstance(kLogEntry, dnsHostName_, broker, requestPath, properties);
 }
 
 CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxUseOfLogInstance(CMPIBroker const* broker,
                                                                          CMPIObjectPath const* requestPath,
                                                                          char const** properties,
-                                                                         CMPIStatus* status) const
+                                                                         CMPIStatus*) const
 {
-    return makeInstance(kUseOfLog, dnsHostName_, broker, requestPath, properties, status);
+    return makeInstance(kUseOfLog, dnsHostName_, broker, requestPath, properties);
 }
 
 CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxLogManagesRecordInstance(CMPIBroker const* broker,
                                                                                  CMPIObjectPath const* requestPath,
                                                                                  char const** properties,
-                                                                                 CMPIStatus* status) const
+                                                                                 CMPIStatus*) const
 {
-    return makeInstance(kLogManagesRecord, dnsHostName_, broker, requestPath, properties, status);
+    return makeInstance(kLogManagesRecord, dnsHostName_, broker, requestPath, properties);
 }
 
 int CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances(CMPIBroker const* broker, CMPIContext const* context,
@@ -271,9 +269,9 @@ int CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances(CMPIBroker con
                                                                   std::vector<CMPIInstance*>& instances,
                                                                   CMPIStatus* status) const
 {
-    traceEntering(RecordLogLogComponent, kCollect, kFile, kCollectEnteringLine);
+    InnerTrace trace(RecordLogLogComponent, kFile, kCollect, kCollectLines);
     if (sameName(className, kRecordLog.name)) {
-        traceMessage(RecordLogLogComponent, kCollect, kFile, kRecordLogBeforeLine, kRecordLogBeforeText);
+        trace.message(kRecordLogBeforeLine, kRecordLogBeforeText);
         EventLogReader reader;
         while (reader.nextLog()) {
             CMPIInstance* instance = makeLinuxRecordLogInstance(broker, requestPath, properties, status);
@@ -285,43 +283,15 @@ int CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances(CMPIBroker con
             // A log whose instance could not be built is passed over, not examined again.
             reader.closeCurrentLog();
         }
-        traceExiting(RecordLogLogComponent, kCollect, kFile, kCollectExitingLine);
         return 0;
     }
     for (UpCallClass const& upCall : kUpCallClasses) {
-        if (!sameName(className, upCall.served.name)) {
-            continue;
+        if (sameName(className, upCall.served.name)) {
+            collectUpstream(upCall, dnsHostName_, broker, context, requestPath, properties, instances, status, trace);
+            return 0;
         }
-        traceMessage(RecordLogLogComponent, kCollect, kFile, upCall.beforeLine, upCall.beforeText);
-        CMPIObjectPath* upstream = broker->eft->newObjectPath(broker, kUpstreamNamespace, upCall.upstream, status);
-        CMPIEnumeration* found = isUsable(upstream)
-                                     ? broker->bft->enumerateInstances(broker, context, upstream, nullptr, status)
-                                     : nullptr;
-        if (status->rc == CMPI_RC_OK && isUsable(found)) {
-            traceMessage(RecordLogLogComponent, kCollect, kFile, upCall.successLine, upCall.successText);
-            while (found->ft->hasNext(found, status)) {
-                CMPIData const element = found->ft->getNext(found, status);
-                if (element.type != CMPI_instance || (element.state & CMPI_nullValue) != 0 ||
-                    !isUsable(element.value.inst)) {
-                    continue;  // a null element carries nothing to copy
-                }
-                CMPIInstance* instance =
-                    makeInstance(upCall.served, dnsHostName_, broker, requestPath, properties, status);
-                if (instance == nullptr) {
-                    continue;
-                }
-                for (CopiedProperty const& copy : upCall.copies) {
-                    mapProperty(element, instance, copy.name, copy.type, status);
-                }
-                instances.push_back(instance);
-                brokerTrace(broker, CMPI_LEV_INFO, RecordLogTraceComponent, kReturningText);
-            }
-        }
-        traceExiting(RecordLogLogComponent, kCollect, kFile, kCollectExitingLine);
-        return 0;
     }
     brokerTrace(broker, CMPI_LEV_WARNING, RecordLogTraceComponent, kNoInstanceText);
-    traceExiting(RecordLogLogComponent, kCollect, kFile, kCollectExitingLine);
     return 1;
 }
 

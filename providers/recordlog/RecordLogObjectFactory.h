@@ -42,6 +42,8 @@ public:
 
     // False for Windows_RecordLog and Windows_LogEntry (without case), true for any other name.
     static bool isAssociationClass(std::string const& className);
+    // True for Windows_RecordLog, without regard to case.
+    static bool isRecordLogClass(std::string const& className);
 
     std::string const& dnsHostName() const { return dnsHostName_; }
 

@@ -3,11 +3,11 @@
 // Windows_RecordLog, forwarded to QvoRQ_RecordLog.
 #include "RecordLogObjectFactory.h"
 
+#include <cmpirecordlog/Classes.h>
 #include <provcommon/ProvCommon.h>
-#include <providercommon/Interface.h>
+#include <providercommon/Road.h>
 #include <providercommon/Trace.h>
 
-#include <cctype>
 #include <exception>
 #include <string>
 #include <vector>
@@ -23,62 +23,41 @@ constexpr char kFile[] = "RecordLogProvider";
 constexpr char kCollectFailedText[] = "getAllRecordLogCMPIInstances Failed";
 constexpr char kMethodFailedText[] = "Execute Method Failed";
 constexpr char kForwardNamespace[] = "root/qvose";
-constexpr char kForwardClass[] = "QvoRQ_RecordLog";
 
-bool isUsable(void const* object)
-{
-    return object != nullptr && *static_cast<void* const*>(object) != nullptr;
-}
-
-std::string text(CMPIString const* string)
-{
-    char const* chars = isUsable(string) ? string->ft->getCharPtr(string, nullptr) : nullptr;
-    return chars != nullptr ? chars : "";
-}
-
-std::string classNameOf(CMPIObjectPath const* path)
-{
-    return text(path->ft->getClassName(path, nullptr));
-}
-
-bool isRecordLogClass(std::string const& className)
-{
-    static char const name[] = "windows_recordlog";
-    if (className.size() != sizeof name - 1) {
-        return false;
-    }
-    for (std::size_t i = 0; i < className.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(className[i])) != name[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The fixed log lines of one interface function.
-struct Lines {
-    int entering;
+// The fixed log lines of an interface function (RQ::TraceLines): entry and exit, the VARIABLE of
+// the class name, and where it gives up when the collection fails.
+struct RequestLines : TraceLines {
     int className;
     int failed;
     int failedExit;
-    int exiting;
 };
+constexpr RequestLines kEnumInstancesLines{{64, 97}, 72, 83, 85};
+constexpr RequestLines kEnumInstanceNamesLines{{118, 166}, 126, 137, 139};
+struct GetInstanceLines : RequestLines {
+    int keyMissing;
+};
+constexpr GetInstanceLines kGetInstanceLines{{{188, 251}, 212, 223, 225}, 202};
+constexpr TraceLines kInvokeMethodLines{270, 318};
 
-// The collection of one request. False when it gives up: then the failure is traced, the exit
-// marked and `status` is what the function returns, with no completion signalled.
+std::string classNameOf(CMPIObjectPath const* path)
+{
+    return textOf(path->ft->getClassName(path, nullptr));
+}
+
+// The collection of one request, after the VARIABLE of its class name. False when it gives up:
+// then `status` is the failure (the reader's exception text, or a class not served), the failure
+// is traced, the exit traced at the failure line, and no completion is signalled.
 bool collect(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPath const* path,
-             char const** properties, char const* function, Lines const& lines,
+             char const** properties, InterfaceTrace& trace, RequestLines const& lines,
              CompositeRecordLogObjectFactory const& factory, std::vector<CMPIInstance*>& instances,
              CMPIStatus& status)
 {
     std::string const className = classNameOf(path);
-    traceVariable(RecordLogLogComponent, function, kFile, lines.className, "classname", className);
-    int collected = 1;
+    traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "classname", className);
     std::string failure;
     try {
-        collected = factory.getAllRecordLogCMPIInstances(broker, context, path, className, properties, instances,
-                                                         &status);
-        if (collected != 0) {
+        if (factory.getAllRecordLogCMPIInstances(broker, context, path, className, properties, instances, &status) !=
+            0) {
             failure = "Class " + className + " is not served by " + RecordLogTraceComponent;
         }
     } catch (std::exception const& e) {
@@ -90,8 +69,8 @@ bool collect(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPat
         return true;
     }
     status = statusWithMessage(broker, CMPI_RC_ERR_FAILED, failure.c_str());
-    traceMessage(RecordLogLogComponent, function, kFile, lines.failed, kCollectFailedText, TraceLevelFailure);
-    markProviderExit(RecordLogLogComponent, kFile, function, lines.failedExit);
+    trace.message(lines.failed, kCollectFailedText, TraceLevelFailure);
+    trace.exitAt(lines.failedExit);
     return false;
 }
 
@@ -100,14 +79,13 @@ bool collect(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPat
 CMPIStatus LinuxRecordLog_EnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
                                         CMPIObjectPath const* path, char const** properties)
 {
-    constexpr char kFunction[] = "RQ::RecordLogComposite::LinuxRecordLog_EnumInstances";
-    constexpr Lines kLines{64, 72, 83, 85, 97};
-    markProviderEntry(RecordLogLogComponent, kFile, kFunction, kLines.entering);
+    InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_EnumInstances",
+                         kEnumInstancesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
     CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
     CompositeRecordLogObjectFactory const factory;
     std::vector<CMPIInstance*> instances;
-    if (!collect(broker, context, path, properties, kFunction, kLines, factory, instances, status)) {
+    if (!collect(broker, context, path, properties, trace, kEnumInstancesLines, factory, instances, status)) {
         return status;
     }
     for (CMPIInstance* instance : instances) {
@@ -116,59 +94,42 @@ CMPIStatus LinuxRecordLog_EnumInstances(CMPIInstanceMI*, CMPIContext const* cont
         }
     }
     result->ft->returnDone(result);
-    markProviderExit(RecordLogLogComponent, kFile, kFunction, kLines.exiting);
     return status;
 }
 
 CMPIStatus LinuxRecordLog_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
                                             CMPIObjectPath const* path)
 {
-    constexpr char kFunction[] = "RQ::RecordLogComposite::LinuxRecordLog_EnumInstanceNames";
-    constexpr Lines kLines{118, 126, 137, 139, 166};
-    markProviderEntry(RecordLogLogComponent, kFile, kFunction, kLines.entering);
+    InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_EnumInstanceNames",
+                         kEnumInstanceNamesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
     CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
     CompositeRecordLogObjectFactory const factory;
     std::vector<CMPIInstance*> instances;
-    if (!collect(broker, context, path, nullptr, kFunction, kLines, factory, instances, status)) {
+    if (!collect(broker, context, path, nullptr, trace, kEnumInstanceNamesLines, factory, instances, status)) {
         return status;
     }
-    std::string const nameSpace = text(path->ft->getNameSpace(path, nullptr));
-    for (CMPIInstance* instance : instances) {
-        if (!isUsable(instance)) {
-            continue;
-        }
-        CMPIObjectPath* name = instance->ft->getObjectPath(instance, nullptr);
-        if (isUsable(name)) {
-            name->ft->setNameSpace(name, nameSpace.c_str());
-            name->ft->setHostname(name, factory.dnsHostName().c_str());
-            result->ft->returnObjectPath(result, name);
-        }
-    }
+    returnInstanceNames(result, instances, textOf(path->ft->getNameSpace(path, nullptr)), factory.dnsHostName(),
+                        nullptr);
     result->ft->returnDone(result);
-    markProviderExit(RecordLogLogComponent, kFile, kFunction, kLines.exiting);
     return status;
 }
 
 CMPIStatus LinuxRecordLog_GetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
                                       CMPIObjectPath const* path, char const** properties)
 {
-    constexpr char kFunction[] = "RQ::RecordLogComposite::LinuxRecordLog_GetInstance";
-    constexpr Lines kLines{188, 212, 223, 225, 251};
-    constexpr int kKeyMissingLine = 202;
-    markProviderEntry(RecordLogLogComponent, kFile, kFunction, kLines.entering);
-    CMPIStatus status{CMPI_RC_OK, nullptr};
+    InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_GetInstance",
+                         kGetInstanceLines);
     CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
     if (!requestHasKeys(path)) {
-        status = rejectKeylessRequest(broker, RecordLogTraceComponent, CMPI_LEV_INFO, result, [&] {
-            traceMessage(RecordLogLogComponent, kFunction, kFile, kKeyMissingLine, KeyMissingText, TraceLevelFailure);
+        return rejectKeylessRequest(broker, RecordLogTraceComponent, CMPI_LEV_INFO, result, [&] {
+            trace.message(kGetInstanceLines.keyMissing, KeyMissingText, TraceLevelFailure);
         });
-        markProviderExit(RecordLogLogComponent, kFile, kFunction, kLines.exiting);
-        return status;
     }
+    CMPIStatus status{CMPI_RC_OK, nullptr};
     CompositeRecordLogObjectFactory const factory;
     std::vector<CMPIInstance*> instances;
-    if (!collect(broker, context, path, properties, kFunction, kLines, factory, instances, status)) {
+    if (!collect(broker, context, path, properties, trace, kGetInstanceLines, factory, instances, status)) {
         return status;
     }
     bool const association = CompositeRecordLogObjectFactory::isAssociationClass(classNameOf(path));
@@ -183,7 +144,6 @@ CMPIStatus LinuxRecordLog_GetInstance(CMPIInstanceMI*, CMPIContext const* contex
         }
     }
     result->ft->returnDone(result);
-    markProviderExit(RecordLogLogComponent, kFile, kFunction, kLines.exiting);
     return status;
 }
 
@@ -191,21 +151,20 @@ CMPIStatus LinuxRecordLog_InvokeMethod(CMPIMethodMI*, CMPIContext const* context
                                        CMPIObjectPath const* path, char const* method, CMPIArgs const* in,
                                        CMPIArgs* out)
 {
-    constexpr char kFunction[] = "RQ::RecordLogComposite::LinuxRecordLog_InvokeMethod";
-    constexpr int kEnteringLine = 270;
-    constexpr int kExitingLine = 318;
-    markProviderEntry(RecordLogLogComponent, kFile, kFunction, kEnteringLine);
+    InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_InvokeMethod",
+                         kInvokeMethodLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
     CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
     CMPIData returned{};
     returned.type = CMPI_null;
     returned.state = CMPI_nullValue;
-    if (isRecordLogClass(classNameOf(path))) {
-        CMPIObjectPath* forward = broker->eft->newObjectPath(broker, kForwardNamespace, kForwardClass, &status);
+    if (CompositeRecordLogObjectFactory::isRecordLogClass(classNameOf(path))) {
+        using Upstream = Classes::QvoRQ_RecordLog;
+        CMPIObjectPath* forward = broker->eft->newObjectPath(broker, kForwardNamespace, Upstream::ClassName, &status);
         if (isUsable(forward)) {
-            CMPIData const key = path->ft->getKey(path, "InstanceID", nullptr);
+            CMPIData const key = path->ft->getKey(path, Classes::Windows_RecordLog::InstanceID.name, nullptr);
             if ((key.state & CMPI_nullValue) == 0 && key.type == CMPI_string && isUsable(key.value.string)) {
-                forward->ft->addKey(forward, "InstanceID", &key.value, CMPI_string);
+                forward->ft->addKey(forward, Upstream::InstanceID.name, &key.value, CMPI_string);
             }
             returned = broker->bft->invokeMethod(broker, context, forward, method, in, out, &status);
         }
@@ -224,14 +183,14 @@ CMPIStatus LinuxRecordLog_InvokeMethod(CMPIMethodMI*, CMPIContext const* context
         result->ft->returnData(result, &code, CMPI_uint32);
     }
     result->ft->returnDone(result);
-    markProviderExit(RecordLogLogComponent, kFile, kFunction, kExitingLine);
     return status;
 }
 
 } // namespace RecordLogComposite
 } // namespace RQ
 
-RQ_READ_ONLY_INSTANCE_MI(CompositeRecordLogProvider, RQ::RecordLogComposite::LinuxRecordLog_EnumInstanceNames,
-                         RQ::RecordLogComposite::LinuxRecordLog_EnumInstances,
-                         RQ::RecordLogComposite::LinuxRecordLog_GetInstance)
-RQ_METHOD_MI(CompositeRecordLogProvider, Provider_Cleanup, RQ::RecordLogComposite::LinuxRecordLog_InvokeMethod)
+RQ_INSTANCE_MI(CompositeRecordLogProvider,
+               RQ::Instance::EnumInstanceNames{RQ::RecordLogComposite::LinuxRecordLog_EnumInstanceNames},
+               RQ::Instance::EnumInstances{RQ::RecordLogComposite::LinuxRecordLog_EnumInstances},
+               RQ::Instance::GetInstance{RQ::RecordLogComposite::LinuxRecordLog_GetInstance})
+RQ_METHOD_MI(CompositeRecordLogProvider, RQ::Method::InvokeMethod{RQ::RecordLogComposite::LinuxRecordLog_InvokeMethod})

@@ -5,10 +5,12 @@
 
 #include <cimhost/testing/HostTesting.h>
 #include <ktlogger/LogCapture.h>
+#include <providercommon/testing/LogEvents.h>
 #include <qv/testing/EventLogStandin.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +73,7 @@ ObjectPathData upstreamEntry(std::string const& id)
 }
 
 class RecordLogProvider : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         standin::resetEventLogStandin();
@@ -371,5 +373,76 @@ TEST_F(RecordLogProvider, MethodsOfOtherClassesAreNotForwarded)
     EXPECT_EQ(valueText(r.data[0]), "0");
     EXPECT_EQ(probe.calls(Fault::InvokeMethod), 0u);
 }
+
+// Every log event of a request, in order.
+namespace events = RQ::testing;
+
+constexpr char kProviderFile[] = "RecordLogProvider";
+constexpr char kFactoryFile[] = "RecordLogObjectFactory";
+constexpr char kCollect[] = "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances";
+constexpr char kEnumInstances[] = "RQ::RecordLogComposite::LinuxRecordLog_EnumInstances";
+constexpr char kGetInstance[] = "RQ::RecordLogComposite::LinuxRecordLog_GetInstance";
+constexpr char kBuildEntry[] = "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance";
+
+struct LogCase {
+    char const* name;
+    std::function<Response(RecordLogProvider&)> request;
+    events::Events expected;
+};
+
+class RequestLogEvents : public RecordLogProvider, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(RequestLogEvents, AreTheFixedTracesOfTheRequest)
+{
+    log.clear();
+    GetParam().request(*this);
+    EXPECT_EQ(events::loggedEvents(log.events()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestLogEvents,
+    ::testing::Values(
+        LogCase{"EnumerateLogEntries",
+                [](RecordLogProvider& t) {
+                    InstanceData entry;
+                    entry.path = upstreamEntry("1");
+                    entry.properties = entry.path.keys;
+                    t.host.addFixture(entry);
+                    t.log.clear();
+                    return t.host.enumerateInstances(classPath(kNs, "Windows_LogEntry"));
+                },
+                events::providerEntry(kEnumInstances, kProviderFile, 64) +
+                    events::Events{
+                        events::variable(kEnumInstances, kProviderFile, 72, "classname", "Windows_LogEntry"),
+                        events::entering(kCollect, kFactoryFile, 88),
+                        events::message(kCollect, kFactoryFile, 168, events::kFlow,
+                                        "Before CB call to CLASS_QVORQ_LOGENTRY"),
+                        events::message(kCollect, kFactoryFile, 180, events::kFlow,
+                                        "CB call to CLASS_QVORQ_LOGENTRY SUCCESS"),
+                        events::entering(kBuildEntry, kFactoryFile, 391), events::exiting(kBuildEntry, kFactoryFile, 436),
+                        events::exiting(kCollect, kFactoryFile, 304)} +
+                    events::providerExit(kEnumInstances, kProviderFile, 97)},
+        LogCase{"GetWithoutEventLogs",
+                [](RecordLogProvider& t) {
+                    return t.host.getInstance(
+                        classPath(kNs, "Windows_RecordLog", {{"InstanceID", Value::ofString("System@x")}}));
+                },
+                events::providerEntry(kGetInstance, kProviderFile, 188) +
+                    events::Events{
+                        events::variable(kGetInstance, kProviderFile, 212, "classname", "Windows_RecordLog"),
+                        events::entering(kCollect, kFactoryFile, 88),
+                        events::message(kCollect, kFactoryFile, 101, events::kFlow,
+                                        "Before CB call to CLASS_QVORQ_RECORDLOG"),
+                        events::exiting(kCollect, kFactoryFile, 304),
+                        events::message(kGetInstance, kProviderFile, 223, events::kFailure,
+                                        "getAllRecordLogCMPIInstances Failed")} +
+                    events::providerExit(kGetInstance, kProviderFile, 225)},
+        LogCase{"GetWithoutKeys",
+                [](RecordLogProvider& t) { return t.host.getInstance(classPath(kNs, "Windows_RecordLog")); },
+                events::providerEntry(kGetInstance, kProviderFile, 188) +
+                    events::Events{events::message(kGetInstance, kProviderFile, 202, events::kFailure,
+                                                   "At least one key should be passed")} +
+                    events::providerExit(kGetInstance, kProviderFile, 251)}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace
