@@ -68,3 +68,38 @@ function(qv_library name kind)
     set_target_properties(${name} PROPERTIES PREFIX "")
   endif()
 endfunction()
+
+# qv_check_components(folders...): every listed component folder has a CMakeLists.txt, and every
+# folder with one under platform/, ic/, providers/ or tools/ is listed.
+function(qv_check_components)
+  foreach(component IN LISTS ARGN)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${component}/CMakeLists.txt)
+      message(FATAL_ERROR "component ${component} is listed in QV_COMPONENTS but has no CMakeLists.txt")
+    endif()
+  endforeach()
+  file(GLOB found RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/*/CMakeLists.txt
+    ${PROJECT_SOURCE_DIR}/ic/*/CMakeLists.txt ${PROJECT_SOURCE_DIR}/providers/*/CMakeLists.txt
+    ${PROJECT_SOURCE_DIR}/tools/*/CMakeLists.txt)
+  foreach(file IN LISTS found)
+    get_filename_component(component ${file} DIRECTORY)
+    if(NOT component IN_LIST ARGN)
+      message(FATAL_ERROR "component folder ${component} is not listed in QV_COMPONENTS")
+    endif()
+  endforeach()
+endfunction()
+
+# qv_parser_objects(name SOURCES ... [INCLUDE dirs...] [DEFINE macros...] [LINK ...]): the units
+# of a parser of outside input, compiled once for both the library that holds them and the
+# parser's fuzz target (link the object library to each). Where fuzz targets are built, the
+# units carry libFuzzer's coverage instrumentation.
+function(qv_parser_objects name)
+  cmake_parse_arguments(A "" "" "SOURCES;INCLUDE;DEFINE;LINK" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCES})
+  qv_warnings(${name})
+  target_include_directories(${name} PUBLIC ${A_INCLUDE})
+  target_compile_definitions(${name} PRIVATE ${A_DEFINE})
+  target_link_libraries(${name} PUBLIC ${A_LINK})
+  if(QV_BUILD_FUZZERS AND NOT CMAKE_CROSSCOMPILING)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()

@@ -118,42 +118,46 @@ function(qv_wine_test name)
     FIXTURES_REQUIRED wineprefix)
 endfunction()
 
-# qv_windows_binary(deliverable [EXPORTS names...] [IMPORTS dlls...] [ORDINAL_IMPORTS dlls...]
-#                   [GUI|CONSOLE]): one line of the table of Windows binaries
-# (cmake/WindowsExports.cmake). The check reads the binary's PE headers: the word size of the
-# build (PE32 in the 32-bit form), the exports under their plain names, the libraries it binds at
-# load time (ORDINAL_IMPORTS: every function of that library imported by ordinal) and, for
-# programs, the subsystem.
-function(qv_windows_binary name)
-  cmake_parse_arguments(A "GUI;CONSOLE" "" "EXPORTS;IMPORTS;ORDINAL_IMPORTS" ${ARGN})
-  if(NOT TARGET ${name})
-    set_property(GLOBAL APPEND PROPERTY QV_WINDOWS_NOT_BUILT ${name})
-    return()
-  endif()
-  set(subsystem "")
-  if(A_GUI)
-    set(subsystem "Windows GUI")
-  elseif(A_CONSOLE)
-    set(subsystem "Windows CUI")
-  endif()
-  string(REPLACE ";" "," exports "${A_EXPORTS}")
-  string(REPLACE ";" "," imports "${A_IMPORTS}")
-  string(REPLACE ";" "," ordinal_imports "${A_ORDINAL_IMPORTS}")
-  set_property(GLOBAL APPEND_STRING PROPERTY QV_WINDOWS_BINARIES
-    "${name}|$<TARGET_FILE:${name}>|${subsystem}|${exports}|${imports}|${ordinal_imports}\n")
-endfunction()
-
-# qv_fuzzer(name SOURCES ... [LINK ...] [CORPUS dir]): a libFuzzer target and a bounded run of it.
+# qv_fuzzer(name SOURCES ... [LINK ...] [INSTRUMENT library ...] [CORPUS dir]): a libFuzzer target
+# and a bounded run of it. The target's own sources are compiled with libFuzzer's coverage; so is
+# every library named in INSTRUMENT (a library of this project whose code the target exercises):
+# its sources, include folders and definitions go into the target in place of the library, which
+# the target then does not link, and its own links are kept except to the libraries compiled in.
+# Code the fuzzer cannot see guides nothing.
 function(qv_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LINK;INSTRUMENT" ${ARGN})
   if(NOT QV_BUILD_FUZZERS OR CMAKE_CROSSCOMPILING)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  set(sources ${A_SOURCES})
+  set(links ${A_LINK})
+  foreach(library ${A_INSTRUMENT})
+    get_target_property(library_sources ${library} SOURCES)
+    get_target_property(library_dir ${library} SOURCE_DIR)
+    foreach(source ${library_sources})
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${library_dir}/${source})
+      endif()
+      list(APPEND sources ${source})
+    endforeach()
+    get_target_property(library_links ${library} LINK_LIBRARIES)
+    if(library_links)
+      list(APPEND links ${library_links})
+    endif()
+  endforeach()
+  if(A_INSTRUMENT)
+    list(REMOVE_ITEM links ${A_INSTRUMENT})
+    list(REMOVE_DUPLICATES links)
+  endif()
+  add_executable(${name} ${sources})
   qv_warnings(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${A_LINK})
+  target_link_libraries(${name} PRIVATE ${links})
+  foreach(library ${A_INSTRUMENT})
+    target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
+  endforeach()
   set(workdir ${PROJECT_BINARY_DIR}/fuzz/${name})
   set(seed "")
   if(A_CORPUS)
@@ -181,8 +185,8 @@ function(qv_finish_testing)
     set_tests_properties(wineprefix_cleanup PROPERTIES FIXTURES_CLEANUP wineprefix TIMEOUT 120)
   endif()
 
-  # The export check of every Windows binary in the table that this build makes.
-  include(${PROJECT_SOURCE_DIR}/cmake/WindowsExports.cmake)
+  # The export check of every Windows binary in the table that this build makes
+  # (qv_windows_deliverables read the table).
   get_property(binaries GLOBAL PROPERTY QV_WINDOWS_BINARIES)
   get_property(not_built GLOBAL PROPERTY QV_WINDOWS_NOT_BUILT)
   string(REPLACE ";" " " not_built "${not_built}")
@@ -198,4 +202,12 @@ function(qv_finish_testing)
       -DOBJDUMP=${CMAKE_OBJDUMP} -DFORMAT=${format}
       -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsBinaries.cmake)
   set_tests_properties(windows_exports PROPERTIES LABELS windows-exports)
+
+  # The installed form: one folder in which every import of every binary is found, or in Windows.
+  string(REPLACE ";" "," system_dlls "${QV_WINDOWS_SYSTEM_DLLS}")
+  add_test(NAME windows_install
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DPREFIX=${PROJECT_BINARY_DIR}/install-check
+      -DTABLE=${PROJECT_BINARY_DIR}/windows-binaries.txt -DOBJDUMP=${CMAKE_OBJDUMP} "-DSYSTEM=${system_dlls}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsInstall.cmake)
+  set_tests_properties(windows_install PROPERTIES LABELS windows-exports)
 endfunction()

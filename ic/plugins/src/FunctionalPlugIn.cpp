@@ -10,6 +10,8 @@
 #include <ktlogger/LogPair.h>
 #include <qv/export.h>
 
+#include "PlugInLogLines.h"
+
 #include <string>
 #include <type_traits>
 
@@ -45,12 +47,10 @@ void logEvent(char const* function, int line, char const* text)
 
 QV_C_EXPORT bool OpenFP(IC::FunctionalPlugIn** object, IC::Error const** result)
 {
-    constexpr int entryLine = 60;
-    constexpr int returnLine = 63;
-    logEvent("IC::OpenFP", entryLine, "OpenFP: Entry");
+    logEvent("IC::OpenFP", IC::plugInLogLines::openFPEntry, "OpenFP: Entry");
     *object = &plugIn;
     *result = &success;
-    logEvent("IC::OpenFP", returnLine, "OpenFP: Return");
+    logEvent("IC::OpenFP", IC::plugInLogLines::openFPReturn, "OpenFP: Return");
     return false;
 }
 
@@ -58,15 +58,13 @@ static_assert(std::is_same<decltype(OpenFP), OpenFPFunction>::value, "OpenFP has
 
 IC::Error IC::QV_FP_CLASS::initialize(unsigned id, ICforFP const& fp)
 {
-    constexpr int entryLine = 78;
-    constexpr int returnLine = 84;
     static char const function[] = "IC::" QV_FP_NAME(QV_FP_CLASS) "::initialize";
-    logEvent(function, entryLine, "initialize: Entry");
+    logEvent(function, plugInLogLines::initializeEntry, "initialize: Entry");
     Error result = CompositeFP::initialize(id, fp);
     if (result.getStatus() == 0) {
         result = initComposite(QV_FP_KIND, id, fp.getIC());
     }
-    logEvent(function, returnLine, "initialize: Return");
+    logEvent(function, plugInLogLines::initializeReturn, "initialize: Return");
     return result;
 }
 

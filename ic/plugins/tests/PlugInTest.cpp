@@ -1,6 +1,8 @@
 // Every functional plug-in, loaded through the framework's loader as the framework loads it.
 #include <PlugInTable.h>
 
+#include "../src/PlugInLogLines.h"
+
 #include <ic/CompositeFP.h>
 #include <ic/ManagementInterface.h>
 #include <ic/MutableNode.h>
@@ -13,7 +15,9 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,10 +26,6 @@ using IC::Error;
 using IC::testing::CompositeFPScript;
 using KTLog::testing::LoggedEvent;
 
-constexpr int openFPEntryLine = 60;
-constexpr int openFPReturnLine = 63;
-constexpr int initializeEntryLine = 78;
-constexpr int initializeReturnLine = 84;
 constexpr unsigned plugInId = 17;
 
 void expectSame(Error const& actual, Error const& expected)
@@ -59,10 +59,11 @@ protected:
             EXPECT_EQ(event.file, row.className);
             EXPECT_EQ(event.component, row.component);
             EXPECT_EQ(event.level, 3000);
-            int const line = event.message == "OpenFP: Entry"       ? openFPEntryLine
-                             : event.message == "OpenFP: Return"    ? openFPReturnLine
-                             : event.message == "initialize: Entry" ? initializeEntryLine
-                                                                    : initializeReturnLine;
+            namespace lines = IC::plugInLogLines;
+            int const line = event.message == "OpenFP: Entry"       ? lines::openFPEntry
+                             : event.message == "OpenFP: Return"    ? lines::openFPReturn
+                             : event.message == "initialize: Entry" ? lines::initializeEntry
+                                                                    : lines::initializeReturn;
             EXPECT_EQ(event.line, line) << event.message;
         }
     }
@@ -190,21 +191,55 @@ TEST(PlugInTableTest, FortyTwoLibrariesWithDifferentKinds)
     EXPECT_EQ(libraries.size(), std::size(plugInTable));
 }
 
-TEST(PlugInTableTest, TheBMCUserPlugInLogsUnderTheUserComponent)
+// The rows that differ from the pattern, and two that follow it, as the plug-ins must be: written
+// out here, not taken from the table the libraries are built from.
+struct ExpectedRow {
+    char const* library;
+    char const* className;
+    unsigned kind;
+    char const* versionDescription; // null: no version block
+    char const* component;
+};
+
+class PlugInRowTest : public ::testing::TestWithParam<ExpectedRow> {};
+
+TEST_P(PlugInRowTest, TheTableRowAndTheBuiltLibraryAreAsExpected)
 {
-    auto const row = std::find_if(std::begin(plugInTable), std::end(plugInTable),
-                                  [](PlugInRow const& r) { return r.kind == 71; });
+    ExpectedRow const& expected = GetParam();
+    auto const row = std::find_if(std::begin(plugInTable), std::end(plugInTable), [&](PlugInRow const& r) {
+        return std::string(r.library) == expected.library;
+    });
     ASSERT_NE(row, std::end(plugInTable));
+    EXPECT_STREQ(row->className, expected.className);
+    EXPECT_EQ(row->kind, expected.kind);
+    EXPECT_STREQ(row->component, expected.component);
+    EXPECT_EQ(IC::readVersionDescription(row->file),
+              expected.versionDescription ? std::optional<std::string>(expected.versionDescription) : std::nullopt);
+
     KTLog::testing::LogCapture log;
     IC::InstrumentationControl framework;
     auto const loaded = IC::PlugInLoader(&framework).load(row->file, plugInId);
     auto const events = log.events();
     ASSERT_EQ(events.size(), 4u);
     for (LoggedEvent const& event : events) {
-        EXPECT_EQ(event.component, "Corvane.IC.FP.UserFP");
-        EXPECT_EQ(event.file, "BMCUserFP");
+        EXPECT_EQ(event.component, expected.component);
+        EXPECT_EQ(event.file, expected.className);
     }
+    EXPECT_EQ(events[2].function, "IC::" + std::string(expected.className) + "::initialize");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlugInRowTest,
+    ::testing::Values(
+        ExpectedRow{"fp0002driver", "DriverFP", 44, "Driver Functional Plugin", "Corvane.IC.FP.DriverFP"},
+        ExpectedRow{"fp0006kob", "KobFP", 53, nullptr, "Corvane.IC.FP.KobFP"},
+        ExpectedRow{"fp0002smbiostable", "SmbiosTableFP", 55, "Computer Functional Plugin",
+                    "Corvane.IC.FP.SmbiosTableFP"},
+        ExpectedRow{"fp0002drivesensor", "DriveSensorFP", 72, "Drive Functional Plugin",
+                    "Corvane.IC.FP.DriveSensorFP"},
+        ExpectedRow{"fp0002user", "UserFP", 46, "User Functional Plugin", "Corvane.IC.FP.UserFP"},
+        ExpectedRow{"fp0002bmcuser", "BMCUserFP", 71, "BMC User Functional Plugin", "Corvane.IC.FP.UserFP"}),
+    [](::testing::TestParamInfo<ExpectedRow> const& info) { return info.param.library; });
 
 TEST(PlugInTableTest, AllLoadedAtOnceEachKeepsItsOwnValues)
 {

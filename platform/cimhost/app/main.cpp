@@ -259,7 +259,7 @@ cimhost::Response run(cimhost::CimHost& host, const Options& o,
         return host.enumerateInstanceNames(requestPath(host, o, 1));
     }
     if (rq == "get-instance") {
-        return host.getInstance(requestPath(host, o, 1), o.properties);
+        return host.answerGetInstance(requestPath(host, o, 1), o.properties);
     }
     if (rq == "invoke-method") {
         if (o.positional.size() < 2) {

@@ -93,13 +93,76 @@ std::string propertyXml(const NamedValue& p)
     return out + "</PROPERTY>";
 }
 
+// One UTF-8 sequence read at a position: the ranges of the Unicode standard, so no overlong forms,
+// surrogates or values past U+10FFFF. An ill-formed sequence spans its maximal ill-formed part (the
+// lead byte and the continuation bytes that could still have followed it), at least one byte.
+struct Utf8Sequence {
+    size_t length = 1;
+    bool wellFormed = false;
+    unsigned codePoint = 0;
+};
+
+Utf8Sequence readUtf8(const std::string& text, size_t at)
+{
+    Utf8Sequence seq;
+    const unsigned lead = static_cast<unsigned char>(text[at]);
+    size_t expected = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        expected = 2;
+        seq.codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        expected = 3;
+        seq.codePoint = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        expected = 4;
+        seq.codePoint = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return seq;
+    }
+    while (seq.length < expected && at + seq.length < text.size()) {
+        const unsigned next = static_cast<unsigned char>(text[at + seq.length]);
+        if (next < low || next > high) {
+            return seq;
+        }
+        seq.codePoint = (seq.codePoint << 6) | (next & 0x3F);
+        ++seq.length;
+        low = 0x80;
+        high = 0xBF;
+    }
+    seq.wellFormed = seq.length == expected;
+    return seq;
+}
+
 }  // namespace
 
 std::string xmlEscape(const std::string& text)
 {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            // CIM strings are UTF-8: a well-formed sequence is copied, anything else (such as a
+            // Latin-1 byte) becomes the replacement character, one for each maximal ill-formed part.
+            // U+FFFE and U+FFFF are not characters XML 1.0 can carry either.
+            const Utf8Sequence seq = readUtf8(text, i);
+            if (seq.wellFormed && seq.codePoint != 0xFFFE && seq.codePoint != 0xFFFF) {
+                out.append(text, i, seq.length);
+            } else {
+                out += kReplacement;
+            }
+            i += seq.length;
+            continue;
+        }
+        ++i;
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -109,11 +172,11 @@ std::string xmlEscape(const std::string& text)
         default:
             if (c == '\t' || c == '\n' || c == '\r') {
                 char buffer[16];
-                std::snprintf(buffer, sizeof buffer, "&#x%X;", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                std::snprintf(buffer, sizeof buffer, "&#x%X;", static_cast<unsigned>(byte));
                 out += buffer;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
+            } else if (byte < 0x20) {
                 // Not allowed in XML 1.0, not even as a reference: the replacement character.
-                out += "\xEF\xBF\xBD";
+                out += kReplacement;
             } else {
                 out += c;
             }

@@ -5,12 +5,14 @@
 #include "DynamicLibrary.h"
 
 #include <cimhost/CimHost.h>
+#include <cimhost/Journal.h>
 
 #include <array>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,10 @@ private:
 // host's own.
 Arena& currentArena(HostImpl& host);
 
+// The arena of an attached thread (null when the calling thread has none of its own).
+Arena* threadArena();
+void setThreadArena(Arena* arena);
+
 // Makes `arena` the calling thread's arena until destroyed.
 class ArenaScope {
 public:
@@ -71,30 +77,8 @@ private:
     Arena* previous_;
 };
 
-// Broker operations that tests can make fail.
-enum class FaultOp : unsigned {
-    NewObjectPath,
-    NewInstance,
-    NewArray,
-    NewString,
-    NewArgs,
-    NewDateTime,
-    EnumerateInstances,
-    EnumerateInstanceNames,
-    GetInstance,
-    InvokeMethod,
-    Associators,
-    DeliverIndication,
-    Count
-};
-
-struct TraceRecord {
-    int level = 0;
-    std::string component;
-    std::string text;
-    std::string string;  // the optional string argument, "" when absent
-    bool hasString = false;
-};
+// The message of a broker operation that a test made fail.
+inline constexpr char kInjectedFailure[] = "injected failure";
 
 struct IndicationRecord {
     std::string nameSpace;
@@ -136,16 +120,19 @@ public:
     // The counters are atomic so that counting a call takes no lock; faultMutex orders the test
     // hooks that set them.
     std::mutex faultMutex;
-    std::array<std::atomic<unsigned>, static_cast<size_t>(FaultOp::Count)> calls{};
-    std::array<std::atomic<unsigned>, static_cast<size_t>(FaultOp::Count)> failAt{};
+    std::array<std::atomic<unsigned>, kBrokerOpCount> calls{};
+    std::array<std::atomic<unsigned>, kBrokerOpCount> failAt{};
     // Counts the call and says whether it is to fail.
-    bool shouldFail(FaultOp op);
+    bool shouldFail(BrokerOp op);
 
     LoadedProvider* providerOf(const std::string& className) const;
     LoadedProvider* providerNamed(const std::string& name) const;
     // Fixture instances of a class (any namespace when the path gives none).
     std::vector<const InstanceData*> fixturesOf(const ObjectPathData& path) const;
     bool knowsClass(const std::string& className) const;
+    // The failure of a request for a class whose provider is named (by the class file or
+    // serveClass) but not loaded, unless fixtures stand in for it; nullopt otherwise.
+    std::optional<Response> unloadedProviderFailure(const std::string& className) const;
 
     // Path of an instance: its path's namespace, host and class with the keys taken from the key
     // properties of its class (the path's own keys when the class is unknown).
@@ -155,6 +142,8 @@ public:
     Response enumerateInstances(const ObjectPathData& path, const PropertyList& properties);
     Response enumerateInstanceNames(const ObjectPathData& path);
     Response getInstance(const ObjectPathData& path, const PropertyList& properties);
+    // get-instance as a CIM server answers it (see CimHost::answerGetInstance).
+    Response answerGetInstance(const ObjectPathData& path, const PropertyList& properties);
     Response invokeMethod(const ObjectPathData& path, const std::string& method,
                           const std::vector<NamedValue>& in);
     enum class AssocOp { Associators, AssociatorNames, References, ReferenceNames };
@@ -162,7 +151,49 @@ public:
                          const std::string& resultClass, const std::string& role,
                          const std::string& resultRole, const PropertyList& properties);
     CMPIContext* requestContext(Arena& arena, const std::string& nameSpace);
+    // Makes `providerName` the provider of `className`.
+    void serveClass(const std::string& className, const std::string& providerName);
 };
+
+// ---- Calls into providers ----------------------------------------------------------------
+
+// A response of the host itself: a failure with its message.
+inline Response failure(CMPIrc rc, const std::string& message)
+{
+    Response r;
+    r.rc = rc;
+    r.message = message;
+    r.hasMessage = true;
+    return r;
+}
+
+inline void takeStatus(Response& r, const CMPIStatus& st)
+{
+    r.rc = st.rc;
+    r.hasMessage = st.msg != nullptr;
+    if (st.msg != nullptr) {
+        const char* text = st.msg->ft->getCharPtr(st.msg, nullptr);
+        r.message = text != nullptr ? text : "";
+    }
+}
+
+// Runs one call into a provider; a C++ exception escaping the provider becomes a failure.
+template <class Call>
+void callProvider(Response& r, Call&& call)
+{
+    try {
+        takeStatus(r, call());
+    } catch (const std::exception& e) {
+        r.rc = CMPI_RC_ERR_FAILED;
+        r.message = std::string("provider threw an exception: ") + e.what();
+        r.hasMessage = true;
+    } catch (...) {
+        r.rc = CMPI_RC_ERR_FAILED;
+        r.message = "provider threw an exception";
+        r.hasMessage = true;
+    }
+}
+
 
 // ---- Encapsulated objects ----------------------------------------------------------------
 

@@ -1,10 +1,16 @@
 // The cimhost program: output and exit codes for good and bad input.
+#include <instrenvelope/SmbiosWriter.h>
+
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #define popen _popen
@@ -87,6 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"Fixtures", kClasses + kNs + "enumerate-instances Test_Part", 0, "Weight = 7"},
         ProgramCase{"ProviderFailure", kClasses + kProvider + kNs + "get-instance Test_Widget", 1,
                     "get-instance failed: CMPI_RC_ERR_FAILED: At least one key should be passed"},
+        ProgramCase{"GetNothingHandedBack", kClasses + kProvider + kNs + "get-instance Test_Widget Name=ghost", 1,
+                    "get-instance failed: CMPI_RC_ERR_NOT_FOUND: no instance root/test:Test_Widget.Name=\"ghost\""},
+        ProgramCase{"GetUnknownKeyName", kClasses + kProvider + kNs + "get-instance Test_Widget Label=alpha", 1,
+                    "get-instance failed: CMPI_RC_ERR_NOT_FOUND"},
+        ProgramCase{"GetFixtureUnknownKeyName", kClasses + kNs + "get-instance Test_Part PartID=p1 Colour=red", 1,
+                    "get-instance failed: CMPI_RC_ERR_NOT_FOUND"},
+        ProgramCase{"ProviderNotLoaded", kClasses + kNs + "enumerate-instances Test_Widget", 1,
+                    "CMPI_RC_ERR_FAILED: provider TestProvider of Test_Widget is not loaded"},
+        ProgramCase{"MethodProviderNotLoaded", kClasses + kNs + "invoke-method Test_Widget Echo Name=alpha", 1,
+                    "CMPI_RC_ERR_FAILED: provider TestProvider of Test_Widget is not loaded"},
         ProgramCase{"UnknownClass", kClasses + kProvider + kNs + "enumerate-instances Nope", 1,
                     "CMPI_RC_ERR_INVALID_CLASS: unknown class Nope"},
         ProgramCase{"MissingClassFile", "--classes /nonexistent.json enumerate-instances A", 2,
@@ -100,6 +116,67 @@ INSTANTIATE_TEST_SUITE_P(
                     "a key is given as NAME=VALUE"},
         ProgramCase{"NoRequest", kClasses, 2, "no request given"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The text of every VALUE element under the first PROPERTY.ARRAY named `name`.
+std::vector<std::string> arrayValues(xmlNode* node, const std::string& name)
+{
+    for (; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        xmlChar* attribute = xmlGetProp(node, reinterpret_cast<const xmlChar*>("NAME"));
+        const bool match = attribute != nullptr && name == reinterpret_cast<const char*>(attribute) &&
+                           std::string(reinterpret_cast<const char*>(node->name)) == "PROPERTY.ARRAY";
+        xmlFree(attribute);
+        if (match) {
+            std::vector<std::string> values;
+            for (xmlNode* array = node->children; array != nullptr; array = array->next) {
+                for (xmlNode* value = array->children; value != nullptr; value = value->next) {
+                    xmlChar* text = xmlNodeGetContent(value);
+                    values.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+                    xmlFree(text);
+                }
+            }
+            return values;
+        }
+        std::vector<std::string> inner = arrayValues(node->children, name);
+        if (!inner.empty()) {
+            return inner;
+        }
+    }
+    return {};
+}
+
+// A table whose strings are Latin-1 and hold control characters still gives a well-formed
+// CIM-XML response: the XML parser (which refuses bytes that are not UTF-8) reads it.
+TEST(ProgramXml, Latin1SmbiosTableGivesWellFormedXml)
+{
+    RQ::testing::SmbiosWriter table;
+    table.add(1, 0x0100, {1, 2, 0, 0}, {std::string("Caf\xE9 S\xFC" "d"), std::string("bell\x07 & <tab>\t")});
+    table.endOfTable();
+    const std::string tablePath = ::testing::TempDir() + "cimhost-latin1.smbios";
+    std::ofstream(tablePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(table.table().data()), static_cast<std::streamsize>(table.table().size()));
+    ASSERT_EQ(setenv("QV_SMBIOS_TABLE", tablePath.c_str(), 1), 0);
+    const ProgramRun run = runProgram(std::string("--classes '") + CIMHOST_RAWSMBIOS_CLASSES +
+                                      "' --provider 'RawSmBiosProvider=" + CIMHOST_RAWSMBIOS_PROVIDER +
+                                      "' --namespace root/qvorq --format xml get-instance QvoLMR_RawSMBIOSTable "
+                                      "Handle=256");
+    unsetenv("QV_SMBIOS_TABLE");
+    ASSERT_EQ(run.status, 0) << run.out;
+
+    xmlDoc* doc = xmlReadMemory(run.out.data(), static_cast<int>(run.out.size()), "response.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ASSERT_NE(doc, nullptr) << "not well-formed:\n" << run.out;
+    const std::vector<std::string> strings = arrayValues(xmlDocGetRootElement(doc), "StringTable");
+    xmlFreeDoc(doc);
+    ASSERT_EQ(strings.size(), 2u) << run.out;
+    // The Latin-1 letters arrive as characters (decoded, or replaced where the provider hands the
+    // bytes on as they are); markup and tab arrive as written.
+    EXPECT_EQ(strings[0].rfind("Caf", 0), 0u) << strings[0];
+    EXPECT_NE(strings[0].find(" S"), std::string::npos) << strings[0];
+    EXPECT_EQ(strings[1], "bell\xEF\xBF\xBD & <tab>\t");
+}
 
 TEST(ProgramFiles, MalformedClassFileIsNamed)
 {

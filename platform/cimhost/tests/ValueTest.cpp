@@ -68,6 +68,36 @@ TEST(Xml, EscapesMarkupAndControlCharacters)
     EXPECT_EQ(xmlEscape(std::string("x\x01y")), "x\xEF\xBF\xBDy");
 }
 
+// What is written is always UTF-8 that XML 1.0 can carry: well-formed sequences pass, every
+// maximal ill-formed part becomes one U+FFFD.
+TEST(Xml, WritesOnlyWellFormedUtf8)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"two-byte", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"three-byte", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"four-byte", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"last scalar", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"latin-1", "caf\xE9!", "caf" + r + "!"},
+        {"latin-1 pair", "\xFC\xDF", r + r},
+        {"lone continuation", "a\x80" "b", "a" + r + "b"},
+        {"overlong", "\xC0\xAF", r + r},
+        {"surrogate", "\xED\xA0\x80", r + r + r},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"truncated at end", "x\xE2\x82", "x" + r},
+        {"truncated before ASCII", "\xF0\x9F\x98<", r + "&lt;"},
+        {"noncharacter FFFE", "\xEF\xBF\xBE", r},
+        {"noncharacter FFFF", "\xEF\xBF\xBF", r},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xmlEscape(c.in), c.out) << c.name;
+    }
+}
+
 TEST(Xml, NamedInstanceCarriesKeysAndTypedProperties)
 {
     InstanceData instance;

@@ -37,6 +37,9 @@ TEST(CmpiLayout, TypeCodesAreTheStandardValues)
     static_assert(CMPI_ARRAY == 8192 && CMPI_stringA == 13824 && CMPI_uint16A == 8336);
     static_assert(CMPI_nullValue == 256 && CMPI_keyValue == 512 && CMPI_notFound == 1024);
     static_assert(CMPI_RC_ERR_NOT_SUPPORTED == 7 && CMPI_RC_ERR_METHOD_NOT_FOUND == 17);
+    static_assert(CMPI_RC_DO_NOT_UNLOAD == 50 && CMPI_RC_ERR_INVALID_HANDLE == 60 && CMPI_RC_ERROR == 200);
+    static_assert(CMPI_PredOp_NotLike == 10 && CMPI_PredOp_Not_Null == 11 && CMPI_PredOp_Null == 12 &&
+                  CMPI_PredOp_And == 13 && CMPI_PredOp_Or == 14);
     EXPECT_EQ(cmpiCompileCheckC(), 7);
 }
 

@@ -129,9 +129,12 @@ std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size, std
 {
     std::vector<Structure> out;
     if (data == nullptr || size == 0) {
-        return out;
+        throw FormatError(source, 0, "holds no structure");
     }
     TableSpan const span = locateTable(data, size, source);
+    if (span.begin == span.end) {
+        throw FormatError(source, span.begin, "structure table holds no structure");
+    }
     std::size_t at = span.begin;
     while (at < span.end) {
         if (span.end - at < headerLength) {

@@ -106,6 +106,7 @@ std::vector<std::uint8_t> findSmbiosTable(std::string& sourceName)
         sourceName = fallback;
         return readBinaryFile(fallback);
     }
+    sourceName.clear();
     return {};
 }
 

@@ -60,7 +60,7 @@ void Tree::loadFromEnvironment()
     }
     std::string source;
     std::vector<std::uint8_t> const table = findSmbiosTable(source);
-    if (!table.empty()) {
+    if (!source.empty()) {
         addFrom(smbiosNodes(table, source), "SMBIOS table '" + source + "'");
     }
 }

@@ -92,7 +92,8 @@ INSTRENVELOPE_API std::vector<NodeSpec> readTreeFile(std::string const& fileName
 INSTRENVELOPE_API std::vector<NodeSpec> parseTree(std::string const& text, std::string const& fileName);
 INSTRENVELOPE_API std::vector<NodeSpec> smbiosNodes(std::vector<std::uint8_t> const& table, std::string const& source);
 // The SMBIOS table the environment names, else the machine's own, else the fallback the
-// environment names; empty when there is none. sourceName tells where it came from.
+// environment names; empty when there is none. sourceName tells where it came from (empty
+// when there is none).
 std::vector<std::uint8_t> findSmbiosTable(std::string& sourceName);
 INSTRENVELOPE_API std::vector<std::uint8_t> readBinaryFile(std::string const& fileName);
 

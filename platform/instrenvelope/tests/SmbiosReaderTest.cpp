@@ -131,7 +131,6 @@ TEST(SmbiosReader, StopsAtTheEndOfTableAndKeepsOemAndDescriptions)
     EXPECT_EQ(RQ::Smbios::typeName(0), "BIOS Information");
     EXPECT_EQ(RQ::Smbios::typeName(17), "Memory Device");
     EXPECT_EQ(RQ::Smbios::typeName(127), "End Of Table");
-    EXPECT_TRUE(readTable(nullptr, 0, "empty").empty());
 }
 
 struct Corruption {
@@ -185,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorruptSmbios, ::testing::Values(
         return bytes;
     }, 16, "intermediate entry point has a bad checksum"},
     Corruption{"truncatedEntry", [] { return cut(smallTable().dump3(), 20); }, 0, "truncated"},
+    Corruption{"empty", [] { return std::vector<std::uint8_t>(); }, 0, "holds no structure"},
+    Corruption{"emptyBehindEntryPoint", [] { return SmbiosWriter().dump3(); }, 0x20, "holds no structure"},
     Corruption{"tableOutside", [] { return cut(smallTable().dump3(), 40); }, 0x20, "lies outside the input"}),
     [](::testing::TestParamInfo<Corruption> const& info) { return std::string(info.param.name); });
 

@@ -134,7 +134,20 @@ TEST(TreeFile, LoadsFromTheEnvironmentOnFirstUse)
         }
     }
 
+    // An empty table file is a malformed table, not a machine without structures.
+    std::string const empty = writeFile("empty.smbios", "");
     setEnvironment("QV_INSTRUMENTATION_TREE", "");
+    setEnvironment("QV_SMBIOS_TABLE", empty);
+    RQ::testing::reloadFromEnvironment();
+    try {
+        cursor.selectNode(NodeType::SmbiosTable);
+        FAIL() << "an empty table file loads";
+    } catch (RQ::TreeSourceError const& e) {
+        std::string const what = e.what();
+        EXPECT_NE(what.find("'" + empty + "'"), std::string::npos) << what;
+        EXPECT_NE(what.find("holds no structure"), std::string::npos) << what;
+    }
+
     setEnvironment("QV_SMBIOS_TABLE", "none");
     RQ::testing::reloadFromEnvironment();
     cursor.selectNode(NodeType::SmbiosTable);

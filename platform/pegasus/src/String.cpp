@@ -10,28 +10,9 @@ namespace Pegasus {
 
 namespace utf {
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 String decode(const char* text, std::size_t size)
 {
-    constexpr Char16 replacement = 0xFFFD;
+    constexpr Char16 replacement = qv::replacementCharacter;
     String out;
     out.reserveCapacity(static_cast<Uint32>(size));
     std::size_t i = 0;
@@ -89,10 +70,8 @@ std::string encode(const String& text)
         if (isHighSurrogate(c) && i + 1 < s.size() && isLowSurrogate(s[i + 1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
-        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
-            c = 0xFFFD;
         }
-        appendUtf8(out, c);
+        qv::appendUtf8(out, c);
     }
     return out;
 }

@@ -3,15 +3,13 @@
 #define PEGASUS_SRC_UTF_H
 
 #include <Pegasus/Common/String.h>
+#include <qv/Utf8.h>
 
 #include <cstddef>
 #include <string>
 
 namespace Pegasus {
 namespace utf {
-
-// Appends the UTF-8 form of one code point.
-void appendUtf8(std::string& out, char32_t c);
 
 // Decodes UTF-8; an ill-formed sequence becomes U+FFFD. The three-byte form of a surrogate
 // code point is taken as that single 16-bit character, so that text with an unpaired

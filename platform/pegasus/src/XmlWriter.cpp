@@ -29,7 +29,7 @@ void appendEscaped(std::string& out, const String& text)
             throw XmlException("CIM-XML cannot hold the character U+0000");
         }
         if (utf::isHighSurrogate(c) && i + 1 < s.size() && utf::isLowSurrogate(s[i + 1])) {
-            utf::appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+            qv::appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00));
             ++i;
             continue;
         }
@@ -39,7 +39,7 @@ void appendEscaped(std::string& out, const String& text)
             out += ';';
             continue;
         }
-        utf::appendUtf8(out, c);
+        qv::appendUtf8(out, c);
     }
 }
 

@@ -208,7 +208,7 @@ void DataFile::change(Change&& change)
         bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
     }
     put32(bytes, crc32(bytes, bytes.size()));
-    fs::replace(getPath(), getPath().withSuffix(L".new"), bytes);
+    fs::replace(getPath(), bytes);
     records_->items.swap(items);
 }
 

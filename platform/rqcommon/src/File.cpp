@@ -12,8 +12,9 @@ namespace RQ {
 
 namespace {
 
-// One lock per path in this process: the threads' mutex and the process-wide file lock, taken
-// when the first of a thread's locks is taken and released with its last.
+// One lock per file in this process: the threads' mutex and the process-wide file lock, taken
+// when the first of a thread's locks is taken and released with its last. It is found by the
+// file's identity, so that every spelling of the path (`/d/x.dat`, `/d/./x.dat`) shares it.
 struct PathLock {
     explicit PathLock(const File::Path& path) : process(path.withSuffix(L".lock")) {}
     std::recursive_mutex mutex;
@@ -25,12 +26,12 @@ struct PathLock {
 std::shared_ptr<PathLock> pathLock(const File::Path& path)
 {
     static std::mutex registryMutex;
-    static std::map<std::wstring, std::weak_ptr<PathLock>> registry;
+    static std::map<std::string, std::weak_ptr<PathLock>> registry;
     std::lock_guard<std::mutex> guard(registryMutex);
     for (auto it = registry.begin(); it != registry.end();) {
         it = it->second.expired() ? registry.erase(it) : std::next(it);
     }
-    std::weak_ptr<PathLock>& entry = registry[path.wstr()];
+    std::weak_ptr<PathLock>& entry = registry[fs::identity(path)];
     std::shared_ptr<PathLock> lock = entry.lock();
     if (!lock) {
         lock = std::make_shared<PathLock>(path);
@@ -68,12 +69,13 @@ File::Path File::Path::withSuffix(const std::wstring& suffix) const
 // File -------------------------------------------------------------------------------------------
 
 struct File::State {
-    explicit State(const Path& p) : path(p), sharedLock(pathLock(p)), shared(*sharedLock) {}
+    explicit State(const Path& p) : path(p) {}
     Path path;
     unsigned long mode = 0;
     bool open = false;
-    std::shared_ptr<PathLock> sharedLock;
-    PathLock& shared;
+    // Found again with each first lock of this object, since the file's identity can change (its
+    // directory made after this object).
+    std::shared_ptr<PathLock> shared;
     unsigned long depth = 0;
 };
 
@@ -96,7 +98,7 @@ bool File::open(unsigned long mode)
         }
         FileLock guard(*this);
         if (!fs::exists(state_->path)) {
-            fs::replace(state_->path, state_->path.withSuffix(L".new"), std::string());
+            fs::replace(state_->path, std::string());
         }
     }
     state_->mode = mode;
@@ -138,11 +140,16 @@ const File::Path& File::getPath() const
 
 bool File::lock()
 {
-    PathLock& shared = state_->shared;
+    if (state_->depth == 0) {
+        state_->shared = pathLock(state_->path);
+    }
+    PathLock& shared = *state_->shared;
     shared.mutex.lock();
-    if (shared.depth == 0) {
+    // Readers share the other processes' lock; a writer (or a file not yet open) holds it alone.
+    bool const exclusive = !state_->open || (state_->mode & Write) != 0;
+    if (shared.depth == 0 || exclusive) {
         try {
-            shared.process.lock();
+            shared.process.lock(exclusive);
         } catch (...) {
             shared.mutex.unlock();
             throw;
@@ -165,7 +172,7 @@ bool File::unlock()
     if (state_->depth == 0) {
         return false;
     }
-    PathLock& shared = state_->shared;
+    PathLock& shared = *state_->shared;
     --state_->depth;
     if (--shared.depth == 0) {
         shared.process.unlock();

@@ -1,10 +1,14 @@
 #include "FileSystem.h"
 
+#include <rqcommon/Strings.h>
+
 #if defined(_WIN32)
 #include <qv/win32.h>
 #else
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +17,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace RQ {
 namespace fs {
@@ -22,6 +28,37 @@ namespace {
 [[noreturn]] void fail(const std::string& what, const File::Path& path, const std::string& reason)
 {
     throw FileError(what + " '" + path.str() + "': " + reason);
+}
+
+// Temporary files are named `<file>.new.<six letters or digits>`; `<file>.new` is the name that
+// earlier versions used. True for both, given an entry of the directory and the file's name.
+template <class Char>
+bool isTemporaryOf(const std::basic_string<Char>& entry, const std::basic_string<Char>& name)
+{
+    static constexpr Char suffix[] = {'.', 'n', 'e', 'w', 0};
+    std::basic_string<Char> const stem = name + suffix;
+    if (entry.size() < stem.size() || entry.compare(0, stem.size(), stem) != 0) {
+        return false;
+    }
+    std::basic_string<Char> const rest = entry.substr(stem.size());
+    if (rest.empty()) {
+        return true;
+    }
+    return rest.size() == 7 && rest[0] == '.' && std::all_of(rest.begin() + 1, rest.end(), [](Char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
+}
+
+// The directory and the name of a path, split at the last of the separators.
+template <class Char>
+std::pair<std::basic_string<Char>, std::basic_string<Char>> split(const std::basic_string<Char>& path,
+                                                                  const Char* separators)
+{
+    std::size_t const cut = path.find_last_of(separators);
+    if (cut == std::basic_string<Char>::npos) {
+        return {std::basic_string<Char>(1, Char('.')), path};
+    }
+    return {path.substr(0, cut == 0 ? 1 : cut), path.substr(cut + 1)};
 }
 
 } // namespace
@@ -48,7 +85,69 @@ struct Handle {
     Handle& operator=(const Handle&) = delete;
 };
 
+constexpr wchar_t separators[] = L"\\/";
+
+void removeStaleTemporaries(const File::Path& path)
+{
+    auto const parts = split(path.wstr(), separators);
+    std::wstring const directory = path.wstr().substr(0, path.wstr().size() - parts.second.size());
+    WIN32_FIND_DATAW found;
+    HANDLE const search = FindFirstFileW((path.wstr() + L".new*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if (isTemporaryOf(std::wstring(found.cFileName), parts.second)) {
+            // A link is removed itself; what it points to is not touched.
+            DeleteFileW((directory + found.cFileName).c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Creates a temporary file of a name of its own beside `path` (never an existing file or link).
+HANDLE createTemporary(const File::Path& path, File::Path& temporary)
+{
+    static constexpr wchar_t letters[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+    unsigned long long seed = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount();
+    static volatile LONG counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long value = seed ^ (static_cast<unsigned long long>(InterlockedIncrement(&counter)) * 2654435761u);
+        std::wstring name = L".new.";
+        for (int i = 0; i < 6; ++i) {
+            name += letters[value % 36];
+            value /= 36;
+        }
+        temporary = path.withSuffix(name);
+        HANDLE const h = CreateFileW(temporary.wstr().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) {
+            return h;
+        }
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 } // namespace
+
+std::string identity(const File::Path& path)
+{
+    DWORD const size = GetFullPathNameW(path.wstr().c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return make_string(path.wstr());
+    }
+    std::vector<wchar_t> full(size);
+    DWORD const length = GetFullPathNameW(path.wstr().c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return make_string(path.wstr());
+    }
+    // File names are compared without case on Windows.
+    CharUpperBuffW(full.data(), length);
+    std::wstring text(full.data(), length);
+    std::replace(text.begin(), text.end(), L'/', L'\\');
+    return make_string(text);
+}
 
 bool exists(const File::Path& path)
 {
@@ -80,11 +179,12 @@ bool readAll(const File::Path& path, std::string& bytes)
     }
 }
 
-void replace(const File::Path& path, const File::Path& temporary, const std::string& bytes)
+void replace(const File::Path& path, const std::string& bytes)
 {
+    removeStaleTemporaries(path);
+    File::Path temporary;
     {
-        Handle file(CreateFileW(temporary.wstr().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle file(createTemporary(path, temporary));
         if (file.h == INVALID_HANDLE_VALUE) {
             fail("cannot create", temporary, lastError());
         }
@@ -93,12 +193,20 @@ void replace(const File::Path& path, const File::Path& temporary, const std::str
             DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
             DWORD written = 0;
             if (!WriteFile(file.h, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-                fail("cannot write", temporary, lastError());
+                std::string const reason = lastError();
+                CloseHandle(file.h);
+                file.h = INVALID_HANDLE_VALUE;
+                DeleteFileW(temporary.wstr().c_str());
+                fail("cannot write", temporary, reason);
             }
             done += written;
         }
         if (!FlushFileBuffers(file.h)) {
-            fail("cannot flush", temporary, lastError());
+            std::string const reason = lastError();
+            CloseHandle(file.h);
+            file.h = INVALID_HANDLE_VALUE;
+            DeleteFileW(temporary.wstr().c_str());
+            fail("cannot flush", temporary, reason);
         }
     }
     if (!MoveFileExW(temporary.wstr().c_str(), path.wstr().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -114,26 +222,46 @@ ProcessLock::ProcessLock(const File::Path& lockFile) : path_(lockFile)
 
 ProcessLock::~ProcessLock()
 {
-    if (handle_ != nullptr) {
-        CloseHandle(static_cast<HANDLE>(handle_));
-    }
+    unlock();
 }
 
-void ProcessLock::lock()
+void ProcessLock::lock(bool exclusive)
 {
-    HANDLE const h = CreateFileW(path_.wstr().c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        fail("cannot open lock file", path_, lastError());
+    if (held_ && (exclusive_ || !exclusive)) {
+        return;
+    }
+    HANDLE h = static_cast<HANDLE>(handle_);
+    if (h != nullptr) {
+        // Windows converts no lock: the shared lock gives way to the exclusive one.
+        OVERLAPPED at = {};
+        UnlockFileEx(h, 0, 1, 0, &at);
+    } else {
+        // A link planted at the lock file's name is opened itself, never followed.
+        h = CreateFileW(path_.wstr().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD const error = GetLastError();
+            bool const cannotMake = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+            if (!exclusive && cannotMake && !exists(path_)) {
+                held_ = true;
+                exclusive_ = false;
+                return;
+            }
+            fail("cannot open lock file", path_, lastError());
+        }
     }
     OVERLAPPED at = {};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+    if (!LockFileEx(h, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &at)) {
         std::string const reason = lastError();
         CloseHandle(h);
+        handle_ = nullptr;
+        held_ = false;
+        exclusive_ = false;
         fail("cannot lock", path_, reason);
     }
     handle_ = h;
+    held_ = true;
+    exclusive_ = exclusive;
 }
 
 void ProcessLock::unlock()
@@ -144,6 +272,8 @@ void ProcessLock::unlock()
         CloseHandle(static_cast<HANDLE>(handle_));
         handle_ = nullptr;
     }
+    held_ = false;
+    exclusive_ = false;
 }
 
 #else
@@ -168,16 +298,39 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-std::string directoryOf(const std::string& path)
+// Record files, temporary files and lock files are made the owner's alone; a deployment widens
+// access through the directory and the modes it gives the files.
+constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
+
+void removeStaleTemporaries(const std::string& target)
 {
-    std::size_t const slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
+    auto const parts = split(target, "/");
+    DIR* const directory = ::opendir(parts.first.c_str());
+    if (directory == nullptr) {
+        return;
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    while (const dirent* entry = ::readdir(directory)) {
+        if (isTemporaryOf(std::string(entry->d_name), parts.second)) {
+            // unlinkat removes a link itself; what it points to is not touched.
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        }
+    }
+    ::closedir(directory);
 }
 
 } // namespace
+
+std::string identity(const File::Path& path)
+{
+    std::string const text = path.str();
+    auto const parts = split(text, "/");
+    struct stat info;
+    if (::stat(parts.first.c_str(), &info) != 0) {
+        return text;
+    }
+    return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(info.st_ino)) + "/" + parts.second;
+}
 
 bool exists(const File::Path& path)
 {
@@ -211,14 +364,30 @@ bool readAll(const File::Path& path, std::string& bytes)
     }
 }
 
-void replace(const File::Path& path, const File::Path& temporary, const std::string& bytes)
+void replace(const File::Path& path, const std::string& bytes)
 {
     std::string const target = path.str();
-    std::string const scratch = temporary.str();
+    removeStaleTemporaries(target);
+    // mkostemp creates the file exclusively (a planted link makes it pick another name) with
+    // owner-only permissions.
+    std::string name = target + ".new.XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
     {
-        Descriptor file(::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        Descriptor file(::mkostemp(buffer.data(), O_CLOEXEC));
+        name.assign(buffer.data());
         if (file.fd < 0) {
-            fail("cannot create", temporary, lastError());
+            fail("cannot create", File::Path(make_wstring(name)), lastError());
+        }
+        auto abandon = [&](const char* what) {
+            std::string const reason = lastError();
+            ::unlink(name.c_str());
+            fail(what, File::Path(make_wstring(name)), reason);
+        };
+        // A rewrite keeps the mode that a deployment gave the file.
+        struct stat info;
+        if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(file.fd, info.st_mode & 0777) != 0) {
+            abandon("cannot set the mode of");
         }
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -227,25 +396,21 @@ void replace(const File::Path& path, const File::Path& temporary, const std::str
                 if (errno == EINTR) {
                     continue;
                 }
-                std::string const reason = lastError();
-                ::unlink(scratch.c_str());
-                fail("cannot write", temporary, reason);
+                abandon("cannot write");
             }
             done += static_cast<std::size_t>(written);
         }
         if (::fsync(file.fd) != 0) {
-            std::string const reason = lastError();
-            ::unlink(scratch.c_str());
-            fail("cannot flush", temporary, reason);
+            abandon("cannot flush");
         }
     }
-    if (::rename(scratch.c_str(), target.c_str()) != 0) {
+    if (::rename(name.c_str(), target.c_str()) != 0) {
         std::string const reason = lastError();
-        ::unlink(scratch.c_str());
+        ::unlink(name.c_str());
         fail("cannot replace", path, reason);
     }
     // The new directory entry is durable once the directory is.
-    Descriptor directory(::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor directory(::open(split(target, "/").first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.fd >= 0) {
         ::fsync(directory.fd);
     }
@@ -257,25 +422,42 @@ ProcessLock::ProcessLock(const File::Path& lockFile) : path_(lockFile)
 
 ProcessLock::~ProcessLock()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    unlock();
 }
 
-void ProcessLock::lock()
+void ProcessLock::lock(bool exclusive)
 {
-    int const fd = ::open(path_.str().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        fail("cannot open lock file", path_, lastError());
+    if (held_ && (exclusive_ || !exclusive)) {
+        return;
     }
-    while (::flock(fd, LOCK_EX) != 0) {
+    int fd = fd_;
+    if (fd < 0) {
+        // flock takes either kind of lock through a descriptor opened for reading; O_NOFOLLOW
+        // refuses a link planted at the lock file's name.
+        fd = ::open(path_.str().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, ownerOnly);
+        if (fd < 0) {
+            bool const cannotMake = errno == EACCES || errno == EROFS || errno == EPERM;
+            if (!exclusive && cannotMake && !exists(path_)) {
+                held_ = true;
+                exclusive_ = false;
+                return;
+            }
+            fail("cannot open lock file", path_, lastError());
+        }
+    }
+    // Making a held shared lock exclusive converts it (flock lets it go and waits for the other).
+    while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
         if (errno != EINTR) {
             std::string const reason = lastError();
-            ::close(fd);
+            if (fd != fd_) {
+                ::close(fd);
+            }
             fail("cannot lock", path_, reason);
         }
     }
     fd_ = fd;
+    held_ = true;
+    exclusive_ = exclusive;
 }
 
 void ProcessLock::unlock()
@@ -284,6 +466,8 @@ void ProcessLock::unlock()
         ::close(fd_);
         fd_ = -1;
     }
+    held_ = false;
+    exclusive_ = false;
 }
 
 #endif

@@ -14,12 +14,23 @@ bool exists(const File::Path& path);
 // The whole file; false when it does not exist. Throws FileError.
 bool readAll(const File::Path& path, std::string& bytes);
 
-// Writes the bytes to `temporary`, makes them durable and renames the temporary file over
-// `path` in one step. Throws FileError (the file at `path` is then unchanged).
-void replace(const File::Path& path, const File::Path& temporary, const std::string& bytes);
+// The same text for every spelling of one file's path (the identity of its directory and the
+// file's name), so that the locks of this process find each other.
+std::string identity(const File::Path& path);
 
-// An exclusive lock on a lock file, held by this process (waits for other processes). The lock
-// file is open only while the lock is held, so that nothing stays open between operations.
+// Writes the bytes to a temporary file beside `path`, makes them durable and renames the
+// temporary file over `path` in one step. The temporary file gets a name of its own, is created
+// exclusively (never through a link planted there) and readable and writable by its owner only.
+// Temporary files that a writer killed mid-write left behind are removed first; the caller holds
+// the file's lock, so no other writer is at work. Throws FileError (the file at `path` is then
+// unchanged).
+void replace(const File::Path& path, const std::string& bytes);
+
+// A lock on a lock file, held by this process (waits for other processes): shared for readers,
+// exclusive for writers. The lock file is opened for reading only (a shared lock needs no more)
+// and made owner-only when missing; it is open only while the lock is held, so that nothing stays
+// open between operations. A reader whose lock file is missing and cannot be made (a read-only
+// file system or directory) reads without it: the file is only ever replaced whole, by a rename.
 class ProcessLock {
 public:
     explicit ProcessLock(const File::Path& lockFile);
@@ -27,11 +38,14 @@ public:
     ProcessLock(const ProcessLock&) = delete;
     ProcessLock& operator=(const ProcessLock&) = delete;
 
-    void lock();
+    // Takes the lock, or makes a shared lock held by this process exclusive.
+    void lock(bool exclusive);
     void unlock();
 
 private:
     File::Path path_;
+    bool held_ = false;
+    bool exclusive_ = false;
 #if defined(_WIN32)
     void* handle_ = nullptr;
 #else

@@ -1,33 +1,13 @@
 #include <rqcommon/Strings.h>
 
+#include <qv/Utf8.h>
+
 #include <cstring>
 
 namespace RQ {
 namespace {
 
-constexpr char32_t replacement = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        c = replacement;
-    }
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+constexpr char32_t replacement = qv::replacementCharacter;
 
 void appendWide(std::wstring& out, char32_t c)
 {
@@ -58,7 +38,7 @@ std::string make_string(std::wstring const& text)
                 }
             }
         }
-        appendUtf8(out, c);
+        qv::appendUtf8(out, c);
     }
     return out;
 }

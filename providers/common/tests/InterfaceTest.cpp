@@ -25,14 +25,22 @@ TEST(ProviderInterface, TablesCarryVersionsNamesAndFunctions)
     EXPECT_EQ(instance->hdl, nullptr);
     EXPECT_EQ(DemoProvider_Create_InstanceMI(&fake.broker, nullptr, nullptr), instance) << "one static object";
 
-    EXPECT_EQ(instance->ft->ftVersion, 200);
-    EXPECT_EQ(instance->ft->miVersion, 200);
+    struct Versions {
+        char const* table;
+        int ftVersion;
+        int miVersion;
+    };
+    for (Versions const& v : {Versions{"instance", instance->ft->ftVersion, instance->ft->miVersion},
+                              Versions{"method", method->ft->ftVersion, method->ft->miVersion},
+                              Versions{"association", association->ft->ftVersion, association->ft->miVersion},
+                              Versions{"indication", indication->ft->ftVersion, indication->ft->miVersion}}) {
+        EXPECT_EQ(v.ftVersion, 200) << v.table;
+        EXPECT_EQ(v.miVersion, 200) << v.table;
+    }
     EXPECT_STREQ(instance->ft->miName, "instanceDemoProvider");
     EXPECT_STREQ(method->ft->miName, "methodDemoProvider");
     EXPECT_STREQ(association->ft->miName, "associationDemoProvider");
     EXPECT_STREQ(indication->ft->miName, "IndicationDemoProvider");
-    EXPECT_EQ(method->ft->ftVersion + method->ft->miVersion + association->ft->miVersion + indication->ft->ftVersion,
-              800);
 
     EXPECT_EQ(instance->ft->enumerateInstanceNames, &Demo::enumNames);
     EXPECT_EQ(instance->ft->getInstance, &Demo::getInstance);

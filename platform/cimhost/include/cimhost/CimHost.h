@@ -21,6 +21,9 @@ namespace cimhost {
 namespace detail {
 class HostImpl;
 }
+namespace testing {
+class HostProbe;
+}
 
 // What one request gave back: the provider's status and everything it handed to the result.
 struct Response {
@@ -76,6 +79,10 @@ public:
     Response enumerateInstances(const ObjectPathData& path, const PropertyList& properties = {});
     Response enumerateInstanceNames(const ObjectPathData& path);
     Response getInstance(const ObjectPathData& path, const PropertyList& properties = {});
+    // get-instance as a CIM server answers it to a client (and to up-calls): a path naming a key
+    // its class does not declare, or one for which the provider succeeds without handing back an
+    // instance, is CMPI_RC_ERR_NOT_FOUND. getInstance reports what the provider itself did.
+    Response answerGetInstance(const ObjectPathData& path, const PropertyList& properties = {});
     Response invokeMethod(const ObjectPathData& path, const std::string& method,
                           const std::vector<NamedValue>& in);
     Response associators(const ObjectPathData& path, const std::string& assocClass,
@@ -98,9 +105,11 @@ public:
     // Indications delivered so far, in order (namespace and instance).
     std::vector<std::pair<std::string, InstanceData>> deliveredIndications() const;
 
+private:
+    // The test hooks (library cimhost_testing) reach the host's inner state through this door only.
+    friend class testing::HostProbe;
     detail::HostImpl& impl() { return *impl_; }
 
-private:
     std::unique_ptr<detail::HostImpl> impl_;
 };
 

@@ -14,8 +14,10 @@ std::string instanceText(const InstanceData& instance);
 std::string instanceXml(const InstanceData& instance);
 // INSTANCENAME element of a path.
 std::string instanceNameXml(const ObjectPathData& path);
-// Text with &, <, >, " and ' replaced by their entities; control characters as character
-// references.
+// Text with &, <, >, " and ' replaced by their entities, tab, line feed and carriage return as
+// character references, and what XML 1.0 cannot carry (other control characters, U+FFFE, U+FFFF)
+// and every ill-formed UTF-8 sequence (such as a Latin-1 byte) as the replacement character
+// U+FFFD: the result is always well-formed UTF-8.
 std::string xmlEscape(const std::string& text);
 
 }  // namespace cimhost

@@ -38,7 +38,8 @@ private:
 };
 
 // Every structure up to and including the end-of-table structure (type 127), or up to the end
-// of the table. source names the input in error texts.
+// of the table; a table without a single structure is malformed. source names the input in
+// error texts.
 INSTRENVELOPE_API std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size,
                                                    std::string const& source);
 

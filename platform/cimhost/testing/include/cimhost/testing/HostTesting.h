@@ -4,35 +4,16 @@
 #define CIMHOST_TESTING_HOSTTESTING_H
 
 #include <cimhost/CimHost.h>
+#include <cimhost/Journal.h>
 
 #include <string>
 #include <vector>
 
 namespace cimhost::testing {
 
-// Broker operations that can be made to fail (status CMPI_RC_ERR_FAILED, no object).
-enum class Fault {
-    NewObjectPath,
-    NewInstance,
-    NewArray,
-    NewString,
-    NewArgs,
-    NewDateTime,
-    EnumerateInstances,
-    EnumerateInstanceNames,
-    GetInstance,
-    InvokeMethod,
-    Associators,
-    DeliverIndication
-};
-
-struct Trace {
-    int level = 0;
-    std::string component;
-    std::string text;
-    std::string string;
-    bool hasString = false;
-};
+// The broker operations that can be made to fail, and the record of one trace (see Journal.h).
+using Fault = BrokerOp;
+using Trace = TraceRecord;
 
 class HostProbe {
 public:

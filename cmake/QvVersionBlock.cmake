@@ -2,7 +2,8 @@
 # a user reads it from the file: a version resource in the Windows form, the ELF section
 # QV_VERSION_SECTION on Linux (readelf -p .qvversion <file>).
 set(QV_VERSION_SECTION .qvversion CACHE INTERNAL "ELF section holding a library's version description")
-set(QV_VERSION_BLOCK_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+include_guard(GLOBAL)
+set(QV_VERSION_BLOCK_DIR ${CMAKE_CURRENT_LIST_DIR}/versionblock CACHE INTERNAL "")
 
 function(qv_version_block target)
   cmake_parse_arguments(A "" "DESCRIPTION" "" ${ARGN})

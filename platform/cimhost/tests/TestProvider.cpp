@@ -184,6 +184,11 @@ CMPIStatus getInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* rs
     if (st.rc != CMPI_RC_OK || key.type != CMPI_string) {
         CMReturnWithChars(gBroker, CMPI_RC_ERR_INVALID_PARAMETER, "key Name is missing");
     }
+    // Like a provider that finds nothing and says so only by handing nothing back.
+    if (std::strcmp(cmpiChars(key.value.string), "ghost") == 0) {
+        CMReturnDone(rslt);
+        CMReturn(CMPI_RC_OK);
+    }
     const WidgetSpec* w = widgetNamed(cmpiChars(key.value.string));
     if (w == nullptr) {
         CMReturnWithChars(gBroker, CMPI_RC_ERR_NOT_FOUND, "no such widget");

@@ -1,0 +1,279 @@
+// Record files among other users and other spellings of their path: links planted beside the
+// file, a permissive umask, readers without write access, and aliased paths.
+#include <rqcommon/ChildProcess.h>
+#include <rqcommon/DataFile.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using RQ::DataFile;
+using RQ::File;
+
+std::vector<unsigned char> bytes(const std::string& text)
+{
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+std::string slurp(const stdfs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write(const stdfs::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// Runs body in a child process and gives its exit code, or -1 when it has not ended within the
+// deadline (it is then killed). Where processes cannot be copied, body runs here.
+int runBounded(const std::function<void()>& body, std::chrono::seconds deadline = std::chrono::seconds(20))
+{
+    if (!RQ::testing::ChildProcess::supported()) {
+        body();
+        return 0;
+    }
+    RQ::testing::ChildProcess child(body);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool killed = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ended.wait_for(lock, deadline, [&] { return done; })) {
+            killed = true;
+            child.kill();
+        }
+    });
+    int const code = child.wait();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    return killed ? -1 : code;
+}
+
+void check(bool condition, const std::string& what)
+{
+    if (!condition) {
+        throw std::runtime_error(what);
+    }
+}
+
+class RecordFileSafety : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = stdfs::temp_directory_path() /
+               ("rqcommon_safety_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        stdfs::remove_all(dir_);
+        stdfs::create_directories(dir_);
+        file_ = dir_ / "records.dat";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        stdfs::permissions(dir_, stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
+        stdfs::remove_all(dir_, ignored);
+    }
+
+    File::Path path() const { return File::Path(file_.wstring()); }
+
+    void store(const std::wstring& key, const std::string& data)
+    {
+        DataFile f(path());
+        ASSERT_TRUE(f.open(File::ReadWrite | File::Create));
+        f.insert(DataFile::Record(key, bytes(data)));
+    }
+
+    stdfs::path dir_;
+    stdfs::path file_;
+};
+
+// A link planted at a temporary file's name redirects no write: the store stays a plain file and
+// what the link points to is neither changed nor made.
+TEST_F(RecordFileSafety, PlantedLinkAtTemporaryNameRedirectsNothing)
+{
+    struct Case {
+        const char* target;
+        bool targetExists;
+    };
+    for (const Case& c : {Case{"victim.txt", true}, Case{"made-by-link.txt", false}}) {
+        SCOPED_TRACE(c.target);
+        stdfs::remove_all(dir_);
+        stdfs::create_directories(dir_);
+        stdfs::path const target = dir_ / c.target;
+        if (c.targetExists) {
+            write(target, "victim");
+        }
+        std::error_code error;
+        stdfs::create_symlink(target, dir_ / "records.dat.new", error);
+        if (error) {
+            GTEST_SKIP() << "no symbolic links here: " << error.message();
+        }
+        store(L"k", "v");
+        store(L"k2", "v2");
+        EXPECT_FALSE(stdfs::is_symlink(file_));
+        EXPECT_EQ(stdfs::exists(target), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(slurp(target), "victim");
+        }
+        DataFile f(path());
+        ASSERT_TRUE(f.open(File::Read));
+        ASSERT_EQ(f.size(), 2u);
+        EXPECT_EQ(f[1].getKey(), L"k2");
+    }
+}
+
+// Temporary files that a writer killed mid-write left behind go with the next write; other files
+// of similar names stay.
+TEST_F(RecordFileSafety, NextWriteRemovesStaleTemporaries)
+{
+    store(L"k", "v");
+    std::vector<std::string> const stale = {"records.dat.new", "records.dat.new.a1B2c3"};
+    std::vector<std::string> const others = {"records.dat.newer", "records.dat.new.a1B2c3d", "records.dat.new.a1-2c3",
+                                             "other.dat.new", "other.dat.new.a1B2c3"};
+    for (const std::string& name : stale) {
+        write(dir_ / name, "half a record file");
+    }
+    for (const std::string& name : others) {
+        write(dir_ / name, "someone else's");
+    }
+    store(L"k2", "v2");
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(stdfs::exists(dir_ / name)) << name;
+    }
+    for (const std::string& name : others) {
+        EXPECT_EQ(slurp(dir_ / name), "someone else's") << name;
+    }
+    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(dir_)) {
+        std::string const name = entry.path().filename().string();
+        EXPECT_TRUE(name == "records.dat" || name == "records.dat.lock" ||
+                    std::find(others.begin(), others.end(), name) != others.end())
+            << "left behind: " << name;
+    }
+}
+
+// Holding the lock through one spelling of the path and taking it through another in the same
+// thread is one lock taken twice, not a wait for itself; so is a second object made after the
+// file's directory, when the first was made before it.
+TEST_F(RecordFileSafety, AliasedPathsShareOneLock)
+{
+    struct Case {
+        const char* name;
+        stdfs::path second;
+        bool firstBeforeDirectory;
+    };
+    for (const Case& c : {Case{"dot", dir_ / "." / "records.dat", false},
+                          Case{"dot-dot", dir_ / "sub" / ".." / "records.dat", false},
+                          Case{"directory made between", file_, true}}) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all(dir_);
+        int const code = runBounded([&] {
+            DataFile a(path());
+            if (!c.firstBeforeDirectory) {
+                stdfs::create_directories(dir_);
+            }
+            stdfs::create_directories(dir_ / "sub");
+            DataFile b(File::Path(c.second.wstring()));
+            check(a.open(File::ReadWrite | File::Create) && b.open(File::ReadWrite), "open");
+            RQ::FileLock first(a);
+            RQ::FileLock second(b);
+            b.insert(DataFile::Record(L"k", bytes("v")));
+            check(b.size() == 1, "the record");
+        });
+        EXPECT_EQ(code, 0) << (code == -1 ? "the second lock waited for the first" : "failed");
+    }
+}
+
+#if !defined(_WIN32)
+
+mode_t modeOf(const stdfs::path& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Made under umask 000, the store and its lock file are still the owner's alone; a mode that a
+// deployment gives the store stays through later writes.
+TEST_F(RecordFileSafety, FilesAreOwnerOnlyUnderAnyUmask)
+{
+    mode_t const old = ::umask(0);
+    store(L"k", "v");
+    ::umask(old);
+    stdfs::path const lockFile = file_.string() + ".lock";
+    EXPECT_EQ(modeOf(file_), static_cast<mode_t>(0600));
+    EXPECT_EQ(modeOf(lockFile), static_cast<mode_t>(0600));
+    ::chmod(file_.c_str(), 0640);
+    store(L"k2", "v2");
+    EXPECT_EQ(modeOf(file_), static_cast<mode_t>(0640));
+}
+
+// A reader with read access only (the lock file and the directory unwritable for it) reads the
+// store, whether the lock file is there or not; a writer there is refused. As root the reader
+// runs as another user, since permissions do not stop root.
+TEST_F(RecordFileSafety, ReadOnlyReaderReads)
+{
+    for (bool lockFileThere : {true, false}) {
+        SCOPED_TRACE(lockFileThere ? "lock file there" : "no lock file");
+        stdfs::permissions(dir_, stdfs::perms::owner_all);
+        stdfs::remove_all(dir_);
+        stdfs::create_directories(dir_);
+        store(L"k", "v");
+        stdfs::path const lockFile = file_.string() + ".lock";
+        if (lockFileThere) {
+            ::chmod(lockFile.c_str(), 0444);
+        } else {
+            stdfs::remove(lockFile);
+        }
+        ::chmod(file_.c_str(), 0644);
+        ::chmod(dir_.c_str(), 0555);
+        int const code = runBounded([&] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(77);
+            }
+            DataFile reader(path());
+            check(reader.open(File::Read), "open for reading");
+            check(reader.size() == 1 && reader[0].getKey() == L"k", "the record");
+            DataFile writer(path());
+            check(writer.open(File::ReadWrite), "open for writing");
+            try {
+                writer.insert(DataFile::Record(L"k2", bytes("v2")));
+            } catch (const RQ::FileError&) {
+                return;
+            }
+            throw std::runtime_error("a writer without write access wrote");
+        });
+        if (code == 77) {
+            GTEST_SKIP() << "cannot run as another user";
+        }
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(stdfs::exists(lockFile), lockFileThere);
+    }
+}
+
+#endif
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "ProviderDir.h"
+
+#include <wmicmn/PropertyFile.h>
+
+#include <qv/win32_setup.h>
+
+#include <cstdio>
+
+namespace cimsrvsetup
+{
+
+wchar_t const* const kAgentRootKey = L"Software\\QVO\\Helmar\\Platform\\CurrentVersion";
+wchar_t const* const kAgentRootValue = L"Root";
+
+namespace
+{
+
+wchar_t const* const kProviderDirKey = L"providerDir";
+wchar_t const* const kOldAgentBinDir = L"\\qvo\\helmar\\cimom\\bin";
+wchar_t const* const kSharedPropertyFile = L"qvo\\zul\\cimom\\data\\wmia.properties";
+wchar_t const* const kDefaultAgentBinDir = L"QVO\\Helmar\\cimom\\bin";
+unsigned const kRootValueBytes = 1024;
+std::size_t const kEnvironmentLength = 1023;
+std::size_t const kModulePathLength = 260;
+
+bool endsWithSeparator(std::wstring const& path)
+{
+    return !path.empty() && (path.back() == L'\\' || path.back() == L'/');
+}
+
+std::wstring withBackslash(std::wstring path)
+{
+    if (!endsWithSeparator(path)) {
+        path += L'\\';
+    }
+    return path;
+}
+
+// An environment variable, at most 1023 characters of it; when it is missing or empty, the
+// shell's folder of the same meaning.
+std::wstring folderVariable(char const* name, qv::win32::ShellFolder folder)
+{
+    std::string value;
+    if (qv::win32::getEnvironment(name, value) && !value.empty()) {
+        return qv::win32::widen(value.substr(0, kEnvironmentLength));
+    }
+    return qv::win32::shellFolder(folder);
+}
+
+} // namespace
+
+DirList SplitList(std::wstring const& text)
+{
+    DirList list;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && (text[pos] == L';' || text[pos] == L' ')) {
+            ++pos;
+        }
+        if (pos == text.size()) {
+            break;
+        }
+        std::size_t const end = text.find(L';', pos);
+        std::size_t const stop = end == std::wstring::npos ? text.size() : end;
+        list.push_back(text.substr(pos, stop - pos));
+        pos = stop;
+    }
+    return list;
+}
+
+DirList ReadProviderDir(std::wstring const& propertyFilePath)
+{
+    std::wstring value;
+    try {
+        WMIA::PropertyFile file{WMIA::File::Path(propertyFilePath)};
+        file.open(WMIA::PropertyFile::Read);
+        value = file.getValue(kProviderDirKey);
+        file.close();
+    } catch (...) {
+        value.clear();
+    }
+    if (value.empty()) {
+        value = GetModuleDir();
+    }
+    return SplitList(value.substr(0, value.find(L'\0')));
+}
+
+bool WriteProviderDir(std::wstring const& propertyFilePath, DirList const& list)
+{
+    std::wstring joined;
+    for (std::wstring const& entry : list) {
+        if (!joined.empty()) {
+            joined += L';';
+        }
+        joined += entry;
+    }
+    std::printf("Updating providerDir = %s\n", qv::win32::narrow(joined).c_str());
+    try {
+        WMIA::PropertyFile file{WMIA::File::Path(propertyFilePath)};
+        file.open(WMIA::PropertyFile::ReadWrite);
+        file.setValue(kProviderDirKey, joined);
+        file.close();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReplaceOldAgentEntry(DirList& list, std::wstring const& newEntry)
+{
+    for (std::wstring& entry : list) {
+        std::wstring lowered = entry;
+        for (wchar_t& c : lowered) {
+            if (c >= L'A' && c <= L'Z') {
+                c = static_cast<wchar_t>(c - L'A' + L'a');
+            }
+        }
+        if (lowered.find(kOldAgentBinDir) != std::wstring::npos) {
+            entry = newEntry;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring SharedPropertyFilePath()
+{
+    std::wstring const folder = folderVariable("CommonProgramFiles", qv::win32::ShellFolder::CommonProgramFiles);
+    return folder.empty() ? std::wstring() : withBackslash(folder) + kSharedPropertyFile;
+}
+
+bool UpdateProviderDir()
+{
+    std::wstring const path = SharedPropertyFilePath();
+    if (path.empty()) {
+        return false;
+    }
+    DirList list = ReadProviderDir(path);
+    ReplaceOldAgentEntry(list, GetAgentBinDir());
+    return WriteProviderDir(path, list);
+}
+
+std::wstring GetModuleDir()
+{
+    std::wstring const fileName = qv::win32::moduleFileName().substr(0, kModulePathLength);
+    std::printf("fileName is %s\n", qv::win32::narrow(fileName).c_str());
+    std::size_t const slash = fileName.find_last_of(L"\\/");
+    std::wstring directory = slash == std::wstring::npos ? std::wstring() : fileName.substr(0, slash + 1);
+    return withBackslash(directory);
+}
+
+std::wstring GetAgentBinDir()
+{
+    std::wstring root;
+    if (!qv::win32::readMachineValue(kAgentRootKey, kAgentRootValue, kRootValueBytes, root) || root.empty()) {
+        return GetDefaultAgentBinDir();
+    }
+    return withBackslash(root) + L"cimom\\bin";
+}
+
+std::wstring GetDefaultAgentBinDir()
+{
+    return withBackslash(folderVariable("ProgramFiles", qv::win32::ShellFolder::ProgramFiles))
+        + kDefaultAgentBinDir;
+}
+
+} // namespace cimsrvsetup

@@ -1,0 +1,539 @@
+#include "ServerSetup.h"
+
+#include "ProviderDir.h"
+#include "SetupLog.h"
+#include "TemplateFile.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace cimsrvsetup
+{
+
+namespace
+{
+
+using qv::win32::ErrorCode;
+
+std::size_t const kMaxPathLength = 259;
+std::size_t const kMaxLoggedPath = 2048;
+std::size_t const kPropertyLineLength = 1023;
+
+char const* const kTemplate = "cimom\\bin\\wmisrv_certdetails.txt";
+char const* const kLogName = "log\\cimsrvsetup.log";
+// The directories under the root, created in this order.
+char const* const kCimomDirectories[] = {"\\cimom", "\\cimom\\data", "\\cimom\\data\\keystore",
+    "\\cimom\\data\\truststore", "\\cimom\\data\\indication"};
+char const* const kKeystore = "\\cimom\\data\\keystore";
+char const* const kSslBackwardCompatibility = "sslBackwardCompatibility";
+
+// Where the key, request, certificate and configuration are, absolute or relative to the
+// working directory.
+struct KeyPaths
+{
+    std::string certificate;
+    std::string key;
+    std::string request;
+    std::string configuration;
+};
+
+KeyPaths absolutePaths(std::string const& root)
+{
+    return {root + "\\cimom\\data\\keystore\\wmicimserver.cert", root + "\\cimom\\data\\keystore\\wmicimserver.key",
+        root + "\\cimom\\data\\keystore\\server.csr", root + "\\cimom\\bin\\openssl.cnf"};
+}
+
+KeyPaths const kRelativePaths = {"..\\data\\keystore\\wmicimserver.cert", "..\\data\\keystore\\wmicimserver.key",
+    "..\\data\\keystore\\server.csr", "openssl.cnf"};
+
+struct OpenSslOptions
+{
+    std::vector<std::string> request;
+    std::vector<std::string> signing;
+    int keyLength;
+};
+
+OpenSslOptions const kNormal = {{"req", "-nodes", "-sha256"}, {"-req", "-sha256"}, 2048};
+OpenSslOptions const kBackwardCompatible = {{"req"}, {"-req"}, 1024};
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string> splitPath(std::string const& value, char separator)
+{
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t end = value.find(separator, start);
+        if (end == std::string::npos) {
+            end = value.size();
+        }
+        entries.push_back(value.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+// Created or already there; otherwise logged.
+bool makeDirectory(std::string const& path)
+{
+    ErrorCode error = 0;
+    if (qv::win32::createDirectory(path, error) == qv::win32::DirectoryResult::Failed) {
+        LogMessage("Error in creating %s directory: %d\n", path.c_str(), static_cast<int>(error));
+        return false;
+    }
+    return true;
+}
+
+bool restrict(std::string const& path, bool directory)
+{
+    ErrorCode error = 0;
+    if (!qv::win32::restrictToOwner(path, directory, error)) {
+        LogMessage("Error in restricting access to %s: %d\n", path.c_str(), static_cast<int>(error));
+        return false;
+    }
+    return true;
+}
+
+enum class Probe { Present, Absent, Failed };
+
+Probe probe(std::string const& path, char const* failureFormat)
+{
+    ErrorCode const error = qv::win32::probeFile(path);
+    if (error == 0) {
+        return Probe::Present;
+    }
+    if (error == qv::win32::kErrorFileNotFound) {
+        return Probe::Absent;
+    }
+    if (failureFormat != nullptr) {
+        LogMessage(failureFormat, static_cast<int>(error));
+    }
+    return Probe::Failed;
+}
+
+bool present(std::string const& path)
+{
+    return probe(path, nullptr) == Probe::Present;
+}
+
+// True when the agent's property file asks for the backward-compatible OpenSSL options.
+bool readBackwardCompatibility(std::string const& propertyFile)
+{
+    bool flag = false;
+    ErrorCode error = 0;
+    if (!qv::win32::pathExists(propertyFile, error)) {
+        return flag;
+    }
+    std::FILE* file = nullptr;
+    try {
+        file = qv::win32::openFile(propertyFile, "r");
+        LogMessage("Open wmia.properties file in read mode .");
+        if (file == nullptr) {
+            return flag;
+        }
+        LogMessage("Open wmia.properties file in read mode SUCCESS .");
+        char line[kPropertyLineLength + 1];
+        bool reading = true;
+        while (reading && std::fgets(line, sizeof line, file) != nullptr) {
+            switch (ParseCompatibilityLine(line)) {
+            case CompatibilityLine::Skip:
+                break;
+            case CompatibilityLine::Stop:
+                reading = false;
+                break;
+            case CompatibilityLine::True:
+                flag = true;
+                LogMessage("Property sslBackwardCompatibility is now set to TRUE.");
+                break;
+            case CompatibilityLine::False:
+                LogMessage("Property sslBackwardCompatibility is now set to FALSE !!!.");
+                break;
+            }
+        }
+        if (std::ferror(file)) {
+            throw std::runtime_error("read error");
+        }
+        LogMessage("Completed reading wmia.properties file closing file.");
+        std::fclose(file);
+        file = nullptr;
+        LogMessage("Completed reading wmia.properties file. File close completed.");
+    } catch (...) {
+        LogMessage("Reading wmia.properties failed using NIST STRICT mode .\n");
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    return flag;
+}
+
+// A step's output: made when the program ended with status 0 and left the file. A failed run's
+// partial output is removed, so that it is never taken for a made file.
+bool outputMade(unsigned long exitCode, Command const& command, std::string const& output)
+{
+    if (exitCode != 0) {
+        LogMessage("Error: command %s exited with status %lu\n", command.text().c_str(), exitCode);
+        ErrorCode ignored = 0;
+        qv::win32::deleteFile(output, ignored);
+        return false;
+    }
+    return present(output);
+}
+
+// Extends PATH by the cimom bin directory and the root, with the system's separator.
+std::string extendPath(std::string const& root)
+{
+    LogMessage("OLD PATH\n");
+    std::string old;
+    bool const set = qv::win32::getEnvironment("PATH", old);
+    if (set && old.size() < kMaxLoggedPath) {
+        LogText(old);
+        LogMessage("\n\n");
+    } else {
+        LogMessage("Path exceeds logging limit\n");
+    }
+    char const separator = qv::win32::pathListSeparator();
+    std::string const added = qv::win32::nativePath(root + "\\cimom\\bin") + separator + qv::win32::nativePath(root)
+        + separator;
+    std::string const value = set ? old + separator + added : added;
+    if (value.size() < kMaxLoggedPath) {
+        LogMessage("Setting path to:\n");
+        LogText(value);
+        LogMessage("\n");
+    }
+    ErrorCode error = 0;
+    if (qv::win32::setEnvironment("PATH", value, error)) {
+        LogMessage("Setting path succeeded\n");
+    } else {
+        LogMessage("Setting path failed %d\n", static_cast<int>(error));
+    }
+    return value;
+}
+
+std::string const& native(std::string const& path, std::string& store)
+{
+    store = qv::win32::nativePath(path);
+    return store;
+}
+
+class Setup
+{
+public:
+    Setup(std::string const& root, std::string const& serverName) : root_(root), serverName_(serverName) {}
+    void run();
+
+private:
+    bool makeDirectories();
+    bool makeKey();
+    Command keyCommand() const;
+    Command requestCommand() const;
+    Command certificateCommand() const;
+    bool runStep(Command const& command, qv::win32::InputFile const* input, char const* failureFormat,
+        unsigned long& exitCode);
+
+    std::string root_;
+    std::string serverName_;
+    std::string binDirectory_;
+    std::string program_;
+    KeyPaths paths_;
+    OpenSslOptions options_ = kNormal;
+    qv::win32::InputFile details_;
+};
+
+Command Setup::keyCommand() const
+{
+    return {program_, {"genrsa", "-out", qv::win32::nativePath(paths_.key), std::to_string(options_.keyLength)}};
+}
+
+Command Setup::requestCommand() const
+{
+    Command c{program_, options_.request};
+    for (std::string const& a : {std::string("-config"), qv::win32::nativePath(paths_.configuration),
+             std::string("-new"), std::string("-key"), qv::win32::nativePath(paths_.key), std::string("-out"),
+             qv::win32::nativePath(paths_.request)}) {
+        c.arguments.push_back(a);
+    }
+    return c;
+}
+
+Command Setup::certificateCommand() const
+{
+    Command c{program_, {"x509", "-in", qv::win32::nativePath(paths_.request), "-out",
+                            qv::win32::nativePath(paths_.certificate)}};
+    c.arguments.insert(c.arguments.end(), options_.signing.begin(), options_.signing.end());
+    for (std::string const& a : {std::string("-signkey"), qv::win32::nativePath(paths_.key), std::string("-days"),
+             std::string("500")}) {
+        c.arguments.push_back(a);
+    }
+    return c;
+}
+
+bool Setup::runStep(Command const& command, qv::win32::InputFile const* input, char const* failureFormat,
+    unsigned long& exitCode)
+{
+    ErrorCode error = 0;
+    if (!RunProcess(command, binDirectory_, input, exitCode, error)) {
+        LogMessage(failureFormat, command.text().c_str(), static_cast<int>(error));
+        return false;
+    }
+    return true;
+}
+
+bool Setup::makeDirectories()
+{
+    for (char const* directory : kCimomDirectories) {
+        std::string const path = root_ + directory;
+        if (!makeDirectory(path)) {
+            return false;
+        }
+        if (std::string(directory) == kKeystore) {
+            if (!restrict(path, true)) {
+                return false;
+            }
+            LogMessage("Successfully created keystore directory\n");
+        } else if (std::string(directory) == "\\cimom\\data\\truststore") {
+            LogMessage("Successfully created truststore directory\n");
+        } else if (std::string(directory) == "\\cimom\\data\\indication") {
+            LogMessage("Successfully created indication directory!\n");
+        }
+    }
+    return true;
+}
+
+bool Setup::makeKey()
+{
+    unsigned long exitCode = 0;
+    Command command = keyCommand();
+    if (!runStep(command, nullptr, "Error in executing process for command : %s, %d \n", exitCode)) {
+        return false;
+    }
+    if (outputMade(exitCode, command, paths_.key)) {
+        restrict(paths_.key, false);
+        LogMessage("Successfully created server private key\n");
+        return true;
+    }
+    LogMessage("Error: could not create server key: %s\n", paths_.key.c_str());
+    paths_.key = kRelativePaths.key;
+    command = keyCommand();
+    if (!runStep(command, nullptr, "Error in executing process for command(2) : %s, %d \n", exitCode)) {
+        return false;
+    }
+    if (outputMade(exitCode, command, paths_.key)) {
+        restrict(paths_.key, false);
+        LogMessage("Successfully created server private key\n");
+        paths_ = kRelativePaths;
+    } else {
+        LogMessage("Error: could not create server key(2): %s\n", paths_.key.c_str());
+    }
+    return true;
+}
+
+void Setup::run()
+{
+    std::string const logDirectory = root_ + "\\log";
+    // The longest path made under the root is the certificate's.
+    if (absolutePaths(root_).certificate.size() > kMaxPathLength) {
+        LogMessage("Root directory is too long: %s\n", root_.c_str());
+        return;
+    }
+    ErrorCode error = 0;
+    if (qv::win32::createDirectory(logDirectory, error) == qv::win32::DirectoryResult::Failed) {
+        std::printf("Error in creating %s directory: %d\n", logDirectory.c_str(), static_cast<int>(error));
+    }
+    OpenLogFile(root_, kLogName);
+    if (RefuseServerName(serverName_)) {
+        return;
+    }
+    ExpandTemplateFile(root_, kTemplate, serverName_);
+
+    if (!makeDirectories()) {
+        return;
+    }
+    LogMessage("compile version 1\n");
+
+    paths_ = absolutePaths(root_);
+    Probe const certificate = probe(paths_.certificate, "ConfigureServer: Error in wmicimserver.cert file : %d \n");
+    if (certificate == Probe::Failed) {
+        return;
+    }
+    Probe const key = probe(paths_.key, "ConfigureServer: Error in wmicimserver.key file : %d \n");
+    if (key == Probe::Failed) {
+        return;
+    }
+    if (certificate == Probe::Present || key == Probe::Present) {
+        LogMessage("Certificate and key file already exist and will not be overwritten\n");
+        UpdateProviderDir();
+        LogMessage("Updated wmia.properties file.\n");
+        return;
+    }
+
+    std::string store;
+    if (!qv::win32::setEnvironment("OPENSSL_CONF", native(paths_.configuration, store), error)
+        || !qv::win32::setEnvironment("RANDFILE", native(root_ + "\\cimom\\data\\ssl.rnd", store), error)) {
+        LogMessage("Error in setting the OpenSSL environment: %d\n", static_cast<int>(error));
+    }
+
+    details_ = qv::win32::InputFile::open(root_ + "\\cimom\\bin\\wmisrv_certdetails.txt", error);
+    if (!details_.isOpen()) {
+        LogMessage("Error in input file : %d \n", static_cast<int>(error));
+        return;
+    }
+
+    binDirectory_ = root_ + "\\cimom\\bin\\";
+    std::string current;
+    if (qv::win32::setCurrentDirectory(binDirectory_) && qv::win32::getCurrentDirectory(current)) {
+        LogMessage("Successfully set working directory to: %s\n", current.c_str());
+    }
+
+    std::string const path = extendPath(root_);
+    std::vector<std::string> searched = {binDirectory_};
+    for (std::string const& entry : splitPath(path, qv::win32::pathListSeparator())) {
+        searched.push_back(entry);
+    }
+    program_ = qv::win32::findProgram(qv::win32::programFileName("openssl"), searched);
+    if (program_.empty()) {
+        // Not found: the start fails and is logged as any failed start.
+        program_ = binDirectory_ + qv::win32::programFileName("openssl");
+    }
+
+    LogMessage("Updating wmia.properties file\n");
+    UpdateProviderDir();
+    LogMessage("Updated wmia.properties file.\n");
+
+    bool const compatible = readBackwardCompatibility(root_ + "\\cimom\\data\\wmia.properties");
+    options_ = compatible ? kBackwardCompatible : kNormal;
+    LogMessage("\nUsing cmdline buffer of 1024\n");
+
+    if (!makeKey()) {
+        return;
+    }
+
+    unsigned long exitCode = 0;
+    Command const request = requestCommand();
+    if (!runStep(request, &details_, "Error in executing process for command : %s, %d \n", exitCode)) {
+        return;
+    }
+    if (outputMade(exitCode, request, paths_.request)) {
+        LogMessage("Successfully created certificate signing request\n");
+    } else {
+        LogMessage("Error: could not create certificate signing request: %s\n", paths_.request.c_str());
+    }
+
+    LogMessage("NOT setting stdinput to NULL\n");
+    Command const certificateRun = certificateCommand();
+    if (!runStep(certificateRun, &details_, "Error in executing process for command : %s, %d \n", exitCode)) {
+        return;
+    }
+    if (outputMade(exitCode, certificateRun, paths_.certificate)) {
+        LogMessage("Successfully created server certificate\n");
+    } else {
+        LogMessage("Error: could not create server certificate: %s\n", paths_.certificate.c_str());
+    }
+
+    if (!qv::win32::deleteFile(paths_.request, error)) {
+        LogMessage("Error in deleting server.csr %d \n", static_cast<int>(error));
+    }
+    details_.close();
+    if (IsLogOpen()) {
+        LogMessage("configureServer: closing logfile\n");
+    }
+}
+
+} // namespace
+
+std::string Command::text() const
+{
+    std::string line = qv::win32::programFileName("openssl");
+    for (std::string const& a : arguments) {
+        line += ' ';
+        line += a;
+    }
+    return line;
+}
+
+bool RunProcess(Command const& command, std::string const& workingDirectory,
+    qv::win32::InputFile const* standardInput, unsigned long& exitCode, ErrorCode& error)
+{
+    qv::win32::ProcessRun const run =
+        qv::win32::runProcess(command.program, command.arguments, workingDirectory, standardInput);
+    error = run.error;
+    switch (run.outcome) {
+    case qv::win32::ProcessRun::NotStarted:
+        LogMessage("Error in creating process for command %s: %d \n", command.text().c_str(), static_cast<int>(error));
+        return false;
+    case qv::win32::ProcessRun::NotWatched:
+        LogMessage("Error in getexitcodeprocess1 : %d \n", static_cast<int>(error));
+        return false;
+    case qv::win32::ProcessRun::Ended:
+        break;
+    }
+    exitCode = run.exitCode;
+    return true;
+}
+
+CompatibilityLine ParseCompatibilityLine(std::string const& line)
+{
+    std::size_t begin = 0;
+    std::size_t end = line.size();
+    while (end > begin && isSpace(line[end - 1])) {
+        --end;
+    }
+    while (begin < end && isSpace(line[begin])) {
+        ++begin;
+    }
+    if (begin == end || line[begin] == '#') {
+        return CompatibilityLine::Skip;
+    }
+    std::string const key = kSslBackwardCompatibility;
+    if (line.compare(begin, key.size(), key) != 0 || end - begin < key.size()) {
+        return CompatibilityLine::Skip;
+    }
+    std::size_t pos = begin + key.size();
+    while (pos < end && isSpace(line[pos])) {
+        ++pos;
+    }
+    if (pos == end || line[pos] != '=') {
+        return CompatibilityLine::Stop;
+    }
+    ++pos;
+    while (pos < end && isSpace(line[pos])) {
+        ++pos;
+    }
+    return line.compare(pos, 4, "true") == 0 && end - pos >= 4 ? CompatibilityLine::True : CompatibilityLine::False;
+}
+
+void ConfigureServer(std::string const& root, std::string const& serverName)
+{
+    {
+        Setup setup(root, serverName);
+        setup.run();
+    }
+    CloseLogFile();
+}
+
+void GetServerName(char* buffer, int size)
+{
+    if (buffer == nullptr || size <= 0) {
+        return;
+    }
+    buffer[0] = '\0';
+    std::size_t const capacity = static_cast<std::size_t>(size);
+    unsigned low = 0;
+    unsigned high = 0;
+    int const rc = qv::win32::startSocketLibrary(low, high);
+    if (rc != 0) {
+        std::snprintf(buffer, capacity, "winsock init error %d", rc);
+        return;
+    }
+    int error = 0;
+    if (low != 2 || high != 2) {
+        std::snprintf(buffer, capacity, "winsock %u.%u not supported", low, high);
+    } else if (!qv::win32::hostName(buffer, size, error)) {
+        std::snprintf(buffer, capacity, "gethostname returned %d", error);
+    }
+    qv::win32::stopSocketLibrary();
+}
+
+} // namespace cimsrvsetup

@@ -1,0 +1,167 @@
+#include "TemplateFile.h"
+
+#include "SetupLog.h"
+
+#include <qv/win32_setup.h>
+
+#include <cstdio>
+
+namespace cimsrvsetup
+{
+
+namespace
+{
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string const& text, std::size_t begin, std::size_t length, char const* name)
+{
+    std::string const n = name;
+    if (n.size() != length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (lowerAscii(text[begin + i]) != lowerAscii(n[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<Chunk> ExpandPiece(std::string const& piece, std::vector<Placeholder> const& placeholders)
+{
+    std::vector<Chunk> chunks;
+    std::size_t pos = 0;
+    while (pos < piece.size()) {
+        std::size_t const open = piece.find('%', pos);
+        if (open == std::string::npos) {
+            chunks.push_back({Chunk::Rest, piece.substr(pos)});
+            break;
+        }
+        if (open > pos) {
+            chunks.push_back({Chunk::Text, piece.substr(pos, open - pos)});
+        }
+        std::size_t const close = piece.find('%', open + 1);
+        if (close == std::string::npos) {
+            chunks.push_back({Chunk::Rest, piece.substr(open)});
+            break;
+        }
+        Placeholder const* match = nullptr;
+        for (Placeholder const& p : placeholders) {
+            if (equalsIgnoringCase(piece, open + 1, close - open - 1, p.name)) {
+                match = &p;
+                break;
+            }
+        }
+        if (match != nullptr) {
+            chunks.push_back({Chunk::Value, match->value});
+            pos = close + 1;
+        } else {
+            // The closing '%' may open the next placeholder.
+            chunks.push_back({Chunk::Text, piece.substr(open, close - open)});
+            pos = close;
+        }
+    }
+    return chunks;
+}
+
+bool IsAcceptableServerName(std::string const& serverName)
+{
+    for (char const c : serverName) {
+        unsigned char const u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RefuseServerName(std::string const& serverName)
+{
+    if (IsAcceptableServerName(serverName)) {
+        return false;
+    }
+    LogMessage("Server name refused: it holds control characters\n");
+    return true;
+}
+
+bool ExpandTemplateFile(std::string const& root, std::string const& relativePath, std::string const& serverName)
+{
+    if (RefuseServerName(serverName)) {
+        return false;
+    }
+    std::string longRoot = qv::win32::longPathName(root);
+    if (longRoot.empty()) {
+        longRoot = root;
+    }
+    std::vector<Placeholder> const placeholders = {
+        {"HelmarAgentRoot", ForwardSlashes(root)},
+        {"HelmarAgentRootLong", longRoot},
+        {"HelmarAgentServerName", serverName},
+    };
+    std::string const templatePath = ForwardSlashes(root) + "/" + relativePath;
+    std::string const temporaryPath = templatePath + ".tmp";
+
+    qv::win32::ErrorCode error = 0;
+    if (!qv::win32::pathExists(templatePath, error)) {
+        LogMessage("Could not find %s (%d)\n", templatePath.c_str(), static_cast<int>(error));
+        return false;
+    }
+    std::FILE* const in = qv::win32::openFile(templatePath, "r");
+    if (in == nullptr) {
+        LogMessage("Could not open \"%s\" for input\n", templatePath.c_str());
+        return false;
+    }
+    std::FILE* const out = qv::win32::openFile(temporaryPath, "w");
+    if (out == nullptr) {
+        LogMessage("Could not open \"%s\" for output\n", temporaryPath.c_str());
+        std::fclose(in);
+        return false;
+    }
+
+    bool complete = true;
+    char buffer[kPieceLength + 1];
+    while (complete && std::fgets(buffer, sizeof buffer, in) != nullptr) {
+        for (Chunk const& chunk : ExpandPiece(buffer, placeholders)) {
+            bool const written = chunk.kind == Chunk::Text
+                ? std::fwrite(chunk.text.data(), 1, chunk.text.size(), out) == chunk.text.size()
+                : std::fputs(chunk.text.c_str(), out) >= 0;
+            if (written) {
+                continue;
+            }
+            complete = false;
+            if (chunk.kind == Chunk::Text) {
+                LogMessage("fwrite(\"%.*s\") failed\n", static_cast<int>(chunk.text.size()), chunk.text.c_str());
+                break;
+            }
+            LogMessage("fputs(\"%s\") failed\n", chunk.text.c_str());
+            if (chunk.kind == Chunk::Value) {
+                break;
+            }
+        }
+    }
+    complete = complete && !std::ferror(in);
+    std::fclose(in);
+    if (std::fclose(out) != 0 && complete) {
+        LogMessage("fclose(\"%s\") failed\n", temporaryPath.c_str());
+        complete = false;
+    }
+    if (!complete) {
+        return false;
+    }
+
+    qv::win32::setNormalAttributes(templatePath);
+    if (!qv::win32::replaceFile(temporaryPath, templatePath, error)) {
+        LogMessage("MoveFile(\"%s\", \"%s\") returned %d\n", temporaryPath.c_str(), templatePath.c_str(),
+            static_cast<int>(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace cimsrvsetup

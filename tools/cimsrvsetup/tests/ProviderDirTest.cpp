@@ -1,0 +1,131 @@
+#include "ProviderDir.h"
+#include "SetupFixture.h"
+
+#include <qv/win32_setup_testing.h>
+
+namespace cimsrvsetup::testing
+{
+namespace
+{
+
+TEST(SplitListTest, EntriesBetweenSeparators)
+{
+    struct Case
+    {
+        std::wstring text;
+        DirList expected;
+    };
+    Case const cases[] = {
+        {L"a;b;c", {L"a", L"b", L"c"}},
+        {L"  ;; a dir ; b;", {L"a dir ", L"b"}},
+        {L"C:\\x;;; ;D:\\y  ", {L"C:\\x", L"D:\\y  "}},
+        {L"", {}},
+        {L" ; ;", {}},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(SplitList(c.text), c.expected) << qv::win32::narrow(c.text);
+    }
+}
+
+class ProviderDirTest : public SetupFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetupFixture::SetUp();
+        qv::win32::testing::removeMachineValue(kAgentRootKey, kAgentRootValue);
+    }
+    void TearDown() override
+    {
+        qv::win32::testing::removeMachineValue(kAgentRootKey, kAgentRootValue);
+        SetupFixture::TearDown();
+    }
+
+    fs::path sharedFile() const { return scratch() / "common" / "qvo" / "zul" / "cimom" / "data" / "wmia.properties"; }
+
+    static void setRoot(std::wstring const& value)
+    {
+        ASSERT_TRUE(qv::win32::testing::setMachineValue(kAgentRootKey, kAgentRootValue, value));
+    }
+
+    // The providerDir line of the shared file after the update.
+    std::string providerDirLine() const
+    {
+        std::string const text = readFile(sharedFile());
+        std::size_t const at = text.find("providerDir");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    }
+};
+
+struct UpdateCase
+{
+    char const* name;
+    char const* root; // registry value Root; nullptr: none
+    std::string before;
+    std::string after; // P stands for the ProgramFiles folder
+};
+
+class ProviderDirUpdateTest : public ProviderDirTest, public ::testing::WithParamInterface<UpdateCase>
+{
+};
+
+UpdateCase const kUpdateCases[] = {
+    {"old_entry_replaced", "D:\\Agent",
+        "# shared\nport=5989\nproviderDir=C:\\first; C:\\Program Files\\QVO\\HELMAR\\Cimom\\Bin; C:\\third\n",
+        "providerDir=C:\\first;D:\\Agent\\cimom\\bin;C:\\third"},
+    {"root_with_backslash", "D:\\Agent\\", "providerDir=x\\qvo\\helmar\\cimom\\bin\\sub\n",
+        "providerDir=D:\\Agent\\cimom\\bin"},
+    {"only_first_of_two_replaced", "D:\\Agent",
+        "providerDir=a\\qvo\\helmar\\cimom\\bin;b\\QVO\\Helmar\\cimom\\bin\n",
+        "providerDir=D:\\Agent\\cimom\\bin;b\\QVO\\Helmar\\cimom\\bin"},
+    {"nothing_to_replace_separators_cleaned", "D:\\Agent", "providerDir= ;a; ;b\n", "providerDir=a;b"},
+    {"no_registry_root", nullptr, "providerDir=c:\\qvo\\helmar\\cimom\\bin\n", "providerDir=P\\QVO\\Helmar\\cimom\\bin"},
+    {"empty_registry_root", "", "providerDir=c:\\qvo\\helmar\\cimom\\bin\n", "providerDir=P\\QVO\\Helmar\\cimom\\bin"},
+};
+
+TEST_P(ProviderDirUpdateTest, WritesTheListBack)
+{
+    UpdateCase const& c = GetParam();
+    if (c.root != nullptr) {
+        setRoot(qv::win32::widen(c.root));
+    }
+    writeFile(sharedFile(), c.before);
+    EXPECT_TRUE(UpdateProviderDir());
+    std::string expected = c.after;
+    std::size_t const p = expected.find("=P");
+    if (p != std::string::npos) {
+        expected.replace(p + 1, 1, nativeString(scratch() / "programs"));
+    }
+    EXPECT_EQ(providerDirLine(), expected);
+    // The other lines stay.
+    if (c.before.find("port=5989") != std::string::npos) {
+        EXPECT_TRUE(containsInOrder(readFile(sharedFile()), {"# shared\n", "port=5989\n", "providerDir="}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProviderDirUpdateTest, ::testing::ValuesIn(kUpdateCases),
+    [](::testing::TestParamInfo<UpdateCase> const& info) { return std::string(info.param.name); });
+
+// Without a providerDir value, the directory of the running program is written.
+TEST_F(ProviderDirTest, MissingValueBecomesTheProgramDirectory)
+{
+    for (std::string const& before : {std::string("port=5989\n"), std::string("providerDir=\n")}) {
+        writeFile(sharedFile(), before);
+        EXPECT_TRUE(UpdateProviderDir());
+        fs::path const program(qv::win32::moduleFileName());
+        std::string const directory = nativeString(program.parent_path());
+        std::string const line = providerDirLine();
+        EXPECT_EQ(line.substr(0, line.size() - 1), "providerDir=" + directory) << before;
+        EXPECT_TRUE(line.back() == '\\' || line.back() == '/') << line;
+    }
+}
+
+TEST_F(ProviderDirTest, UnwritableFileGivesFalse)
+{
+    // The shared file's folder does not exist.
+    EXPECT_FALSE(UpdateProviderDir());
+    EXPECT_FALSE(fs::exists(sharedFile()));
+}
+
+} // namespace
+} // namespace cimsrvsetup::testing

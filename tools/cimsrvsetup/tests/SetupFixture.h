@@ -1,0 +1,125 @@
+// A scratch agent root for one test, in the spelling of the system the test runs on, and the
+// files, environment and working directory a setup run touches, restored afterwards.
+#ifndef CIMSRVSETUP_TESTS_SETUPFIXTURE_H
+#define CIMSRVSETUP_TESTS_SETUPFIXTURE_H
+
+#include "SetupLog.h"
+
+#include <qv/win32_setup.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace cimsrvsetup::testing
+{
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    // Text-mode files of the Windows form end their lines with CR LF.
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+inline void writeFile(fs::path const& path, std::string const& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// The lines appear in the text in this order (others may lie between them).
+inline ::testing::AssertionResult containsInOrder(std::string const& text, std::vector<std::string> const& lines)
+{
+    std::size_t pos = 0;
+    for (std::string const& line : lines) {
+        std::size_t const found = text.find(line, pos);
+        if (found == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing (in this order): \"" << line << "\"\nin:\n" << text;
+        }
+        pos = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class SetupFixture : public ::testing::Test
+{
+protected:
+    // The root's last folder holds blanks and characters a shell would read.
+    void SetUp() override
+    {
+        std::string const name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string safe;
+        for (char c : name) {
+            safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        // Runs of other builds on this machine share the temporary folder: a random part keeps
+        // their roots apart.
+        scratch_ = fs::temp_directory_path() / ("cimsrvsetup-" + safe + "-" + std::to_string(std::random_device{}()));
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_);
+        rootPath_ = scratch_ / "agent root;$(touch injected)";
+        fs::create_directories(rootPath_);
+        saved_ = {{"PATH", ""}, {"CommonProgramFiles", ""}, {"ProgramFiles", ""}, {"OPENSSL_CONF", ""},
+            {"RANDFILE", ""}, {"QV_FAKE_OPENSSL_MODE", ""}, {"QV_FAKE_OPENSSL_RECORD", ""}};
+        for (auto& [variable, value] : saved_) {
+            set_[variable] = qv::win32::getEnvironment(variable, value);
+        }
+        qv::win32::getCurrentDirectory(cwd_);
+        setEnv("CommonProgramFiles", nativeString(scratch_ / "common"));
+        setEnv("ProgramFiles", nativeString(scratch_ / "programs"));
+    }
+
+    void TearDown() override
+    {
+        CloseLogFile();
+        qv::win32::setCurrentDirectory(cwd_);
+        for (auto const& [variable, value] : saved_) {
+            qv::win32::ErrorCode error = 0;
+            qv::win32::setEnvironment(variable, set_[variable] ? value : "", error);
+        }
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    static std::string nativeString(fs::path path) { return path.make_preferred().string(); }
+
+    static void setEnv(std::string const& name, std::string const& value)
+    {
+        qv::win32::ErrorCode error = 0;
+        ASSERT_TRUE(qv::win32::setEnvironment(name, value, error)) << name;
+    }
+
+    // The root as the installer passes it: the system's own spelling.
+    std::string root() const { return nativeString(rootPath_); }
+    fs::path rootPath() const { return rootPath_; }
+    fs::path scratch() const { return scratch_; }
+
+    fs::path rootPath_;
+    fs::path scratch_;
+    std::string cwd_;
+    std::map<std::string, std::string> saved_;
+    std::map<std::string, bool> set_;
+};
+
+} // namespace cimsrvsetup::testing
+
+#endif

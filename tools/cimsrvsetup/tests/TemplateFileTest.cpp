@@ -1,0 +1,124 @@
+#include "SetupFixture.h"
+#include "TemplateFile.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace cimsrvsetup::testing
+{
+namespace
+{
+
+char const* const kTemplate = "cimom\\bin\\wmisrv_certdetails.txt";
+
+class TemplateFileTest : public SetupFixture
+{
+protected:
+    fs::path templatePath() const { return rootPath() / "cimom" / "bin" / "wmisrv_certdetails.txt"; }
+
+    // Runs the expansion with the setup log open; returns the log.
+    std::string expand(std::string const& serverName, bool expectReplaced)
+    {
+        fs::create_directories(rootPath() / "log");
+        OpenLogFile(root(), "log\\test.log");
+        EXPECT_EQ(ExpandTemplateFile(root(), kTemplate, serverName), expectReplaced);
+        CloseLogFile();
+        return readFile(rootPath() / "log" / "test.log");
+    }
+
+    // The root value of the placeholder table, spelled out here: every backslash a slash.
+    std::string rootWithSlashes() const
+    {
+        std::string r = root();
+        std::replace(r.begin(), r.end(), '\\', '/');
+        return r;
+    }
+};
+
+struct ExpansionCase
+{
+    char const* name;
+    std::string text;     // the template
+    std::string expected; // the expansion; <R> stands for the root, <L> the long root, <S> the server
+};
+
+class TemplateExpansionTest : public TemplateFileTest, public ::testing::WithParamInterface<ExpansionCase>
+{
+protected:
+    std::string fill(std::string text) const
+    {
+        for (auto const& [token, value] : {std::pair<std::string, std::string>{"<R>", rootWithSlashes()},
+                 {"<L>", root()}, {"<S>", "srv01.example"}}) {
+            for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
+                text.replace(at, token.size(), value);
+            }
+        }
+        return text;
+    }
+};
+
+std::string const kLongLine = std::string(2040, 'x') + "%helmaragentroot%" + std::string(20, 'y') + "\n";
+
+ExpansionCase const kExpansionCases[] = {
+    {"table", "root=%HelmarAgentRoot%\nlong=%HelmarAgentRootLong%\ncn=%HelmarAgentServerName%\n",
+        "root=<R>\nlong=<L>\ncn=<S>\n"},
+    {"any_case", "%hElMaRaGeNtSeRvErNaMe%|%HELMARAGENTROOT%\n", "<S>|<R>\n"},
+    {"longer_name_unchanged", "%HelmarAgentRootLongX%\n", "%HelmarAgentRootLongX%\n"},
+    {"single_percent", "100% sure\n", "100% sure\n"},
+    {"unknown_name_unchanged", "%PATH% and %HelmarAgentRoot%\n", "%PATH% and <R>\n"},
+    {"back_to_back", "%HelmarAgentServerName%%HelmarAgentRoot%\n", "<S><R>\n"},
+    {"percent_before_placeholder", "%%HelmarAgentServerName%\n", "%<S>\n"},
+    {"no_line_end", "cn=%HelmarAgentServerName%", "cn=<S>"},
+    // A line of more than 2047 characters is read in two pieces: the placeholder that straddles
+    // them stays, the one wholly inside the second piece is replaced.
+    {"long_line_straddling", kLongLine, kLongLine},
+    {"long_line_second_piece", std::string(2047, 'z') + "a%HelmarAgentServerName%b\n",
+        std::string(2047, 'z') + "a<S>b\n"},
+};
+
+TEST_P(TemplateExpansionTest, ReplacesTheTemplateWithItsExpansion)
+{
+    ExpansionCase const& c = GetParam();
+    writeFile(templatePath(), c.text);
+    std::string const log = expand("srv01.example", true);
+    EXPECT_EQ(readFile(templatePath()), fill(c.expected));
+    EXPECT_EQ(log, "");
+    EXPECT_FALSE(fs::exists(templatePath().string() + ".tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TemplateExpansionTest, ::testing::ValuesIn(kExpansionCases),
+    [](::testing::TestParamInfo<ExpansionCase> const& info) { return std::string(info.param.name); });
+
+TEST_F(TemplateFileTest, MissingTemplateIsLoggedAndNothingIsMade)
+{
+    fs::create_directories(templatePath().parent_path());
+    std::string const log = expand("srv", false);
+    std::string const path = rootWithSlashes() + "/" + kTemplate;
+    EXPECT_TRUE(containsInOrder(log, {"Could not find " + path + " (2)\n"}));
+    EXPECT_FALSE(fs::exists(templatePath()));
+}
+
+// The expansion cannot be written: the template stays as it was.
+TEST_F(TemplateFileTest, UnwritableExpansionKeepsTheTemplate)
+{
+    writeFile(templatePath(), "cn=%HelmarAgentServerName%\n");
+    fs::create_directories(templatePath().string() + ".tmp");
+    std::string const log = expand("srv", false);
+    EXPECT_TRUE(containsInOrder(log, {"Could not open \"" + rootWithSlashes() + "/" + kTemplate + ".tmp\" for output\n"}));
+    EXPECT_EQ(readFile(templatePath()), "cn=%HelmarAgentServerName%\n");
+}
+
+// A line end in the server name would answer the next question of the signing request.
+TEST_F(TemplateFileTest, ServerNameWithControlCharactersIsRefused)
+{
+    for (std::string const& name : {std::string("srv\nEvil Corp"), std::string("srv\r"), std::string("a\tb"),
+             std::string("x\x7f")}) {
+        writeFile(templatePath(), "cn=%HelmarAgentServerName%\n");
+        std::string const log = expand(name, false);
+        EXPECT_EQ(log, "Server name refused: it holds control characters\n");
+        EXPECT_EQ(readFile(templatePath()), "cn=%HelmarAgentServerName%\n");
+    }
+}
+
+} // namespace
+} // namespace cimsrvsetup::testing
