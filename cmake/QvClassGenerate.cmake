@@ -36,8 +36,6 @@ endfunction()
 string(ASCII 1 sep)
 set(json_classes "")
 set(header_classes "")
-# Several files come joined by "|" (or as a list).
-string(REPLACE "|" ";" MOF "${MOF}")
 foreach(mof IN LISTS MOF)
   file(READ "${mof}" text)
   # Brackets would group list elements; comments go first.

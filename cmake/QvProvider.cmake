@@ -26,8 +26,8 @@ function(qv_class_declarations name)
   set(header ${include_dir}/${A_HEADER})
   get_filename_component(header_dir ${header} DIRECTORY)
   get_filename_component(json_dir ${A_JSON} DIRECTORY)
-  # One argument for the generator: the files joined by "|" (a ";" would split the command).
-  string(REPLACE ";" "|" mof_arg "${mofs}")
+  # One argument for the list: $<SEMICOLON> keeps its separators through the command line.
+  string(REPLACE ";" "$<SEMICOLON>" mof_arg "${mofs}")
   add_custom_command(OUTPUT ${A_JSON} ${header}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${json_dir} ${header_dir}
     COMMAND ${CMAKE_COMMAND} "-DMOF=${mof_arg}" -DJSON=${A_JSON} -DHEADER=${header} -P ${QV_CLASS_GENERATOR}

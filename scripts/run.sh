@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release form and starts the CIM host with the raw SMBIOS table provider: prints every
 # QvoLMR_RawSMBIOSTable instance (from this machine's SMBIOS table where it can be read, else from
-# the shipped sample server table), then one instance fetched by its Handle.
+# the shipped sample server table), then one instance fetched by its Handle. Then the
+# service-processor configuration providers over a sample tree (see the end of this script).
 # Then the record log provider: every Windows_RecordLog and Windows_LogEntry of the sample event logs.
 #   scripts/run.sh [--format xml]
+# Then, with the identification light provider over the sample tree and its upstream instances:
+# lists the lights and calls SetAlarmState on the first, showing the light's state before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -59,3 +62,40 @@ for class in Windows_RecordLog Windows_LogEntry; do
   echo "== enumerate-instances $class"
   "${recordlog[@]}" enumerate-instances "$class"
 done
+# ---- Service-processor configuration (cmpispcfg) ---------------------------------------------
+# Over the sample tree (the service processor, three accounts, an alert configuration) and two
+# fixture computer systems: the accounts, the alert service and the management service, one
+# RequestStateChange, one modification of an account, one associators and one references request.
+cmake --build --preset release -j "$jobs" --target cmpispcfg >/dev/null
+spcfg=("$bin" --classes build/release/classes/cmpispcfg-classes.json
+       --classes providers/spcfg/data/computer-systems.json --namespace root/qvorq "$@")
+for name in SPUserConfigProvider SPAlertConfigProvider MgmtHwMgmtServiceProvider MgmtHwCSAcOnSystemProvider \
+            MgmtHwSrvAvlToElmtProvider MgmtHwAcSrvcAfctElementProvider; do
+  spcfg+=(--provider "$name=build/release/lib/libcmpispcfg.so")
+done
+operator=(CreationClassName=Qvox_MgmtHwAccount SystemCreationClassName=CIM_Account SystemName=BMC:-1 Name=OPERATOR)
+export QV_INSTRUMENTATION_TREE="$PWD/providers/spcfg/data/spcfg-tree.json" QV_SMBIOS_TABLE=none
+
+for class in Qvox_MgmtHwAccount Qvox_MgmtHwOOBAlertService Qvox_MgmtHwManagementService; do
+  echo "== enumerate-instances $class"
+  "${spcfg[@]}" enumerate-instances "$class"
+done
+echo "== invoke-method Qvox_MgmtHwAccount RequestStateChange (enable OPERATOR)"
+"${spcfg[@]}" invoke-method Qvox_MgmtHwAccount RequestStateChange "${operator[@]}" --arg RequestedState:uint16=2
+echo "== modify-instance Qvox_MgmtHwAccount OPERATOR (UserID 7, Authority 4)"
+"${spcfg[@]}" modify-instance Qvox_MgmtHwAccount "${operator[@]}" --set UserID=7 --set EnabledState=2 --set Authority=4
+echo "modified"
+echo "== associators of account OPERATOR through Qvo_MgmtHwComputerSystemAccountOnSystem"
+"${spcfg[@]}" associators Qvox_MgmtHwAccount "${operator[@]}" --assoc-class Qvo_MgmtHwComputerSystemAccountOnSystem
+echo "== references of computer system server-01 through Qvo_MgmtHwComputerSystemAccountOnSystem"
+"${spcfg[@]}" references Qvox_MgmtHwComputerSystem CreationClassName=Qvox_MgmtHwComputerSystem Name=server-01 \
+  --result-class Qvo_MgmtHwComputerSystemAccountOnSystem
+
+# ---- Identification lights (cmpibluelight) ------------------------------------------------------
+# Identification lights: one process lists them, sets the first and shows the light nodes' state
+# before and after (the tree keeps written values for the life of the process only).
+cmake --build --preset release -j "$jobs" --target bluelight_run cmpibluelight >/dev/null
+echo
+QV_INSTRUMENTATION_TREE="$PWD/platform/instrenvelope/data/sample-tree.json" \
+  build/release/bin/bluelight_run build/release/classes/cmpibluelight-classes.json \
+  providers/bluelight/data/sample-lights.json build/release/lib/libcmpibluelight.so

@@ -14,6 +14,8 @@ packages=(
   wine wine64 wine32 wixl msitools
   # programs the system runs
   openssl
+  # unpacking source packages (cpp-httplib below)
+  dpkg-dev
 )
 
 need_i386=no
@@ -33,6 +35,13 @@ done
 PUGIXML_SOURCES=/opt/qv-sources/pugixml
 need_sources=no
 if [ ! -f "$PUGIXML_SOURCES/src/pugixml.cpp" ]; then
+  need_sources=yes
+fi
+
+# The CIM client's HTTP library: cpp-httplib used header-only in both forms, from Debian's
+# source package with its patches applied (the binary package is a split build for Linux only).
+HTTPLIB_SOURCES=/opt/qv-sources/cpp-httplib
+if [ ! -f "$HTTPLIB_SOURCES/httplib.h" ]; then
   need_sources=yes
 fi
 
@@ -67,11 +76,19 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 echo "setup: installed ${missing[*]:-nothing new}"
 
-if [ "$need_sources" = yes ]; then
+if [ "$need_sources" = yes ] && [ ! -f "$PUGIXML_SOURCES/src/pugixml.cpp" ]; then
   work=$(mktemp -d)
   (cd "$work" && apt-get source --download-only pugixml)
   $SUDO mkdir -p "$PUGIXML_SOURCES"
   $SUDO tar -xzf "$work"/pugixml_*.orig.tar.gz -C "$PUGIXML_SOURCES" --strip-components=1
   rm -rf "$work"
   echo "setup: pugixml sources in $PUGIXML_SOURCES"
+fi
+if [ "$need_sources" = yes ] && [ ! -f "$HTTPLIB_SOURCES/httplib.h" ]; then
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source --download-only cpp-httplib && dpkg-source -x cpp-httplib_*.dsc src >/dev/null)
+  $SUDO mkdir -p "$HTTPLIB_SOURCES"
+  $SUDO cp "$work"/src/httplib.h "$work"/src/LICENSE "$HTTPLIB_SOURCES"/
+  rm -rf "$work"
+  echo "setup: cpp-httplib sources in $HTTPLIB_SOURCES"
 fi

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 class StoreFixture : public ::testing::Test {
@@ -23,7 +24,9 @@ protected:
                 c = '_';
             }
         }
-        dir_ = std::filesystem::temp_directory_path() / ("cimstore_" + name);
+        // A random part keeps runs of the same suite (several build folders at once) apart.
+        std::random_device random;
+        dir_ = std::filesystem::temp_directory_path() / ("cimstore_" + name + "_" + std::to_string(random()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         file_ = dir_ / "instances.dat";

@@ -46,14 +46,6 @@ CMPIStatus giveUp(InterfaceTrace& trace, RequestLines const& lines, CMPIStatus s
     return status;
 }
 
-// The class name a request names, traced as the VARIABLE "classname".
-std::string tracedClassName(InterfaceTrace const& trace, RequestLines const& lines, CMPIObjectPath const* path)
-{
-    std::string const className = textOf(path->ft->getClassName(path, nullptr));
-    traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "classname", className);
-    return className;
-}
-
 // False when the walk ended with an exception: then the function has given up with status 1 and
 // the reason.
 bool walked(InterfaceTrace& trace, RequestLines const& lines, RawSmbiosObjectFactory const& factory,
@@ -91,7 +83,7 @@ CMPIStatus CompositeRawSmbios_EnumInstances(CMPIInstanceMI*, CMPIContext const*,
     InterfaceTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstances",
                          kEnumInstancesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    RawSmbiosObjectFactory factory(tracedClassName(trace, kEnumInstancesLines, path).c_str());
+    RawSmbiosObjectFactory factory(tracedClassName(trace, kEnumInstancesLines.className, path).c_str());
     std::vector<CMPIInstance*> instances;
     if (!walked(trace, kEnumInstancesLines, factory, status) ||
         !buildAll(trace, kEnumInstancesLines, path, factory, properties, instances, status)) {
@@ -112,7 +104,7 @@ CMPIStatus CompositeRawSmbios_EnumInstanceNames(CMPIInstanceMI*, CMPIContext con
     InterfaceTrace trace(RawSmbiosLogComponent, kFile,
                          "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstanceNames", kEnumInstanceNamesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    RawSmbiosObjectFactory factory(tracedClassName(trace, kEnumInstanceNamesLines, path).c_str());
+    RawSmbiosObjectFactory factory(tracedClassName(trace, kEnumInstanceNamesLines.className, path).c_str());
     std::vector<CMPIInstance*> instances;
     if (!walked(trace, kEnumInstanceNamesLines, factory, status) ||
         !buildAll(trace, kEnumInstanceNamesLines, path, factory, nullptr, instances, status)) {
@@ -135,7 +127,7 @@ CMPIStatus CompositeRawSmbios_GetInstance(CMPIInstanceMI*, CMPIContext const*, C
         });
     }
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    RawSmbiosObjectFactory factory(tracedClassName(trace, kGetInstanceLines, path).c_str());
+    RawSmbiosObjectFactory factory(tracedClassName(trace, kGetInstanceLines.className, path).c_str());
     if (!walked(trace, kGetInstanceLines, factory, status)) {
         return status;
     }

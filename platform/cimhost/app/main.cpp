@@ -13,26 +13,28 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: cimhost --classes FILE [--provider NAME=LIBRARY]... [--namespace NS]\n"
+    "usage: cimhost --classes FILE... [--provider NAME=LIBRARY]... [--namespace NS]\n"
     "               [--format text|xml] [--traces] REQUEST ...\n"
     "requests:\n"
     "  enumerate-instances CLASS [--properties P1,P2]\n"
     "  enumerate-instance-names CLASS\n"
     "  get-instance CLASS KEY=VALUE... [--properties P1,P2]\n"
     "  invoke-method CLASS METHOD [KEY=VALUE...] [--arg NAME[:TYPE]=VALUE]...\n"
+    "  modify-instance CLASS KEY=VALUE... --set NAME=VALUE... [--properties P1,P2]\n"
     "  associators | associator-names CLASS KEY=VALUE... [--assoc-class C] [--result-class C]\n"
     "                                 [--role R] [--result-role R] [--properties P1,P2]\n"
     "  references | reference-names CLASS KEY=VALUE... [--result-class C] [--role R]\n"
     "  enable-indications CLASS [--seconds N]   (prints what is delivered meanwhile)\n"
     "  disable-indications CLASS\n"
-    "--properties with an empty list asks for no properties; without it, for all.\n";
+    "--properties with an empty list asks for no properties; without it, for all.\n"
+    "--classes may be given several times; each file adds its classes and fixtures.\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 struct Options {
-    std::string classFile;
+    std::vector<std::string> classFiles;
     std::vector<std::pair<std::string, std::string>> providers;
     std::string nameSpace = "root/cimv2";
     bool xml = false;
@@ -41,6 +43,7 @@ struct Options {
     std::vector<std::string> positional;
     cimhost::PropertyList properties;
     std::vector<std::string> args;
+    std::vector<std::string> sets;
     std::string assocClass, resultClass, role, resultRole;
     unsigned seconds = 2;
 };
@@ -75,7 +78,7 @@ Options parse(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--classes") {
-            o.classFile = next(i);
+            o.classFiles.push_back(next(i));
         } else if (a == "--provider") {
             const std::string spec = next(i);
             const size_t eq = spec.find('=');
@@ -95,6 +98,8 @@ Options parse(int argc, char** argv)
             o.traces = true;
         } else if (a == "--properties") {
             o.properties = splitList(next(i));
+        } else if (a == "--set") {
+            o.sets.push_back(next(i));
         } else if (a == "--arg") {
             o.args.push_back(next(i));
         } else if (a == "--assoc-class") {
@@ -124,7 +129,7 @@ Options parse(int argc, char** argv)
             o.positional.push_back(a);
         }
     }
-    if (o.classFile.empty()) {
+    if (o.classFiles.empty()) {
         throw UsageError("--classes FILE is required");
     }
     if (o.request.empty()) {
@@ -188,6 +193,7 @@ const char* operationName(const std::string& request)
     if (request == "enumerate-instance-names") return "EnumerateInstanceNames";
     if (request == "get-instance") return "GetInstance";
     if (request == "invoke-method") return "InvokeMethod";
+    if (request == "modify-instance") return "ModifyInstance";
     if (request == "associators") return "Associators";
     if (request == "associator-names") return "AssociatorNames";
     if (request == "references") return "References";
@@ -267,6 +273,22 @@ cimhost::Response run(cimhost::CimHost& host, const Options& o,
         }
         return host.invokeMethod(requestPath(host, o, 2), o.positional[1], methodArgs(o));
     }
+    if (rq == "modify-instance") {
+        // The modified instance: the request's keys and the --set values, typed by the class.
+        cimhost::InstanceData instance;
+        instance.path = requestPath(host, o, 1);
+        instance.properties = instance.path.keys;
+        for (const std::string& spec : o.sets) {
+            const size_t eq = spec.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                throw UsageError("--set takes NAME=VALUE, not '" + spec + "'");
+            }
+            const std::string name = spec.substr(0, eq);
+            instance.properties.push_back(
+                {name, host.classes().parseValue(instance.path.className, name, spec.substr(eq + 1))});
+        }
+        return host.modifyInstance(instance.path, instance, o.properties);
+    }
     if (rq == "associators") {
         return host.associators(requestPath(host, o, 1), o.assocClass, o.resultClass, o.role, o.resultRole,
                                 o.properties);
@@ -317,7 +339,9 @@ int main(int argc, char** argv)
     try {
         cimhost::CimHost host;
         host.echoTraces(options.traces);
-        host.loadClasses(options.classFile);
+        for (const std::string& file : options.classFiles) {
+            host.loadClasses(file);
+        }
         for (const auto& p : options.providers) {
             host.loadProvider(p.first, p.second);
         }

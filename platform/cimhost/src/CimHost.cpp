@@ -146,6 +146,14 @@ Response CimHost::answerGetInstance(const ObjectPathData& path, const PropertyLi
     return impl_->answerGetInstance(path, properties);
 }
 
+Response CimHost::modifyInstance(const ObjectPathData& path, const InstanceData& instance,
+                                 const PropertyList& properties)
+{
+    Arena arena(*impl_);
+    ArenaScope scope(arena);
+    return impl_->modifyInstance(path, instance, properties);
+}
+
 Response CimHost::invokeMethod(const ObjectPathData& path, const std::string& method,
                                const std::vector<NamedValue>& in)
 {

@@ -146,6 +146,8 @@ public:
     Response answerGetInstance(const ObjectPathData& path, const PropertyList& properties);
     Response invokeMethod(const ObjectPathData& path, const std::string& method,
                           const std::vector<NamedValue>& in);
+    Response modifyInstance(const ObjectPathData& path, const InstanceData& instance,
+                            const PropertyList& properties);
     enum class AssocOp { Associators, AssociatorNames, References, ReferenceNames };
     Response association(AssocOp op, const ObjectPathData& path, const std::string& assocClass,
                          const std::string& resultClass, const std::string& role,

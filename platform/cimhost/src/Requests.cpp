@@ -337,6 +337,22 @@ Response HostImpl::answerGetInstance(const ObjectPathData& path, const PropertyL
     return r;
 }
 
+Response HostImpl::modifyInstance(const ObjectPathData& path, const InstanceData& instance,
+                                  const PropertyList& properties)
+{
+    CharList list(properties);
+    if (std::optional<Response> r = instanceCall(*this, path, [&](CMPIInstanceMI* mi, const CMPIContext* ctx,
+                                                                   const CMPIResult* result, const CMPIObjectPath* op) {
+            const CMPIInstance* modified = newInstanceObject(currentArena(*this), instance);
+            return mi->ft->modifyInstance(mi, ctx, result, op, modified, list.get());
+        })) {
+        return std::move(*r);
+    }
+    return knowsClass(path.className)
+               ? failure(CMPI_RC_ERR_NOT_SUPPORTED, "no provider serves changes of " + path.className)
+               : failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + path.className);
+}
+
 Response HostImpl::invokeMethod(const ObjectPathData& path, const std::string& method,
                                 const std::vector<NamedValue>& in)
 {

@@ -1,6 +1,7 @@
 #include <Pegasus/Common/XmlReader.h>
 
 #include "Utf.h"
+#include "XmlReaderSupport.h"
 
 #include <pugixml.hpp>
 
@@ -57,7 +58,7 @@ XmlParser::~XmlParser() = default;
 
 // Reader -------------------------------------------------------------------------------------
 
-namespace {
+namespace xmlread {
 
 // References nest inside references; deeper nesting than this is refused.
 constexpr int maxDepth = 32;
@@ -114,27 +115,6 @@ CIMType typeAttribute(const pugi::xml_node& node)
         fail(std::string("unknown TYPE \"") + name + "\"" + where(node));
     }
     return type;
-}
-
-// The element children of a node, whitespace between them skipped; other text is an error.
-template <class F>
-void forEachElement(const pugi::xml_node& node, F&& f)
-{
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        switch (child.type()) {
-        case pugi::node_element:
-            f(child);
-            break;
-        case pugi::node_pcdata:
-        case pugi::node_cdata:
-            if (std::strspn(child.value(), " \t\r\n") != std::strlen(child.value())) {
-                fail("unexpected text" + where(node));
-            }
-            break;
-        default:
-            break;
-        }
-    }
 }
 
 // The character data of an element that holds only text.
@@ -524,7 +504,9 @@ CIMProperty readProperty(const pugi::xml_node& node)
     return property;
 }
 
-} // namespace
+} // namespace xmlread
+
+using namespace xmlread;
 
 Boolean XmlReader::getInstanceElement(XmlParser& parser, CIMInstance& instance)
 {

@@ -283,4 +283,25 @@ void XmlWriter::appendInstanceElement(Buffer& out, const CIMInstance& instance, 
     out.str() += text;
 }
 
+void XmlWriter::appendLocalNamespacePathElement(Buffer& out, const CIMNamespaceName& nameSpace)
+{
+    std::string text;
+    appendLocalNamespacePath(text, nameSpace);
+    out.str() += text;
+}
+
+void XmlWriter::appendInstanceNameElement(Buffer& out, const CIMObjectPath& path)
+{
+    std::string text;
+    appendInstanceName(text, path);
+    out.str() += text;
+}
+
+void XmlWriter::appendValueElement(Buffer& out, const CIMValue& value)
+{
+    std::string text;
+    appendValue(text, value);
+    out.str() += text;
+}
+
 } // namespace Pegasus

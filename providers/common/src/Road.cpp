@@ -58,6 +58,31 @@ std::string textOf(CMPIString const* string)
     return chars != nullptr ? chars : "";
 }
 
+std::string tracedClassName(TraceScope const& trace, int line, CMPIObjectPath const* path)
+{
+    std::string const className = textOf(path->ft->getClassName(path, nullptr));
+    traceVariable(trace.component(), trace.function(), trace.file(), line, "classname", className);
+    return className;
+}
+
+bool readText(CMPIData const& data, std::string& text)
+{
+    if ((data.state & (CMPI_nullValue | CMPI_notFound | CMPI_badValue)) != 0) {
+        return false;
+    }
+    char const* chars = nullptr;
+    if (data.type == CMPI_string && isUsable(data.value.string)) {
+        chars = data.value.string->ft->getCharPtr(data.value.string, nullptr);
+    } else if (data.type == CMPI_chars) {
+        chars = data.value.chars;
+    }
+    if (chars == nullptr) {
+        return false;
+    }
+    text = chars;
+    return true;
+}
+
 namespace {
 
 // Decimal digits only, no sign, no spaces; false when the number exceeds max.
@@ -219,6 +244,33 @@ void setProperty(CMPIInstance* instance, Property<CMPI_uint64> property, std::ui
     CMPIValue value;
     value.uint64 = number;
     instance->ft->setProperty(instance, property.name, &value, CMPI_uint64);
+}
+
+void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::uint32_t number)
+{
+    CMPIValue value;
+    value.uint32 = number;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_uint32);
+}
+
+void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, CMPIObjectPath const* path)
+{
+    CMPIValue value;
+    value.ref = const_cast<CMPIObjectPath*>(path);
+    instance->ft->setProperty(instance, property.name, &value, CMPI_ref);
+}
+
+void addKey(CMPIObjectPath* path, Property<CMPI_string> key, std::string const& text)
+{
+    std::string const value = cimText(text);
+    path->ft->addKey(path, key.name, reinterpret_cast<CMPIValue const*>(value.c_str()), CMPI_chars);
+}
+
+void addKey(CMPIObjectPath* path, Property<CMPI_ref> key, CMPIObjectPath const* reference)
+{
+    CMPIValue value;
+    value.ref = const_cast<CMPIObjectPath*>(reference);
+    path->ft->addKey(path, key.name, &value, CMPI_ref);
 }
 
 bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_stringA> property,

@@ -150,6 +150,33 @@ TEST(KeyReaderPath, NullKeyAndMissingKeyAreNotRead)
     EXPECT_EQ(value, 4660u);
 }
 
+// Text values as keys and up-call properties bring them: a CMPI string or characters; anything
+// else is not read and leaves the text as it was.
+TEST(TextReader, ReadsStringsAndCharactersOnly)
+{
+    FakeBroker fake;
+    CMPIData string{CMPI_string, CMPI_goodValue, {}};
+    string.value.string = fake.eft.newString(&fake.broker, "Front:/Root/Light", nullptr);
+    struct Case {
+        char const* name;
+        CMPIData data;
+        bool read;
+        char const* text;
+    } const cases[] = {
+        {"String", string, true, "Front:/Root/Light"},
+        {"Characters", CMPIData{CMPI_chars, CMPI_goodValue, chars("")}, true, ""},
+        {"NullString", CMPIData{CMPI_string, CMPI_nullValue, {}}, false, "unchanged"},
+        {"StringWithoutObject", CMPIData{CMPI_string, CMPI_goodValue, {}}, false, "unchanged"},
+        {"NotFound", CMPIData{CMPI_null, CMPI_notFound, {}}, false, "unchanged"},
+        {"Number", CMPIData{CMPI_uint16, CMPI_goodValue, u(7)}, false, "unchanged"},
+    };
+    for (Case const& c : cases) {
+        std::string text = "unchanged";
+        EXPECT_EQ(RQ::readText(c.data, text), c.read) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+}
+
 // A class header carries each property's CIM type in its C++ type, keys marked.
 using Account = RQ::Classes::Road_Account;
 using Dependency = RQ::Classes::Road_Dependency;

@@ -85,6 +85,9 @@ public:
     Response answerGetInstance(const ObjectPathData& path, const PropertyList& properties = {});
     Response invokeMethod(const ObjectPathData& path, const std::string& method,
                           const std::vector<NamedValue>& in);
+    // Hands `instance` (its properties as the client set them) to the provider's modifyInstance.
+    Response modifyInstance(const ObjectPathData& path, const InstanceData& instance,
+                            const PropertyList& properties = {});
     Response associators(const ObjectPathData& path, const std::string& assocClass,
                          const std::string& resultClass, const std::string& role,
                          const std::string& resultRole, const PropertyList& properties = {});

@@ -91,8 +91,17 @@ inline bool statusIsOk(CMPIStatus const* status)
 // matched exactly (case matters).
 bool propertyRequested(char const** properties, char const* name);
 
+// The class name of a request path, traced by the function as the VARIABLE "classname" at the
+// line given.
+std::string tracedClassName(TraceScope const& trace, int line, CMPIObjectPath const* path);
+
 // The text of a CMPI string; "" for none.
 std::string textOf(CMPIString const* string);
+
+// The text of a string value, given as a CMPI string or as characters (keys and up-call
+// properties may come either way). False, with text unchanged, for a null, missing or non-text
+// value.
+bool readText(CMPIData const& data, std::string& text);
 
 // Key `index` of a request path as an unsigned number within 0..max: keys of any integer type,
 // and decimal text ("48"), since servers may pass keys as text. False for a null, negative,
@@ -107,6 +116,13 @@ std::string cimText(std::string const& text);
 void setProperty(CMPIInstance* instance, Property<CMPI_string> property, std::string const& text);
 void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::uint16_t number);
 void setProperty(CMPIInstance* instance, Property<CMPI_uint64> property, std::uint64_t number);
+void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::uint32_t number);
+// A reference property: the path it refers to.
+void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, CMPIObjectPath const* path);
+
+// Typed keys of an object path; the CMPI type comes from the class.
+void addKey(CMPIObjectPath* path, Property<CMPI_string> key, std::string const& text);
+void addKey(CMPIObjectPath* path, Property<CMPI_ref> key, CMPIObjectPath const* reference);
 
 // A string array property, one element per text (made with newString, stored when that call
 // succeeded), or a uint8 array property of the low byte of each value (stored while the status of

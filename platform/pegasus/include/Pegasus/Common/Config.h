@@ -6,6 +6,9 @@
 
 #if defined(PEGASUS_COMMON_BUILD)
 #define PEGASUS_COMMON_API QV_DLL_EXPORT
+#elif defined(PEGASUS_STATIC)
+// Linked into a standalone program (pegasus_static): nothing to export or import.
+#define PEGASUS_COMMON_API
 #else
 #define PEGASUS_COMMON_API QV_DLL_IMPORT
 #endif

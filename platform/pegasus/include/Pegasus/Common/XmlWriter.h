@@ -31,6 +31,12 @@ public:
     static void appendInstanceElement(Buffer& out, const CIMInstance& instance, Boolean includeQualifiers = true,
                                       Boolean includeClassOrigin = true,
                                       const CIMPropertyList& propertyList = CIMPropertyList());
+
+    // The pieces of a CIM-XML message: LOCALNAMESPACEPATH, INSTANCENAME (class and keys of a
+    // path), and the VALUE, VALUE.ARRAY or VALUE.REFERENCE of a value (nothing for null).
+    static void appendLocalNamespacePathElement(Buffer& out, const CIMNamespaceName& nameSpace);
+    static void appendInstanceNameElement(Buffer& out, const CIMObjectPath& path);
+    static void appendValueElement(Buffer& out, const CIMValue& value);
 };
 
 } // namespace Pegasus

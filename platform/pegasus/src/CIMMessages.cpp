@@ -1,0 +1,234 @@
+#include "CIMMessages.h"
+
+#include "XmlReaderSupport.h"
+
+#include <Pegasus/Client/CIMClient.h>
+#include <Pegasus/Common/XmlWriter.h>
+
+#include <charconv>
+#include <cstdio>
+
+namespace Pegasus {
+namespace cimxml {
+
+namespace {
+
+const char* const messageStart = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                                 "<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">\n";
+
+std::string start(const std::string& messageId)
+{
+    return std::string(messageStart) + "<MESSAGE ID=\"" + messageId + "\" PROTOCOLVERSION=\"1.0\">\n<SIMPLEREQ>\n";
+}
+
+const char* const messageEnd = "</SIMPLEREQ>\n</MESSAGE>\n</CIM>\n";
+
+// Header text: UTF-8 bytes outside letters, digits and -_.~/:=, as %XX.
+std::string escapeHeader(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        bool const plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           std::string("-_.~/:=,").find(char(c)) != std::string::npos;
+        if (plain) {
+            out += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string utf8(const String& s)
+{
+    return s.getCString().str();
+}
+
+const char* paramType(const CIMValue& value)
+{
+    return value.getType() == CIMTYPE_REFERENCE ? "reference" : cimTypeToString(value.getType());
+}
+
+// The response element of the message, after the checks that every response passes.
+pugi::xml_node responseElement(const pugi::xml_document& document, const std::string& messageId,
+                               const char* element, const String& methodName)
+{
+    using namespace xmlread;
+    pugi::xml_node const cim = document.child("CIM");
+    if (!cim) {
+        fail("no CIM element");
+    }
+    pugi::xml_node const message = cim.child("MESSAGE");
+    if (!message || std::string(required(message, "ID")) != messageId) {
+        fail("no MESSAGE element with the request's ID");
+    }
+    pugi::xml_node const response = message.child("SIMPLERSP").child(element);
+    if (!response) {
+        fail(std::string("no SIMPLERSP/") + element + " element");
+    }
+    if (!String::equalNoCase(text(required(response, "NAME")), methodName)) {
+        fail(std::string("the response names another method than ") + utf8(methodName));
+    }
+    return response;
+}
+
+[[noreturn]] void throwError(const pugi::xml_node& error)
+{
+    using namespace xmlread;
+    std::string const code = required(error, "CODE");
+    unsigned value = 0;
+    std::from_chars_result const r = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (r.ec != std::errc() || r.ptr != code.data() + code.size() || value == 0) {
+        fail("ERROR CODE \"" + code + "\" is not a status code");
+    }
+    throw CIMException(static_cast<CIMStatusCode>(value), text(error.attribute("DESCRIPTION").value()));
+}
+
+// A value of a PARAMVALUE or RETURNVALUE element (null when it holds none).
+CIMValue paramValue(const pugi::xml_node& node)
+{
+    using namespace xmlread;
+    CIMType type = CIMTYPE_STRING;
+    if (node.attribute("PARAMTYPE")) {
+        std::string const name = node.attribute("PARAMTYPE").value();
+        if (name != "reference" && !cimTypeFromString(name.c_str(), type)) {
+            fail("unknown PARAMTYPE \"" + name + "\"" + where(node));
+        }
+        if (name == "reference") {
+            type = CIMTYPE_REFERENCE;
+        }
+    }
+    CIMValue value(type, false);
+    forEachElement(node, [&](const pugi::xml_node& child) {
+        std::string const name = child.name();
+        if (name == "VALUE.REFERENCE") {
+            value = CIMValue(readReference(child, 0));
+        } else if (name == "VALUE.ARRAY") {
+            value = readArray(type, child);
+        } else if (name == "VALUE") {
+            std::vector<CIMValue::Element> one{element(type, child)};
+            value = makeValue(type, false, std::move(one));
+        } else {
+            fail("unexpected " + name + " element" + where(node));
+        }
+    });
+    return value;
+}
+
+// Parses the body and runs read on the response element; ERROR answers become CIMException,
+// everything else that is wrong CIMClientResponseException.
+template <class F>
+void readResponse(const std::string& body, const std::string& messageId, const char* element,
+                  const String& methodName, F&& read)
+{
+    pugi::xml_node error;
+    try {
+        pugi::xml_document document;
+        pugi::xml_parse_result const parsed =
+            document.load_buffer(body.data(), body.size(), pugi::parse_default | pugi::parse_ws_pcdata,
+                                 pugi::encoding_utf8);
+        if (!parsed) {
+            xmlread::fail(std::string("not well-formed XML: ") + parsed.description());
+        }
+        pugi::xml_node const response = responseElement(document, messageId, element, methodName);
+        if (pugi::xml_node const e = response.child("ERROR")) {
+            throwError(e);
+        }
+        read(response);
+    } catch (const CIMException&) {
+        throw;
+    } catch (const Exception& e) {
+        throw CIMClientResponseException(String("malformed CIM-XML response: ") + e.getMessage());
+    }
+}
+
+} // namespace
+
+Request createInstanceRequest(const std::string& messageId, const CIMNamespaceName& nameSpace,
+                              const CIMInstance& newInstance)
+{
+    Buffer body;
+    body.str() = start(messageId) + "<IMETHODCALL NAME=\"CreateInstance\">\n";
+    XmlWriter::appendLocalNamespacePathElement(body, nameSpace);
+    body.str() += "\n<IPARAMVALUE NAME=\"NewInstance\">\n";
+    XmlWriter::appendInstanceElement(body, newInstance, false, false);
+    body.str() += "\n</IPARAMVALUE>\n</IMETHODCALL>\n";
+    body.str() += messageEnd;
+    return Request{"CreateInstance", escapeHeader(utf8(nameSpace.getString())), body.str()};
+}
+
+Request invokeMethodRequest(const std::string& messageId, const CIMNamespaceName& nameSpace,
+                            const CIMObjectPath& instanceName, const CIMName& methodName,
+                            const Array<CIMParamValue>& inParameters)
+{
+    std::string const method = utf8(methodName.getString());
+    Buffer body;
+    body.str() = start(messageId) + "<METHODCALL NAME=\"" + method + "\">\n";
+    bool const onClass = instanceName.getKeyBindings().size() == 0;
+    body.str() += onClass ? "<LOCALCLASSPATH>" : "<LOCALINSTANCEPATH>";
+    XmlWriter::appendLocalNamespacePathElement(body, nameSpace);
+    if (onClass) {
+        body.str() += "<CLASSNAME NAME=\"" + utf8(instanceName.getClassName().getString()) + "\"/></LOCALCLASSPATH>\n";
+    } else {
+        XmlWriter::appendInstanceNameElement(body, instanceName);
+        body.str() += "</LOCALINSTANCEPATH>\n";
+    }
+    for (const CIMParamValue& p : inParameters.items()) {
+        // Parameter names are CIM names (InvalidNameException otherwise), so they need no escapes.
+        CIMName const name(p.getParameterName());
+        body.str() += "<PARAMVALUE NAME=\"" + utf8(name.getString()) + "\"";
+        if (p.isTyped()) {
+            body.str() += std::string(" PARAMTYPE=\"") + paramType(p.getValue()) + "\"";
+        }
+        body.str() += ">";
+        XmlWriter::appendValueElement(body, p.getValue());
+        body.str() += "</PARAMVALUE>\n";
+    }
+    body.str() += "</METHODCALL>\n";
+    body.str() += messageEnd;
+
+    CIMObjectPath local = instanceName;
+    local.setHost(String());
+    local.setNameSpace(CIMNamespaceName());
+    std::string const object = utf8(nameSpace.getString()) + ":" + utf8(local.toString());
+    return Request{method, escapeHeader(object), body.str()};
+}
+
+CIMObjectPath readCreateInstanceResponse(const std::string& body, const std::string& messageId)
+{
+    CIMObjectPath path;
+    readResponse(body, messageId, "IMETHODRESPONSE", String("CreateInstance"), [&](const pugi::xml_node& response) {
+        pugi::xml_node const name = response.child("IRETURNVALUE").child("INSTANCENAME");
+        if (!name) {
+            xmlread::fail("no IRETURNVALUE/INSTANCENAME element");
+        }
+        xmlread::readPath(name, path, 0);
+    });
+    return path;
+}
+
+CIMValue readInvokeMethodResponse(const std::string& body, const std::string& messageId, const CIMName& methodName,
+                                  Array<CIMParamValue>& outParameters)
+{
+    CIMValue result;
+    Array<CIMParamValue> out;
+    readResponse(body, messageId, "METHODRESPONSE", methodName.getString(), [&](const pugi::xml_node& response) {
+        xmlread::forEachElement(response, [&](const pugi::xml_node& child) {
+            std::string const name = child.name();
+            if (name == "RETURNVALUE") {
+                result = paramValue(child);
+            } else if (name == "PARAMVALUE") {
+                out.append(CIMParamValue(xmlread::text(xmlread::required(child, "NAME")), paramValue(child)));
+            } else {
+                xmlread::fail("unexpected " + name + " element in METHODRESPONSE element");
+            }
+        });
+    });
+    outParameters = out;
+    return result;
+}
+
+} // namespace cimxml
+} // namespace Pegasus

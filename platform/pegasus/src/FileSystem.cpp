@@ -1,0 +1,71 @@
+#include <Pegasus/Common/FileSystem.h>
+#include <Pegasus/Common/System.h>
+
+#include <qv/win32.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace Pegasus {
+
+namespace {
+
+std::filesystem::path pathOf(const String& path)
+{
+    return std::filesystem::u8path(path.getCString().str());
+}
+
+} // namespace
+
+Boolean FileSystem::exists(const String& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(pathOf(path), ec);
+}
+
+Boolean FileSystem::canRead(const String& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(pathOf(path), ec)) {
+        return false;
+    }
+    std::ifstream in(pathOf(path), std::ios::binary);
+    return in.is_open();
+}
+
+Boolean FileSystem::loadFileToMemory(Buffer& buffer, const String& path)
+{
+    std::ifstream in(pathOf(path), std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    std::string const data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return false;
+    }
+    buffer.str() += data;
+    return true;
+}
+
+NoSuchFile::NoSuchFile(const String& path) : Exception(String("No such file: ") + path) {}
+
+FileNotReadable::FileNotReadable(const String& path) : Exception(String("File not readable: ") + path) {}
+
+String System::getSystemCreationClassName()
+{
+    return String("CIM_ComputerSystem");
+}
+
+String System::getFullyQualifiedHostName()
+{
+    char name[256] = {};
+    DWORD size = sizeof name;
+    if (!GetComputerNameExA(ComputerNameDnsFullyQualified, name, &size) || name[0] == '\0') {
+        return String("localhost");
+    }
+    return String(name, static_cast<Uint32>(size));
+}
+
+} // namespace Pegasus

@@ -1,0 +1,92 @@
+// Test support: a CIM-XML server on 127.0.0.1 (a free port) that records every request, reads
+// it as a CIM-XML operation request, and answers as the test scripts it.
+#ifndef PEGASUS_TESTING_CIMTESTSERVER_H
+#define PEGASUS_TESTING_CIMTESTSERVER_H
+
+#include <Pegasus/Common/CIMInstance.h>
+#include <Pegasus/Common/Exception.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Pegasus {
+
+struct RecordedParameter {
+    std::string name;
+    std::string paramType; // PARAMTYPE; empty when the request gave none
+    std::string value;     // the VALUE text
+};
+
+struct RecordedRequest {
+    std::string httpMethod; // "POST" for operations
+    std::string target;
+    std::map<std::string, std::string> headers; // names in lower case
+    std::string body;
+
+    // The operation as read from the body; problem names what breaks the CIM-XML rules (empty
+    // when the request is a well-formed simple operation request matching its headers).
+    std::string problem;
+    std::string operation;      // CreateInstance, or the extrinsic method's name
+    std::string nameSpace;      // from LOCALNAMESPACEPATH
+    CIMInstance newInstance;    // CreateInstance: the NewInstance parameter
+    std::string className;      // extrinsic: the class of the path
+    std::vector<std::pair<std::string, std::string>> keys; // extrinsic: key bindings, in order
+    std::vector<RecordedParameter> parameters;             // extrinsic: PARAMVALUE, in order
+
+    std::string header(const std::string& lowerCaseName) const;
+};
+
+class CIMTestServer {
+public:
+    struct Answer {
+        enum Kind { Success, Error, Stall, Raw } kind = Success;
+        CIMStatusCode code = CIM_ERR_SUCCESS; // Error
+        std::string description;              // Error
+        std::chrono::milliseconds stall{0};   // Stall: wait this long, then close with no answer
+        int httpStatus = 200;                 // Raw
+        std::string body;                     // Raw
+    };
+
+    CIMTestServer();
+    ~CIMTestServer();
+    CIMTestServer(const CIMTestServer&) = delete;
+    CIMTestServer& operator=(const CIMTestServer&) = delete;
+
+    int port() const { return port_; }
+    // Makes CIMClient::connectLocal of this process connect to this server (QV_CIMSERVER_PORT).
+    void useAsLocalServer() const;
+
+    // Answers to the next operation requests, in order; once they run out, every operation
+    // succeeds: CreateInstance with the path of the new instance (its class and, as keys, the
+    // properties named SystemCreationClassName, SystemName, CreationClassName, Name, Filter and
+    // Handler), a method with the uint32 value 0. OPTIONS requests are answered and recorded but
+    // take no scripted answer.
+    void script(const std::vector<Answer>& answers);
+    static Answer error(CIMStatusCode code, const std::string& description = std::string());
+    static Answer stall(std::chrono::milliseconds time);
+    static Answer raw(int httpStatus, const std::string& body);
+
+    // The operation requests (POST) received so far.
+    std::vector<RecordedRequest> requests() const;
+    // Every HTTP request received, OPTIONS included.
+    std::vector<RecordedRequest> allRequests() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    int port_ = 0;
+};
+
+// Sets (value not null) or removes an environment variable of this process.
+void setTestEnvironment(const char* name, const char* value);
+
+// The path that the server gives back for a created instance (see CIMTestServer::script).
+CIMObjectPath testServerPathOf(const CIMInstance& instance);
+
+} // namespace Pegasus
+
+#endif

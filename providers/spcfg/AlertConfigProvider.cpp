@@ -1,0 +1,110 @@
+// SPAlertConfigProvider: the instance and method interfaces of Qvox_MgmtHwOOBAlertService.
+#include "AlertConfig.h"
+#include "NodeWalk.h"
+
+#include <providercommon/Road.h>
+#include <providercommon/Tables.h>
+
+#include <cmpispcfg/Classes.h>
+
+RQ_DEFINE_PROVIDER(SPAlertConfigProvider)
+
+namespace RQ {
+namespace SPConfigComposite {
+
+namespace {
+
+using AlertService = Classes::Qvox_MgmtHwOOBAlertService;
+
+CMPIBroker const* broker()
+{
+    return ProviderBroker::SPAlertConfigProvider().get();
+}
+
+CMPIStatus failure(char const* text)
+{
+    return statusWithMessage(broker(), CMPI_RC_ERR_FAILED, text);
+}
+
+// The new destination address written to the first alert configuration node; the status to return.
+CMPIStatus modifyDestination(CMPIInstance const* modified)
+{
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    std::optional<Instrumentation> node;
+    WalkEnd const walked = walkNodes(broker(), &status, NodeLexicon::NodeType::HelmarAlertConfig,
+                                     AlertConfigDescription, AlertWalkFailedText, [&](Instrumentation const& cursor) {
+                                         node = cursor;
+                                         return false;
+                                     });
+    if (walked == WalkEnd::Threw) {
+        return status;
+    }
+    if (!node) {
+        return failure("Could not find corresponding Helmar Alert Config node: SPAlertConfigProviderModifyInstance");
+    }
+    CMPIData const address = modified->ft->getProperty(modified, AlertService::DestinationAddress.name, &status);
+    if (status.rc != CMPI_RC_OK || (address.state & CMPI_nullValue) != 0 || address.type != CMPI_string ||
+        !isUsable(address.value.string)) {
+        return status;
+    }
+    char const* chars = address.value.string->ft->getCharPtr(address.value.string, &status);
+    std::string const text = chars != nullptr ? chars : "";
+    try {
+        if (!node->setProperty(NodeLexicon::Properties::DestinationAddress, text)) {
+            return failure("Could not set DestinationAddress in SPAlertConfigProviderModifyInstance");
+        }
+    } catch (std::exception const&) {
+        return failure("Exception caught: Could not set DestinationAddress in SPAlertConfigProviderModifyInstance");
+    }
+    return status;
+}
+
+} // namespace
+
+CMPIStatus SPAlertConfigProviderEnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context,
+                                                  CMPIResult const* result, CMPIObjectPath const* reference)
+{
+    return handAll<ObjectPathList>(result, [&](CMPIStatus* status, ObjectPathList& paths) {
+        MgmtHwOOBAlertServiceCMPIObjectPaths(broker(), context, reference, status, paths);
+    });
+}
+
+CMPIStatus SPAlertConfigProviderEnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
+                                              CMPIObjectPath const* reference, char const** properties)
+{
+    return handAll<InstanceList>(result, [&](CMPIStatus* status, InstanceList& instances) {
+        MgmtHwOOBAlertServiceCMPIInstances(broker(), context, reference, properties, status, instances);
+    });
+}
+
+CMPIStatus SPAlertConfigProviderGetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
+                                            CMPIObjectPath const* path, char const** properties)
+{
+    return handInstanceByName(broker(), result, path, "Could not get Name in SPAlertConfigProviderGetInstance",
+                              "Could not create instance SPAlertConfigProviderGetInstance",
+                              [&](CMPIStatus* status, CMPIString const* name) {
+                                  return MgmtHwOOBAlertServiceGetCMPIInstance(broker(), context, path, properties,
+                                                                              status, name);
+                              });
+}
+
+// Only the destination address changes, on the first alert configuration node whatever the keys.
+CMPIStatus SPAlertConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
+                                               CMPIObjectPath const*, CMPIInstance const* modified, char const**)
+{
+    CMPIStatus const status = modifyDestination(modified);
+    result->ft->returnDone(result);
+    return status;
+}
+
+} // namespace SPConfigComposite
+} // namespace RQ
+
+using SPAlertConfigProviderNotSupported = RQ::NotSupportedWithMessage<RQ::ProviderBroker::SPAlertConfigProvider>;
+
+RQ_INSTANCE_MI_WITH_STUB(SPAlertConfigProvider, SPAlertConfigProviderNotSupported,
+                         RQ::Instance::EnumInstanceNames{RQ::SPConfigComposite::SPAlertConfigProviderEnumInstanceNames},
+                         RQ::Instance::EnumInstances{RQ::SPConfigComposite::SPAlertConfigProviderEnumInstances},
+                         RQ::Instance::GetInstance{RQ::SPConfigComposite::SPAlertConfigProviderGetInstance},
+                         RQ::Instance::ModifyInstance{RQ::SPConfigComposite::SPAlertConfigProviderModifyInstance})
+RQ_METHOD_MI_WITH_STUB(SPAlertConfigProvider, SPAlertConfigProviderNotSupported)

@@ -1,0 +1,103 @@
+// What the three association providers share within one request: the status every broker and
+// builder call reports into, the failure rule, the namespace and host of the paths they make, the
+// up-calls for the computer systems, and the instance enumeration and get built on an
+// association instance builder.
+#ifndef SPCFG_ASSOCIATIONREQUEST_H
+#define SPCFG_ASSOCIATIONREQUEST_H
+
+#include "SpConfig.h"
+
+#include <providercommon/ClassDeclaration.h>
+
+#include <string>
+
+namespace RQ {
+namespace SPConfigComposite {
+
+// The builders of one end of an association (accounts, alert service, management service).
+using EndPathBuilder = int (*)(CMPIBroker const*, CMPIContext const*, CMPIObjectPath const*, CMPIStatus*,
+                               ObjectPathList&);
+using EndInstanceBuilder = int (*)(CMPIBroker const*, CMPIContext const*, CMPIObjectPath const*, char const**,
+                                   CMPIStatus*, InstanceList&);
+
+// An association instance builder: appends every association instance of the request's namespace;
+// 0, or 1 with the failure in `failure`.
+using AssociationInstanceBuilder = int (*)(CMPIBroker const*, CMPIObjectPath const* request, CMPIContext const*,
+                                           InstanceList&, CMPIStatus* failure);
+
+extern char const* const ComputerSystemClass;
+
+// References and reference names differ in what they hand: the association instances, or their paths.
+enum class Handing { Instances, Names };
+
+class AssociationRequest {
+public:
+    AssociationRequest(CMPIBroker const* broker, char const* traceComponent, CMPIObjectPath const* request);
+
+    CMPIBroker const* broker() const { return broker_; }
+    // The status every call of the request reports into; success at first.
+    CMPIStatus* status() { return &status_; }
+    CMPIStatus const& result() const { return status_; }
+    std::string const& nameSpace() const { return nameSpace_; }
+
+    // {1, statusText} (made through the broker), the broker trace traceText (statusText when
+    // none), returned for the request to return at once.
+    CMPIStatus fail(char const* statusText, char const* traceText = nullptr);
+    void trace(char const* text) const;
+
+    // The namespace, and the host when asked, set on a path.
+    void place(CMPIObjectPath* path, bool withHost) const;
+    // A new path of the class in the namespace (the status as its out-status); null when the
+    // broker made none.
+    CMPIObjectPath* newPath(char const* className);
+    // The computer systems' names or instances (all properties) in the namespace, through the
+    // broker with the request's context; null when the broker gives no enumeration.
+    CMPIEnumeration* computerSystemNames(CMPIContext const* context, CMPIObjectPath const* path);
+    CMPIEnumeration* computerSystems(CMPIContext const* context, CMPIObjectPath const* path);
+
+    // Calls use(data) for the elements of the enumeration, in the broker's order, while it
+    // returns true; false when it stopped the walk.
+    template <typename Use>
+    bool forEach(CMPIEnumeration* elements, Use&& use)
+    {
+        while (elements->ft->hasNext(elements, &status_)) {
+            if (!use(elements->ft->getNext(elements, &status_))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    CMPIBroker const* broker_;
+    char const* traceComponent_;
+    CMPIStatus status_{CMPI_RC_OK, nullptr};
+    std::string nameSpace_;
+    std::string host_;
+};
+
+// A new instance on the path whose two reference properties are set in the order given; null
+// when the broker made none.
+CMPIInstance* newAssociationInstance(CMPIBroker const* broker, CMPIObjectPath const* path, CMPIStatus* status,
+                                     Property<CMPI_ref> first, CMPIObjectPath const* firstValue,
+                                     Property<CMPI_ref> second, CMPIObjectPath const* secondValue);
+
+// references and referenceNames: hands the association instance, or its path in the namespace
+// (and on the host, when asked).
+void handAssociation(AssociationRequest& request, CMPIResult const* result, Handing handing, CMPIInstance* instance,
+                     bool nameWithHost);
+
+// enumInstances: the builder's instances when it succeeds, then completion; its failure otherwise.
+CMPIStatus enumAssociationInstances(CMPIBroker const* broker, CMPIContext const* context, CMPIResult const* result,
+                                    CMPIObjectPath const* request, AssociationInstanceBuilder build);
+
+// getInstance: the first built instance whose path names the request's object, then completion;
+// success without an instance when none does; the key guard and the builder's failure otherwise.
+CMPIStatus getAssociationInstance(CMPIBroker const* broker, char const* traceComponent, CMPIContext const* context,
+                                  CMPIResult const* result, CMPIObjectPath const* request,
+                                  AssociationInstanceBuilder build);
+
+} // namespace SPConfigComposite
+} // namespace RQ
+
+#endif

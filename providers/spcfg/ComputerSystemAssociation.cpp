@@ -1,0 +1,233 @@
+#include "ComputerSystemAssociation.h"
+#include "helper.h"
+
+#include <providercommon/Road.h>
+
+namespace RQ {
+namespace SPConfigComposite {
+
+namespace {
+
+char const* const ComputerSystemPathFailedStatus = "Create CMPIObjectPath failed.";
+char const* const ComputerSystemPathFailedTrace = "Create CMPIObjectPath failed for MgmtHwComputerSystemClass.";
+char const* const BuilderEndPathsFailed = "***Can't get Instances, Exiting EnumerateInstanceNames***";
+char const* const EndPathsForNamesFailed = "*** Can't get NetworkCard COPs, Exiting EnumerateInstanceNames***";
+char const* const EndPathsForReferencesFailed = "*** Can't get COPs, Exiting EnumerateInstanceNames***";
+
+bool isClass(CMPIObjectPath const* path, char const* className, CMPIStatus* status)
+{
+    return textOf(path->ft->getClassName(path, status)) == className;
+}
+
+} // namespace
+
+CMPIStatus csEnumInstanceNames(ComputerSystemAssociation const& a, CMPIContext const* context,
+                               CMPIResult const* result, CMPIObjectPath const* request)
+{
+    AssociationRequest r(a.broker().get(), a.traceComponent, request);
+    CMPIObjectPath* systems = r.newPath(ComputerSystemClass);
+    if (systems == nullptr) {
+        return r.fail(ComputerSystemPathFailedStatus, ComputerSystemPathFailedTrace);
+    }
+    CMPIEnumeration* names = r.computerSystemNames(context, systems);
+    if (names == nullptr) {
+        return r.result();
+    }
+    bool const complete = r.forEach(names, [&](CMPIData const& system) {
+        // The end is built anew for every computer system.
+        ObjectPathList ends;
+        if (a.endPaths(r.broker(), context, request, r.status(), ends) != 0) {
+            r.trace(a.texts.endPathsFailed);
+            return false;
+        }
+        for (CMPIObjectPath* end : ends) {
+            if (!isUsable(end)) {
+                r.fail(a.texts.missingEndPathStatus, a.texts.missingEndPathTrace);
+                return false;
+            }
+            r.place(end, false);
+            CMPIObjectPath* association = r.newPath(a.associationClass);
+            if (association == nullptr) {
+                r.fail(a.texts.associationPathStatus, a.texts.associationPathTrace);
+                return false;
+            }
+            r.place(association, true);
+            addKey(association, a.systemRole, system.value.ref);
+            addKey(association, a.endRole, end);
+            result->ft->returnObjectPath(result, association);
+        }
+        return true;
+    });
+    if (!complete) {
+        return r.result();
+    }
+    result->ft->returnDone(result);
+    return r.result();
+}
+
+int csAssociationInstances(ComputerSystemAssociation const& a, CMPIBroker const* broker,
+                           CMPIObjectPath const* request, CMPIContext const* context, InstanceList& instances,
+                           CMPIStatus* failure)
+{
+    AssociationRequest r(broker, a.traceComponent, request);
+    // Every way out with 1 reports its reason: the text traced, or the status the failed call left.
+    auto const fail = [&](char const* traceText) {
+        r.trace(traceText);
+        *failure = statusWithMessage(broker, CMPI_RC_ERR_FAILED, traceText);
+        return 1;
+    };
+    auto const failAsLeft = [&](char const* traceText) {
+        CMPIStatus const left = r.result();
+        if (traceText != nullptr) {
+            r.trace(traceText);
+        }
+        *failure = left.rc != CMPI_RC_OK ? left : statusWithMessage(broker, CMPI_RC_ERR_FAILED, traceText);
+        return 1;
+    };
+    CMPIObjectPath* systems = r.newPath(ComputerSystemClass);
+    if (systems == nullptr) {
+        return fail(ComputerSystemPathFailedTrace);
+    }
+    CMPIEnumeration* names = r.computerSystemNames(context, systems);
+    if (names == nullptr) {
+        return failAsLeft(nullptr);
+    }
+    int outcome = 0;
+    r.forEach(names, [&](CMPIData const& system) {
+        ObjectPathList ends;
+        if (a.endPaths(broker, context, request, r.status(), ends) != 0) {
+            outcome = failAsLeft(BuilderEndPathsFailed);
+            return false;
+        }
+        for (CMPIObjectPath* end : ends) {
+            if (!isUsable(end)) {
+                outcome = fail(a.texts.builderMissingEndPath);
+                return false;
+            }
+            r.place(end, false);
+            CMPIObjectPath* association = r.newPath(a.associationClass);
+            if (association == nullptr) {
+                outcome = fail(a.texts.builderAssociationPath);
+                return false;
+            }
+            r.place(association, true);
+            // A pair for which the broker makes no instance is left out.
+            if (CMPIInstance* instance = newAssociationInstance(broker, association, nullptr, a.systemRole,
+                                                                system.value.ref, a.endRole, end)) {
+                instances.push_back(instance);
+            }
+        }
+        return true;
+    });
+    return outcome;
+}
+
+CMPIStatus csAssociators(ComputerSystemAssociation const& a, CMPIContext const* context, CMPIResult const* result,
+                         CMPIObjectPath const* source, char const* associationClass, char const* resultClass,
+                         char const** properties)
+{
+    AssociationRequest r(a.broker().get(), a.traceComponent, source);
+    CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, associationClass, resultClass, r.status());
+    if (!isUsable(target)) {
+        return r.fail("Object Path is NULL in Associators.");
+    }
+    if (isClass(target, ComputerSystemClass, r.status())) {
+        // Every computer system, with all its properties.
+        CMPIEnumeration* systems = r.computerSystems(context, target);
+        if (systems == nullptr) {
+            return r.result();
+        }
+        r.forEach(systems, [&](CMPIData const& system) {
+            result->ft->returnInstance(result, system.value.inst);
+            return true;
+        });
+    } else if (isClass(target, a.endClass, r.status())) {
+        InstanceList ends;
+        if (a.endInstances(r.broker(), context, source, properties, r.status(), ends) != 0) {
+            return r.result();
+        }
+        for (CMPIInstance* end : ends) {
+            result->ft->returnInstance(result, end);
+        }
+    }
+    return r.result();
+}
+
+CMPIStatus csAssociatorNames(ComputerSystemAssociation const& a, CMPIContext const* context,
+                             CMPIResult const* result, CMPIObjectPath const* source, char const* associationClass,
+                             char const* resultClass)
+{
+    AssociationRequest r(a.broker().get(), a.traceComponent, source);
+    CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, associationClass, resultClass, r.status());
+    if (!isUsable(target)) {
+        return r.fail("Object Path is NULL in AssociatorNames.");
+    }
+    if (isClass(target, ComputerSystemClass, r.status())) {
+        CMPIEnumeration* systems = r.computerSystemNames(context, target);
+        if (systems == nullptr) {
+            return r.result();
+        }
+        r.forEach(systems, [&](CMPIData const& system) {
+            result->ft->returnObjectPath(result, system.value.ref);
+            return true;
+        });
+    } else if (isClass(target, a.endClass, r.status())) {
+        ObjectPathList ends;
+        if (a.endPaths(r.broker(), context, source, r.status(), ends) != 0) {
+            r.trace(EndPathsForNamesFailed);
+            return r.result();
+        }
+        for (CMPIObjectPath* end : ends) {
+            r.place(end, true);
+            result->ft->returnObjectPath(result, end);
+        }
+    }
+    return r.result();
+}
+
+CMPIStatus csReferences(ComputerSystemAssociation const& a, Handing handing, CMPIContext const* context,
+                        CMPIResult const* result, CMPIObjectPath const* source)
+{
+    AssociationRequest r(a.broker().get(), a.traceComponent, source);
+    CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, a.associationClass, nullptr, r.status());
+    CMPIObjectPath* association = r.newPath(a.associationClass);
+    if (!isUsable(target)) {
+        return r.fail(handing == Handing::Instances ? "Object Path is NULL in References."
+                                                    : "Object Path is NULL in ReferenceNames.");
+    }
+    if (association == nullptr) {
+        return r.fail(a.texts.associationPathStatus, a.texts.associationPathTrace);
+    }
+    // One association of the source with an object of the other end, handed as asked.
+    auto const hand = [&](CMPIObjectPath const* system, CMPIObjectPath const* end) {
+        CMPIInstance* instance =
+            newAssociationInstance(r.broker(), association, r.status(), a.systemRole, system, a.endRole, end);
+        if (instance != nullptr) {
+            handAssociation(r, result, handing, instance, false);
+        }
+    };
+    if (isClass(target, a.endClass, r.status())) {
+        ObjectPathList ends;
+        if (a.endPaths(r.broker(), context, source, r.status(), ends) != 0) {
+            r.trace(handing == Handing::Instances ? EndPathsForReferencesFailed : EndPathsForNamesFailed);
+            return r.result();
+        }
+        for (CMPIObjectPath* end : ends) {
+            r.place(end, true);
+            hand(source, end);
+        }
+    } else if (isClass(target, ComputerSystemClass, r.status())) {
+        CMPIEnumeration* systems = r.computerSystemNames(context, target);
+        if (systems == nullptr) {
+            return r.result();
+        }
+        r.forEach(systems, [&](CMPIData const& system) {
+            hand(system.value.ref, source);
+            return true;
+        });
+    }
+    return r.result();
+}
+
+} // namespace SPConfigComposite
+} // namespace RQ

@@ -1,0 +1,286 @@
+// MgmtHwAcSrvcAfctElementProvider: Qvo_MgmtHwAccountServiceAffectsElement, the alert service
+// affecting the accounts. Both ends are built here; its enumerations pair every account with the
+// first alert service only, while associators and references answer with every alert service.
+#include "AlertConfig.h"
+#include "AssociationRequest.h"
+#include "UserConfig.h"
+#include "helper.h"
+
+#include <providercommon/Road.h>
+#include <providercommon/Tables.h>
+
+#include <cmpispcfg/Classes.h>
+
+RQ_DEFINE_PROVIDER(MgmtHwAcSrvcAfctElementProvider)
+
+namespace RQ {
+namespace SPConfigComposite {
+
+namespace {
+
+using Association = Classes::Qvo_MgmtHwAccountServiceAffectsElement;
+using Account = Classes::Qvox_MgmtHwAccount;
+using AlertService = Classes::Qvox_MgmtHwOOBAlertService;
+
+char const* const TraceComponent = "AssociationProvider_MgmtHwAcAndMgmtHwOOBAlertService";
+char const* const AssociationPathStatus = "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement";
+char const* const AssociationPathTrace = "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement.";
+char const* const AssociationsFailed = "Object Path is NULL in Associations.";
+
+CMPIBroker const* broker()
+{
+    return ProviderBroker::MgmtHwAcSrvcAfctElementProvider().get();
+}
+
+bool isClass(CMPIObjectPath const* path, char const* className, CMPIStatus* status)
+{
+    return textOf(path->ft->getClassName(path, status)) == className;
+}
+
+// The first alert service's path, or null when there is none usable; false when the builder failed.
+bool firstAlertService(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPath const* request,
+                       CMPIStatus* status, CMPIObjectPath*& first)
+{
+    ObjectPathList alerts;
+    if (MgmtHwOOBAlertServiceCMPIObjectPaths(broker, context, request, status, alerts) != 0) {
+        return false;
+    }
+    first = !alerts.empty() && isUsable(alerts.front()) ? alerts.front() : nullptr;
+    return true;
+}
+
+} // namespace
+
+int MgmtHwAcSrvcAfctElementCMPIInstances(CMPIBroker const* broker, CMPIObjectPath const* request,
+                                         CMPIContext const* context, InstanceList& instances, CMPIStatus* failure)
+{
+    AssociationRequest r(broker, TraceComponent, request);
+    // Every way out with 1 reports its reason: the status an end's builder left, else the text.
+    auto const fail = [&](char const* traceText, char const* text) {
+        CMPIStatus const left = r.result();
+        if (traceText != nullptr) {
+            r.trace(traceText);
+        }
+        *failure = left.rc != CMPI_RC_OK && traceText != nullptr ? left
+                                                                 : statusWithMessage(broker, CMPI_RC_ERR_FAILED, text);
+        return 1;
+    };
+    CMPIObjectPath* alert = nullptr;
+    if (!firstAlertService(broker, context, request, r.status(), alert) || alert == nullptr) {
+        char const* text = "***Can't get COP, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***";
+        return fail(text, text);
+    }
+    ObjectPathList accounts;
+    if (MgmtHwAccountCMPIObjectPaths(broker, context, request, r.status(), accounts) != 0) {
+        char const* text = "***Can't get COPs, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***";
+        return fail(text, text);
+    }
+    for (CMPIObjectPath* account : accounts) {
+        if (!isUsable(account)) {
+            return fail(nullptr, "CMPIObjectPath is NULL for MgmtHwAccount");
+        }
+        CMPIObjectPath* association = r.newPath(Association::ClassName);
+        if (association == nullptr) {
+            return fail(nullptr, AssociationPathStatus);
+        }
+        r.place(association, true);
+        if (CMPIInstance* instance = newAssociationInstance(broker, association, nullptr, Association::AffectingElement,
+                                                            alert, Association::AffectedElement, account)) {
+            instances.push_back(instance);
+        }
+    }
+    return 0;
+}
+
+CMPIStatus MgmtHwAcSrvcAfctElementProviderEnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context,
+                                                            CMPIResult const* result, CMPIObjectPath const* request)
+{
+    AssociationRequest r(broker(), TraceComponent, request);
+    char const* const endsFailed = "***Can't get Instances, Exiting EnumerateInstanceNames***";
+    CMPIObjectPath* alert = nullptr;
+    if (!firstAlertService(r.broker(), context, request, r.status(), alert)) {
+        r.trace(endsFailed);
+        return r.result();
+    }
+    if (alert == nullptr) {
+        return r.fail("CMPIObjectPath is NULL for OOBAlert");
+    }
+    ObjectPathList accounts;
+    if (MgmtHwAccountCMPIObjectPaths(r.broker(), context, request, r.status(), accounts) != 0) {
+        r.trace(endsFailed);
+        return r.result();
+    }
+    for (CMPIObjectPath* account : accounts) {
+        if (!isUsable(account)) {
+            return r.fail("CMPIObjectPath is NULL for MgmtHwAccount");
+        }
+        CMPIObjectPath* association = r.newPath(Association::ClassName);
+        if (association == nullptr) {
+            return r.fail(AssociationPathStatus, AssociationPathTrace);
+        }
+        r.place(association, true);
+        addKey(association, Association::AffectedElement, account);
+        addKey(association, Association::AffectingElement, alert);
+        result->ft->returnObjectPath(result, association);
+    }
+    result->ft->returnDone(result);
+    return r.result();
+}
+
+CMPIStatus MgmtHwAcSrvcAfctElementProviderEnumInstances(CMPIInstanceMI*, CMPIContext const* context,
+                                                        CMPIResult const* result, CMPIObjectPath const* request,
+                                                        char const**)
+{
+    return enumAssociationInstances(broker(), context, result, request, MgmtHwAcSrvcAfctElementCMPIInstances);
+}
+
+CMPIStatus MgmtHwAcSrvcAfctElementProviderGetInstance(CMPIInstanceMI*, CMPIContext const* context,
+                                                      CMPIResult const* result, CMPIObjectPath const* request,
+                                                      char const**)
+{
+    return getAssociationInstance(broker(), TraceComponent, context, result, request,
+                                  MgmtHwAcSrvcAfctElementCMPIInstances);
+}
+
+CMPIStatus MgmtHwAcSrvcAfctElementProviderAssociators(CMPIAssociationMI*, CMPIContext const* context,
+                                                      CMPIResult const* result, CMPIObjectPath const* source,
+                                                      char const* associationClass, char const* resultClass,
+                                                      char const*, char const*, char const** properties)
+{
+    AssociationRequest r(broker(), TraceComponent, source);
+    CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, associationClass, resultClass, r.status());
+    if (!isUsable(target)) {
+        return r.fail(AssociationsFailed);
+    }
+    InstanceList ends;
+    if (isClass(target, AlertService::ClassName, r.status())) {
+        if (MgmtHwOOBAlertServiceCMPIInstances(r.broker(), context, source, properties, r.status(), ends) != 0) {
+            return r.result();
+        }
+    } else if (isClass(target, Account::ClassName, r.status())) {
+        if (MgmtHwAccountCMPIInstances(r.broker(), context, source, properties, r.status(), ends) != 0) {
+            return r.result();
+        }
+    }
+    for (CMPIInstance* end : ends) {
+        result->ft->returnInstance(result, end);
+    }
+    return r.result();
+}
+
+CMPIStatus MgmtHwAcSrvcAfctElementProviderAssociatorNames(CMPIAssociationMI*, CMPIContext const* context,
+                                                          CMPIResult const* result, CMPIObjectPath const* source,
+                                                          char const* associationClass, char const* resultClass,
+                                                          char const*, char const*)
+{
+    AssociationRequest r(broker(), TraceComponent, source);
+    CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, associationClass, resultClass, r.status());
+    if (!isUsable(target)) {
+        return r.fail(AssociationsFailed);
+    }
+    ObjectPathList ends;
+    if (isClass(target, AlertService::ClassName, r.status())) {
+        if (MgmtHwOOBAlertServiceCMPIObjectPaths(r.broker(), context, source, r.status(), ends) != 0) {
+            return r.result();
+        }
+    } else if (isClass(target, Account::ClassName, r.status())) {
+        if (MgmtHwAccountCMPIObjectPaths(r.broker(), context, source, r.status(), ends) != 0) {
+            return r.result();
+        }
+    }
+    // As built: in the request's namespace, without host.
+    for (CMPIObjectPath* end : ends) {
+        result->ft->returnObjectPath(result, end);
+    }
+    return r.result();
+}
+
+namespace {
+
+// References and reference names: one association of the source with each object of the other
+// end, as instances or as their paths (with namespace and host).
+CMPIStatus references(Handing handing, CMPIContext const* context, CMPIResult const* result,
+                      CMPIObjectPath const* source, char const** properties)
+{
+    AssociationRequest r(broker(), TraceComponent, source);
+    CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, Association::ClassName, nullptr, r.status());
+    CMPIObjectPath* association = r.newPath(Association::ClassName);
+    if (association != nullptr) {
+        r.place(association, true);
+    }
+    if (!isUsable(target)) {
+        return r.fail(handing == Handing::Instances ? "Object Path is NULL in References."
+                                                    : "Object Path is NULL in ReferenceNames.");
+    }
+    if (association == nullptr) {
+        return r.fail(AssociationPathStatus, AssociationPathTrace);
+    }
+    bool const toAlerts = isClass(target, AlertService::ClassName, r.status());
+    bool const toAccounts = !toAlerts && isClass(target, Account::ClassName, r.status());
+    // The other end's paths: from the path builders for names, from the instances' paths otherwise.
+    ObjectPathList ends;
+    if (handing == Handing::Names) {
+        int const built = toAlerts     ? MgmtHwOOBAlertServiceCMPIObjectPaths(r.broker(), context, source,
+                                                                              r.status(), ends)
+                          : toAccounts ? MgmtHwAccountCMPIObjectPaths(r.broker(), context, source, r.status(), ends)
+                                       : 0;
+        if (built != 0) {
+            return r.result();
+        }
+    } else {
+        InstanceList instances;
+        int const built = toAlerts ? MgmtHwOOBAlertServiceCMPIInstances(r.broker(), context, target, properties,
+                                                                        r.status(), instances)
+                          : toAccounts
+                              ? MgmtHwAccountCMPIInstances(r.broker(), context, target, properties, r.status(), instances)
+                              : 0;
+        if (built != 0) {
+            return r.result();
+        }
+        for (CMPIInstance* instance : instances) {
+            ends.push_back(instance->ft->getObjectPath(instance, r.status()));
+        }
+    }
+    for (CMPIObjectPath* end : ends) {
+        CMPIObjectPath const* alert = toAlerts ? end : source;
+        CMPIObjectPath const* account = toAlerts ? source : end;
+        CMPIInstance* instance = newAssociationInstance(r.broker(), association, r.status(),
+                                                        Association::AffectingElement, alert,
+                                                        Association::AffectedElement, account);
+        if (instance != nullptr) {
+            handAssociation(r, result, handing, instance, true);
+        }
+    }
+    return r.result();
+}
+
+} // namespace
+
+CMPIStatus MgmtHwAcSrvcAfctElementProviderReferences(CMPIAssociationMI*, CMPIContext const* context,
+                                                     CMPIResult const* result, CMPIObjectPath const* source,
+                                                     char const*, char const*, char const** properties)
+{
+    return references(Handing::Instances, context, result, source, properties);
+}
+
+CMPIStatus MgmtHwAcSrvcAfctElementProviderReferenceNames(CMPIAssociationMI*, CMPIContext const* context,
+                                                         CMPIResult const* result, CMPIObjectPath const* source,
+                                                         char const*, char const*)
+{
+    return references(Handing::Names, context, result, source, nullptr);
+}
+
+} // namespace SPConfigComposite
+} // namespace RQ
+
+RQ_INSTANCE_MI(
+    MgmtHwAcSrvcAfctElementProvider,
+    RQ::Instance::EnumInstanceNames{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderEnumInstanceNames},
+    RQ::Instance::EnumInstances{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderEnumInstances},
+    RQ::Instance::GetInstance{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderGetInstance})
+RQ_ASSOCIATION_MI(
+    MgmtHwAcSrvcAfctElementProvider,
+    RQ::Association::Associators{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderAssociators},
+    RQ::Association::AssociatorNames{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderAssociatorNames},
+    RQ::Association::References{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderReferences},
+    RQ::Association::ReferenceNames{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderReferenceNames})

@@ -1,0 +1,79 @@
+#include "helper.h"
+
+#include <provcommon/ProvCommon.h>
+#include <providercommon/Road.h>
+#include <providercommon/Trace.h>
+
+#include <cstring>
+#include <string>
+
+namespace RQ {
+namespace SPConfigComposite {
+
+namespace {
+
+struct TargetRow {
+    char const* sourceClass;
+    char const* associationClass;
+    char const* targetClass;
+    char const* traceComponent;
+    char const* traceText;
+};
+
+char const* const CSAccountComponent = "AssociationProvider_MgmtHwCSAcOnSystemAndComputerSystem";
+char const* const AccountAlertComponent = "AssociationProvider_MgmtHwAcAndMgmtHwOOBAlertService";
+char const* const ServiceAvailableComponent = "Association Provider: Qvo_MgmtHwServiceAvailableToElement";
+
+// Tried in order; both classes must match exactly.
+TargetRow const TargetRows[] = {
+    {"Qvox_MgmtHwComputerSystem", "Qvo_MgmtHwComputerSystemAccountOnSystem", "Qvox_MgmtHwAccount",
+     CSAccountComponent, "Target Class is MgmtHwAccount"},
+    {"Qvox_MgmtHwAccount", "Qvo_MgmtHwComputerSystemAccountOnSystem", "Qvox_MgmtHwComputerSystem",
+     CSAccountComponent, "Target Class is MgmtHwComputerSystem"},
+    {"Qvox_MgmtHwAccount", "Qvo_MgmtHwAccountServiceAffectsElement", "Qvox_MgmtHwOOBAlertService",
+     AccountAlertComponent, "Target Class is MgmtHwOOBAlert"},
+    {"Qvox_MgmtHwOOBAlertService", "Qvo_MgmtHwAccountServiceAffectsElement", "Qvox_MgmtHwAccount",
+     AccountAlertComponent, "Target Class is MgmtHwAcClass"},
+    {"Qvox_MgmtHwComputerSystem", "Qvo_MgmtHwServiceAvailableToElement", "Qvox_MgmtHwManagementService",
+     ServiceAvailableComponent, "Target Class is Qvox_MgmtHwManagementService "},
+    {"Qvox_MgmtHwManagementService", "Qvo_MgmtHwServiceAvailableToElement", "Qvox_MgmtHwComputerSystem",
+     ServiceAvailableComponent, "Target Class is Qvox_MgmtHwComputerSystem"},
+};
+
+} // namespace
+
+char const* getAssociationTargetClass(CMPIBroker const* broker, CMPIObjectPath const* source,
+                                      char const* associationClass, char const*, CMPIStatus* status)
+{
+    std::string const sourceClass = textOf(source->ft->getClassName(source, status));
+    if (associationClass == nullptr) {
+        return "";
+    }
+    for (TargetRow const& row : TargetRows) {
+        if (sourceClass == row.sourceClass && std::strcmp(associationClass, row.associationClass) == 0) {
+            brokerTrace(broker, CMPI_LEV_INFO, row.traceComponent, row.traceText);
+            return row.targetClass;
+        }
+    }
+    return "";
+}
+
+CMPIObjectPath* makeTargetObjectPath(CMPIBroker const* broker, CMPIObjectPath const* source,
+                                     char const* associationClass, char const* resultClass, CMPIStatus* status)
+{
+    char const* target = getAssociationTargetClass(broker, source, associationClass, resultClass, status);
+    if (*target == '\0') {
+        return nullptr;
+    }
+    std::string const nameSpace = textOf(source->ft->getNameSpace(source, nullptr));
+    CMPIObjectPath* path = broker->eft->newObjectPath(broker, nameSpace.c_str(), target, status);
+    if (!isUsable(path)) {
+        return nullptr;
+    }
+    path->ft->setNameSpace(path, nameSpace.c_str());
+    path->ft->setHostname(path, getSystemName().c_str());
+    return path;
+}
+
+} // namespace SPConfigComposite
+} // namespace RQ

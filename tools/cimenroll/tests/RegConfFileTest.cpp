@@ -1,0 +1,104 @@
+#include "CIMEnrollTestSupport.h"
+
+#include <Pegasus/Testing/CIMTestServer.h>
+
+#include <gtest/gtest.h>
+
+namespace Pegasus {
+namespace {
+
+const char* const hostAddrMessage = "Invalid RegConfFile. Format is \"HostAddr Endpoint-IP CertFilePath [Port]\"";
+const char* const serverAddrMessage = "Invalid RegConfFile. Format is \"ServerAddr Endpoint-IP CertFilePath [Port]\"";
+
+// File content, and the entries "server port endpoint certificate;" read from it, or the
+// message written for it.
+struct RegConfCase {
+    const char* name;
+    std::string content;
+    const char* entries;
+    const char* message;
+};
+
+class RegConfFileTest : public ::testing::TestWithParam<RegConfCase> {};
+
+TEST_P(RegConfFileTest, Reads)
+{
+    const RegConfCase& c = GetParam();
+    std::istringstream in(c.content);
+    std::ostringstream out;
+    Array<String> servers{String("kept")};
+    Array<String> ports{String("kept")};
+    Array<String> endpoints{String("kept")};
+    Array<String> certificates{String("kept")};
+    Boolean const ok = CIMEnrollCommand::readRegConf(in, out, servers, ports, endpoints, certificates);
+    std::string entries;
+    for (Uint32 i = 1; i < servers.size(); ++i) {
+        entries += servers[i].getCString().str() + " " + ports[i].getCString().str() + " " +
+                   endpoints[i].getCString().str() + " " + certificates[i].getCString().str() + ";";
+    }
+    if (c.message != nullptr) {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(out.str(), c.message);
+        EXPECT_EQ(servers.size(), 1u) << "an invalid line registers nothing of the file";
+    } else {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(entries, c.entries);
+    }
+    EXPECT_EQ(servers.size(), ports.size());
+    EXPECT_EQ(servers.size(), endpoints.size());
+    EXPECT_EQ(servers.size(), certificates.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RegConfFileTest,
+    ::testing::Values(
+        RegConfCase{"Empty", "", "", nullptr},
+        RegConfCase{"BlankAndComments", "\n   \t\n# a comment\n  \t#indented comment a b c d e\n", "", nullptr},
+        RegConfCase{"DefaultPort", "10.0.0.1 10.0.0.9 /c.pem\n", "10.0.0.1 6989 10.0.0.9 /c.pem;", nullptr},
+        RegConfCase{"PortAndWhiteSpace", "\t h\v e \f c.pem   6990 \r\n", "h 6990 e c.pem;", nullptr},
+        RegConfCase{"LastLineWithoutLineEnd", "a b c\nd e f 1", "a 6989 b c;d 1 e f;", nullptr},
+        RegConfCase{"HashInsideAToken", "a#b e c#d\n", "a#b 6989 e c#d;", nullptr},
+        RegConfCase{"PortNotValidatedHere", "a b c notaport\n", "a notaport b c;", nullptr},
+        RegConfCase{"NonAsciiIsNoSpace", "a\xc2\xa0" "b e c\n", "a\xc2\xa0" "b 6989 e c;", nullptr},
+        RegConfCase{"TwoTokens", "a b\n", nullptr, hostAddrMessage},
+        RegConfCase{"OneToken", "a\n", nullptr, hostAddrMessage},
+        RegConfCase{"FifthWord", "a b c 1 more\n", nullptr, serverAddrMessage},
+        RegConfCase{"ThirdLineInvalid", "a b c\nd e f\ng h\n", nullptr, hostAddrMessage},
+        RegConfCase{"InvalidThenValid", "a b c 1 2\nd e f\n", nullptr, serverAddrMessage}),
+    [](const ::testing::TestParamInfo<RegConfCase>& info) { return std::string(info.param.name); });
+
+TEST(RegConfFile, AFileThatCannotBeOpenedEndsTheRunWithItsMessage)
+{
+    CIMTestServer server;
+    server.useAsLocalServer();
+    TestFolder folder;
+    std::string const missing = folder.path("missing.conf");
+    EnrollRun const run = runEnroll({"-f", missing});
+    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_EQ(run.out, "Failed to open RegConfFile : " + missing);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(RegConfFile, AnInvalidLineRegistersNothingAndAnEmptyFileSucceeds)
+{
+    CIMTestServer server;
+    server.useAsLocalServer();
+    TestFolder folder;
+    std::string const invalid = folder.write("invalid.conf", "10.0.0.1 10.0.0.9 c.pem\n10.0.0.2 10.0.0.9 c.pem\nx\n");
+    EnrollRun const run = runEnroll({"-f", invalid});
+    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_EQ(run.out, hostAddrMessage);
+    // The connection is made before the file is read.
+    EXPECT_EQ(server.allRequests().size(), 1u);
+    EXPECT_TRUE(server.requests().empty());
+
+    EnrollRun const empty = runEnroll({"-f", folder.write("empty.conf", "")});
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_EQ(empty.out, "\n");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace
+} // namespace Pegasus
