@@ -3,6 +3,7 @@
 # QvoLMR_RawSMBIOSTable instance (from this machine's SMBIOS table where it can be read, else from
 # the shipped sample server table), then one instance fetched by its Handle. Then the
 # service-processor configuration providers over a sample tree (see the end of this script).
+# Then the record log provider: every Windows_RecordLog and Windows_LogEntry of the sample event logs.
 #   scripts/run.sh [--format xml]
 # Then, with the identification light provider over the sample tree and its upstream instances:
 # lists the lights and calls SetAlarmState on the first, showing the light's state before and after.
@@ -44,6 +45,23 @@ fi
 echo "== get-instance QvoLMR_RawSMBIOSTable Handle=$handle"
 "${host[@]}" get-instance QvoLMR_RawSMBIOSTable "Handle=$handle"
 
+# Record logs (cmpirecordlog): the event logs of the sample registry
+# (providers/recordlog/data/sample-eventlog.json, read by the Windows API stand-in), their log files
+# made here at the sizes the MaxNumberOfRecords estimate reads, and log entries served to the
+# provider's up-calls as fixtures of the CIM host.
+cmake --build --preset release -j "$jobs" --target cmpirecordlog recordlog_sample >/dev/null
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+truncate -s 1118208 "$logs/Application.evt"
+truncate -s 69632 "$logs/System.evt"
+truncate -s 4096 "$logs/Hardware.evt"
+export QV_EVENTLOG_DIR="$logs" QV_EVENTLOG_SETUP="$PWD/providers/recordlog/data/sample-eventlog.json"
+recordlog=("$bin" --classes build/release/classes/recordlog-sample.json
+  --provider "CompositeRecordLogProvider=build/release/lib/libcmpirecordlog.so" --namespace root/qvorq "$@")
+for class in Windows_RecordLog Windows_LogEntry; do
+  echo "== enumerate-instances $class"
+  "${recordlog[@]}" enumerate-instances "$class"
+done
 # ---- Service-processor configuration (cmpispcfg) ---------------------------------------------
 # Over the sample tree (the service processor, three accounts, an alert configuration) and two
 # fixture computer systems: the accounts, the alert service and the management service, one

@@ -250,6 +250,13 @@ void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::ui
     instance->ft->setProperty(instance, property.name, &value, CMPI_uint16);
 }
 
+void setProperty(CMPIInstance* instance, Property<CMPI_uint64> property, std::uint64_t number)
+{
+    CMPIValue value;
+    value.uint64 = number;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_uint64);
+}
+
 void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::uint32_t number)
 {
     CMPIValue value;
@@ -324,6 +331,27 @@ bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_ui
     CMPIValue value;
     value.array = array;
     instance->ft->setProperty(instance, property.name, &value, CMPI_uint8A);
+    return true;
+}
+
+bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_uint16A> property,
+              std::vector<std::uint16_t> const& values, CMPIStatus* status)
+{
+    CMPICount const count = static_cast<CMPICount>(values.size());
+    CMPIArray* array = broker->eft->newArray(broker, count, CMPI_uint16, status);
+    if (!isUsable(array)) {
+        return false;
+    }
+    for (CMPICount i = 0; i < count; ++i) {
+        CMPIValue element;
+        element.uint16 = values[i];
+        if (array->ft->setElementAt(array, i, &element, CMPI_uint16).rc != CMPI_RC_OK) {
+            break;
+        }
+    }
+    CMPIValue value;
+    value.array = array;
+    instance->ft->setProperty(instance, property.name, &value, CMPI_uint16A);
     return true;
 }
 

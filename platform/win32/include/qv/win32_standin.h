@@ -42,4 +42,7 @@ typedef enum _COMPUTER_NAME_FORMAT {
 // and the answer is FALSE. Answered from the host name (the domain part for the DNS domain).
 BOOL GetComputerNameExA(COMPUTER_NAME_FORMAT format, LPSTR buffer, DWORD* size);
 
+// Registry, event logs and files.
+#include <qv/win32_eventlog_standin.h>
+
 #endif

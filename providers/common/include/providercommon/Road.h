@@ -139,6 +139,7 @@ std::string cimText(std::string const& text);
 // Typed setters of a declared property (ClassDeclaration.h); the CMPI type comes from the class.
 void setProperty(CMPIInstance* instance, Property<CMPI_string> property, std::string const& text);
 void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::uint16_t number);
+void setProperty(CMPIInstance* instance, Property<CMPI_uint64> property, std::uint64_t number);
 void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::uint32_t number);
 // A reference property: the path it refers to.
 void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, CMPIObjectPath const* path);
@@ -156,6 +157,9 @@ bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_st
               std::vector<std::string> const& texts, CMPIStatus* status);
 bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_uint8A> property,
               std::vector<unsigned> const& values, CMPIStatus* status);
+// A uint16 array property of the values, set in order up to the first element the array refuses.
+bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_uint16A> property,
+              std::vector<std::uint16_t> const& values, CMPIStatus* status);
 
 // Enumerate instance names from the instances built: for each usable instance its object path with
 // the namespace and host given, handed to the result.

@@ -1,0 +1,196 @@
+// The instance and method interfaces of CompositeRecordLogProvider: Windows_RecordLog,
+// Windows_LogEntry, Windows_UseOfLog and Windows_LogManagesRecord, and the methods of
+// Windows_RecordLog, forwarded to QvoRQ_RecordLog.
+#include "RecordLogObjectFactory.h"
+
+#include <cmpirecordlog/Classes.h>
+#include <provcommon/ProvCommon.h>
+#include <providercommon/Road.h>
+#include <providercommon/Trace.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+RQ_DEFINE_PROVIDER(CompositeRecordLogProvider)
+
+namespace RQ {
+namespace RecordLogComposite {
+
+namespace {
+
+constexpr char kFile[] = "RecordLogProvider";
+constexpr char kCollectFailedText[] = "getAllRecordLogCMPIInstances Failed";
+constexpr char kMethodFailedText[] = "Execute Method Failed";
+constexpr char kForwardNamespace[] = "root/qvose";
+
+// The fixed log lines of an interface function (RQ::TraceLines): entry and exit, the VARIABLE of
+// the class name, and where it gives up when the collection fails.
+struct RequestLines : TraceLines {
+    int className;
+    int failed;
+    int failedExit;
+};
+constexpr RequestLines kEnumInstancesLines{{64, 97}, 72, 83, 85};
+constexpr RequestLines kEnumInstanceNamesLines{{118, 166}, 126, 137, 139};
+struct GetInstanceLines : RequestLines {
+    int keyMissing;
+};
+constexpr GetInstanceLines kGetInstanceLines{{{188, 251}, 212, 223, 225}, 202};
+constexpr TraceLines kInvokeMethodLines{270, 318};
+
+std::string classNameOf(CMPIObjectPath const* path)
+{
+    return textOf(path->ft->getClassName(path, nullptr));
+}
+
+// The collection of one request, after the VARIABLE of its class name. False when it gives up:
+// then `status` is the failure (the reader's exception text, or a class not served), the failure
+// is traced, the exit traced at the failure line, and no completion is signalled.
+bool collect(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPath const* path,
+             char const** properties, InterfaceTrace& trace, RequestLines const& lines,
+             CompositeRecordLogObjectFactory const& factory, std::vector<CMPIInstance*>& instances,
+             CMPIStatus& status)
+{
+    std::string const className = classNameOf(path);
+    traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "classname", className);
+    std::string failure;
+    try {
+        if (factory.getAllRecordLogCMPIInstances(broker, context, path, className, properties, instances, &status) !=
+            0) {
+            failure = "Class " + className + " is not served by " + RecordLogTraceComponent;
+        }
+    } catch (std::exception const& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = kCollectFailedText;
+    }
+    if (failure.empty()) {
+        return true;
+    }
+    status = statusWithMessage(broker, CMPI_RC_ERR_FAILED, failure.c_str());
+    trace.message(lines.failed, kCollectFailedText, TraceLevelFailure);
+    trace.exitAt(lines.failedExit);
+    return false;
+}
+
+} // namespace
+
+CMPIStatus LinuxRecordLog_EnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
+                                        CMPIObjectPath const* path, char const** properties)
+{
+    InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_EnumInstances",
+                         kEnumInstancesLines);
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
+    CompositeRecordLogObjectFactory const factory;
+    std::vector<CMPIInstance*> instances;
+    if (!collect(broker, context, path, properties, trace, kEnumInstancesLines, factory, instances, status)) {
+        return status;
+    }
+    for (CMPIInstance* instance : instances) {
+        if (isUsable(instance)) {
+            result->ft->returnInstance(result, instance);
+        }
+    }
+    result->ft->returnDone(result);
+    return status;
+}
+
+CMPIStatus LinuxRecordLog_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
+                                            CMPIObjectPath const* path)
+{
+    InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_EnumInstanceNames",
+                         kEnumInstanceNamesLines);
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
+    CompositeRecordLogObjectFactory const factory;
+    std::vector<CMPIInstance*> instances;
+    if (!collect(broker, context, path, nullptr, trace, kEnumInstanceNamesLines, factory, instances, status)) {
+        return status;
+    }
+    returnInstanceNames(result, instances, textOf(path->ft->getNameSpace(path, nullptr)), factory.dnsHostName(),
+                        nullptr);
+    result->ft->returnDone(result);
+    return status;
+}
+
+CMPIStatus LinuxRecordLog_GetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
+                                      CMPIObjectPath const* path, char const** properties)
+{
+    InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_GetInstance",
+                         kGetInstanceLines);
+    CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
+    if (!requestHasKeys(path)) {
+        return rejectKeylessRequest(broker, RecordLogTraceComponent, CMPI_LEV_INFO, result, [&] {
+            trace.message(kGetInstanceLines.keyMissing, KeyMissingText, TraceLevelFailure);
+        });
+    }
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    CompositeRecordLogObjectFactory const factory;
+    std::vector<CMPIInstance*> instances;
+    if (!collect(broker, context, path, properties, trace, kGetInstanceLines, factory, instances, status)) {
+        return status;
+    }
+    bool const association = CompositeRecordLogObjectFactory::isAssociationClass(classNameOf(path));
+    for (CMPIInstance* instance : instances) {
+        if (!isUsable(instance)) {
+            continue;
+        }
+        CMPIObjectPath* candidate = instance->ft->getObjectPath(instance, nullptr);
+        if (isUsable(candidate) && isObjPathsEqual(path, candidate, association)) {
+            result->ft->returnInstance(result, instance);
+            break;
+        }
+    }
+    result->ft->returnDone(result);
+    return status;
+}
+
+CMPIStatus LinuxRecordLog_InvokeMethod(CMPIMethodMI*, CMPIContext const* context, CMPIResult const* result,
+                                       CMPIObjectPath const* path, char const* method, CMPIArgs const* in,
+                                       CMPIArgs* out)
+{
+    InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_InvokeMethod",
+                         kInvokeMethodLines);
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
+    CMPIData returned{};
+    returned.type = CMPI_null;
+    returned.state = CMPI_nullValue;
+    if (CompositeRecordLogObjectFactory::isRecordLogClass(classNameOf(path))) {
+        using Upstream = Classes::QvoRQ_RecordLog;
+        CMPIObjectPath* forward = broker->eft->newObjectPath(broker, kForwardNamespace, Upstream::ClassName, &status);
+        if (isUsable(forward)) {
+            CMPIData const key = path->ft->getKey(path, Classes::Windows_RecordLog::InstanceID.name, nullptr);
+            if ((key.state & CMPI_nullValue) == 0 && key.type == CMPI_string && isUsable(key.value.string)) {
+                forward->ft->addKey(forward, Upstream::InstanceID.name, &key.value, CMPI_string);
+            }
+            returned = broker->bft->invokeMethod(broker, context, forward, method, in, out, &status);
+        }
+        if (status.rc != CMPI_RC_OK) {
+            status = statusWithMessage(broker, CMPI_RC_ERR_FAILED, kMethodFailedText);
+        } else if (isUsable(forward)) {
+            forward->ft->release(forward);
+        }
+    }
+    if (status.rc == CMPI_RC_OK && (returned.state & CMPI_nullValue) == 0 && returned.type != CMPI_null) {
+        // The forwarded method's own return value.
+        result->ft->returnData(result, &returned.value, returned.type);
+    } else {
+        CMPIValue code;
+        code.uint32 = static_cast<CMPIUint32>(status.rc);
+        result->ft->returnData(result, &code, CMPI_uint32);
+    }
+    result->ft->returnDone(result);
+    return status;
+}
+
+} // namespace RecordLogComposite
+} // namespace RQ
+
+RQ_INSTANCE_MI(CompositeRecordLogProvider,
+               RQ::Instance::EnumInstanceNames{RQ::RecordLogComposite::LinuxRecordLog_EnumInstanceNames},
+               RQ::Instance::EnumInstances{RQ::RecordLogComposite::LinuxRecordLog_EnumInstances},
+               RQ::Instance::GetInstance{RQ::RecordLogComposite::LinuxRecordLog_GetInstance})
+RQ_METHOD_MI(CompositeRecordLogProvider, RQ::Method::InvokeMethod{RQ::RecordLogComposite::LinuxRecordLog_InvokeMethod})

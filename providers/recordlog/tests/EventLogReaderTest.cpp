@@ -1,0 +1,177 @@
+// The reader's walk over the event-log services key of the Linux stand-in, whose event logs hold
+// the record counts the test sets.
+#include "../EventLogReader.h"
+#include "RegistryFixture.h"
+
+#include <providercommon/Exceptions.h>
+#include <qv/testing/EventLogStandin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace standin = qv::win32::testing;
+using recordlogtest::TestKey;
+using recordlogtest::dnsHostName;
+
+constexpr char kServices[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog";
+
+struct Walked {
+    std::string instanceId;
+    std::string logName;
+    std::uint64_t records = 0;
+};
+
+// Every log the reader yields, with `handles()` while each is current.
+template <typename Count>
+std::vector<Walked> walk(RQ::EventLogReader& reader, Count handles, std::vector<std::size_t>& handlesWhileCurrent)
+{
+    std::vector<Walked> logs;
+    while (reader.nextLog()) {
+        Walked w;
+        EXPECT_TRUE(reader.getInstanceID(w.instanceId));
+        EXPECT_TRUE(reader.getLogName(w.logName));
+        EXPECT_TRUE(reader.getCurrentNumberOfRecords(w.records));
+        handlesWhileCurrent.push_back(handles());
+        logs.push_back(w);
+        reader.closeCurrentLog();
+    }
+    return logs;
+}
+
+class EventLogReaderWalk : public ::testing::Test {
+protected:
+    void SetUp() override { standin::resetEventLogStandin(); }
+    void TearDown() override
+    {
+        logs.clear();
+        EXPECT_EQ(standin::openHandleCount(), 0u);
+        standin::resetEventLogStandin();
+    }
+
+    // A subkey of the services key, kept for the test.
+    void addLogKey(std::string const& name)
+    {
+        logs.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\" + name));
+    }
+
+    // Handles open apart from the test's own keys.
+    std::size_t handles() const { return standin::openHandleCount() - logs.size(); }
+
+    std::vector<std::unique_ptr<TestKey>> logs;
+};
+
+TEST_F(EventLogReaderWalk, YieldsOnlyLogsThatOpenAndHoldRecords)
+{
+    std::string const name63(63, 'L');
+    std::string const name64(64, 'M');
+    for (std::string const& name : {std::string("System"), std::string("application"), std::string("Empty"),
+                                    std::string("Shut"), std::string("Uncounted"), std::string("NoEventLog"),
+                                    name63, name64}) {
+        addLogKey(name);
+    }
+    standin::setEventLog("Application", 2000);  // names compare without case
+    standin::setEventLog("System", 7);
+    standin::setEventLog("Empty", 0);
+    standin::setEventLog("Shut", 5, false);
+    standin::setEventLog("Uncounted", 5, true, false);
+    standin::setEventLog(name63, 1);
+    standin::setEventLog(name64, 1);
+
+    std::vector<std::size_t> handles;
+    {
+        RQ::EventLogReader reader;
+        std::vector<Walked> const walked = walk(reader, [this] { return this->handles(); }, handles);
+        ASSERT_EQ(walked.size(), 3u);
+        // Subkeys in the registry's order (names without case): application, L..., System.
+        EXPECT_EQ(walked[0].logName, "application");
+        EXPECT_EQ(walked[0].records, 2000u);
+        EXPECT_EQ(walked[1].logName, name63);
+        EXPECT_EQ(walked[2].logName, "System");
+        EXPECT_EQ(walked[2].instanceId, "System@" + dnsHostName());
+        EXPECT_EQ(walked[2].records, 7u);
+        EXPECT_FALSE(reader.nextLog());
+        EXPECT_EQ(this->handles(), 1u);  // the services key only
+    }
+    // The services key, the log's key and its event log while a log is current.
+    EXPECT_EQ(handles, (std::vector<std::size_t>{3, 3, 3}));
+}
+
+TEST_F(EventLogReaderWalk, WithoutCloseCurrentLogExaminesTheSameLogAgain)
+{
+    addLogKey("Application");
+    addLogKey("System");
+    standin::setEventLog("Application", 3);
+    standin::setEventLog("System", 4);
+    RQ::EventLogReader reader;
+    std::string name;
+    ASSERT_TRUE(reader.nextLog());
+    ASSERT_TRUE(reader.nextLog());
+    reader.getLogName(name);
+    EXPECT_EQ(name, "Application");
+    EXPECT_EQ(handles(), 3u);
+}
+
+TEST_F(EventLogReaderWalk, ALogStillCurrentIsClosedWithTheReader)
+{
+    addLogKey("Application");
+    standin::setEventLog("Application", 3);
+    {
+        RQ::EventLogReader reader;
+        ASSERT_TRUE(reader.nextLog());
+    }
+    EXPECT_EQ(handles(), 0u);
+}
+
+TEST_F(EventLogReaderWalk, GettersReadTheCurrentLogsKey)
+{
+    addLogKey("Application");
+    standin::setEventLog("Application", 2000);
+    logs.back()->setDword("Retention", 0xFFFFFFFFu);
+    logs.back()->setDword("MaxSize", 20971520);
+    logs.back()->setText("File", "/nonexistent/qv/application.evt");
+
+    RQ::EventLogReader reader;
+    ASSERT_TRUE(reader.nextLog());
+    std::uint16_t policy = 0;
+    std::uint64_t maxRecords = 99;
+    EXPECT_TRUE(reader.getOverwritePolicy(policy));
+    EXPECT_EQ(policy, 7);
+    EXPECT_TRUE(reader.getMaxNumberOfRecords(maxRecords));
+    EXPECT_EQ(maxRecords, 0u);
+    std::uint16_t health = 0;
+    std::vector<std::uint16_t> status{9};
+    EXPECT_TRUE(reader.getHealthState(health));
+    EXPECT_EQ(health, 5);
+    EXPECT_TRUE(reader.getOperationalStatus(status));
+    EXPECT_EQ(status, (std::vector<std::uint16_t>{9, 2}));
+    std::string caption = "untouched";
+    EXPECT_FALSE(reader.propertyNotAvailable(caption));
+    EXPECT_EQ(caption, "untouched");
+    EXPECT_EQ(handles(), 3u);
+}
+
+TEST_F(EventLogReaderWalk, ConstructorThrowsWithoutTheServicesKeyOrItsSubkeys)
+{
+    for (bool makeKey : {false, true}) {
+        std::unique_ptr<TestKey> services;
+        if (makeKey) {
+            services = std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, kServices);
+        }
+        std::size_t const before = standin::openHandleCount();
+        try {
+            RQ::EventLogReader reader;
+            ADD_FAILURE() << "no exception, services key made: " << makeKey;
+        } catch (std::exception const& e) {
+            EXPECT_STREQ(e.what(), "Could not access Record Log");
+            EXPECT_NE(dynamic_cast<RQ::InstrumentationException const*>(&e), nullptr);
+        }
+        EXPECT_EQ(standin::openHandleCount(), before);
+    }
+}
+
+} // namespace

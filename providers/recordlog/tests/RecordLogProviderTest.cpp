@@ -1,0 +1,448 @@
+// cmpirecordlog loaded by the CIM host through its factory exports, over event logs the test sets
+// up in the registry stand-in and QvoRQ_ instances given to the host as fixtures; assertions on
+// what comes back through the broker, the broker traces, the log events and the handles left open.
+#include "RegistryFixture.h"
+
+#include <cimhost/testing/HostTesting.h>
+#include <ktlogger/LogCapture.h>
+#include <providercommon/testing/LogEvents.h>
+#include <qv/testing/EventLogStandin.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cimhost::InstanceData;
+using cimhost::NamedValue;
+using cimhost::ObjectPathData;
+using cimhost::Response;
+using cimhost::Value;
+using cimhost::testing::classPath;
+using cimhost::testing::Fault;
+using cimhost::testing::HostProbe;
+using recordlogtest::TempFolder;
+using recordlogtest::TestKey;
+using recordlogtest::dnsHostName;
+namespace standin = qv::win32::testing;
+
+constexpr char kNs[] = "root/cimv2";
+constexpr char kUpstreamNs[] = "root/qvose";
+constexpr char kServices[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog";
+constexpr char kTraceComponent[] = "CompositeRecordLogProvider";
+constexpr char kReturningText[] = "***Returning One RecorLog instance***";
+
+std::vector<std::string> propertyNames(InstanceData const& instance)
+{
+    std::vector<std::string> names;
+    for (NamedValue const& p : instance.properties) {
+        names.push_back(p.name);
+    }
+    return names;
+}
+
+std::string text(InstanceData const& instance, char const* property)
+{
+    Value const* value = instance.property(property);
+    return value != nullptr ? valueText(*value) : "<unset>";
+}
+
+unsigned tracesOf(HostProbe const& probe, int level, std::string const& textWanted)
+{
+    unsigned count = 0;
+    for (auto const& t : probe.traces()) {
+        count += t.level == level && t.component == kTraceComponent && t.text == textWanted ? 1 : 0;
+    }
+    return count;
+}
+
+ObjectPathData upstreamLog(std::string const& id)
+{
+    return classPath(kUpstreamNs, "QvoRQ_RecordLog", {{"InstanceID", Value::ofString(id)}});
+}
+
+ObjectPathData upstreamEntry(std::string const& id)
+{
+    return classPath(kUpstreamNs, "QvoRQ_LogEntry",
+                     {{"InstanceID", Value::ofString(id)}, {"LogInstanceID", Value::ofString("System@" + dnsHostName())},
+                      {"LogName", Value::ofString("System")}, {"RecordID", Value::ofString(id)}});
+}
+
+class RecordLogProvider : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        standin::resetEventLogStandin();
+        host.loadClasses(RECORDLOG_CLASSES);
+        host.loadProvider("CompositeRecordLogProvider", RECORDLOG_PROVIDER);
+        host.loadProvider("UpstreamRecordLog", RECORDLOG_UPSTREAM);
+        host.serveClass("QvoRQ_RecordLog", "UpstreamRecordLog");
+    }
+    void TearDown() override
+    {
+        keys.clear();
+        EXPECT_EQ(standin::openHandleCount(), 0u) << "a registry key, event log or file was left open";
+        standin::resetEventLogStandin();
+    }
+
+    // A log's key below the services key, with its event log holding `records`.
+    TestKey& addLog(std::string const& name, DWORD records)
+    {
+        keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\" + name));
+        standin::setEventLog(name, records);
+        return *keys.back();
+    }
+
+    // Application (2000 records, 20 MiB maximum, a file of 1092 KiB, kept forever), Empty (no
+    // records), Security (300000 records, the same sizes, Retention 604800), Shut (cannot be
+    // opened).
+    void addServerLogs()
+    {
+        std::string const file = folder.file("app.evt", 1118208);
+        TestKey& application = addLog("Application", 2000);
+        application.setDword("MaxSize", 20971520);
+        application.setDword("Retention", 0xFFFFFFFFu);
+        application.setText("File", file);
+        addLog("Empty", 0);
+        TestKey& security = addLog("Security", 300000);
+        security.setDword("MaxSize", 20971520);
+        security.setDword("Retention", 604800);
+        security.setText("File", file);
+        addLog("Shut", 9);
+        standin::setEventLog("Shut", 9, false);
+    }
+
+    void addEntryFixtures()
+    {
+        for (char const* id : {"1", "2"}) {
+            InstanceData entry;
+            entry.path = upstreamEntry(id);
+            entry.properties = entry.path.keys;
+            entry.properties.push_back({"RecordData", Value::ofString(std::string("data ") + id)});
+            entry.properties.push_back({"RecordFormat", Value::ofString("string")});
+            entry.properties.push_back({"ElementName", Value::ofString("System record")});
+            entry.properties.push_back({"CreationTimestamp", Value::ofDateTime({1700000000000000ull, false, 60})});
+            host.addFixture(entry);
+        }
+    }
+
+    void addAssociationFixtures()
+    {
+        InstanceData use;
+        use.path = classPath(kUpstreamNs, "QvoRQ_UseOfLog",
+                             {{"Antecedent", Value::ofRef(upstreamLog("System"))},
+                              {"Dependent", Value::ofRef(classPath(kUpstreamNs, "QvoRQ_Server",
+                                                                   {{"Name", Value::ofString("srv")}}))}});
+        use.properties = use.path.keys;
+        host.addFixture(use);
+        InstanceData manages;
+        manages.path = classPath(kUpstreamNs, "QvoRQ_LogManagesRecord",
+                                 {{"Log", Value::ofRef(upstreamLog("System"))},
+                                  {"Record", Value::ofRef(upstreamEntry("1"))}});
+        manages.properties = manages.path.keys;
+        host.addFixture(manages);
+    }
+
+    TempFolder folder{"provider"};
+    std::vector<std::unique_ptr<TestKey>> keys;
+    cimhost::CimHost host;
+    HostProbe probe{host};
+    KTLog::testing::LogCapture log;
+};
+
+TEST_F(RecordLogProvider, ServesEveryLogThatHoldsRecords)
+{
+    addServerLogs();
+    Response const r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(r.instances.size(), 2u);
+    EXPECT_EQ(r.doneCount, 1u);
+    InstanceData const& application = r.instances[0];
+    EXPECT_EQ(propertyNames(application),
+              (std::vector<std::string>{"HealthState", "InstanceID", "ElementName", "Name", "OverwritePolicy",
+                                        "MaxNumberOfRecords", "CurrentNumberOfRecords", "OperationalStatus"}));
+    EXPECT_EQ(text(application, "InstanceID"), "Application@" + dnsHostName());
+    EXPECT_EQ(text(application, "ElementName"), "Application");
+    EXPECT_EQ(text(application, "Name"), "Application");
+    EXPECT_EQ(text(application, "HealthState"), "5");
+    EXPECT_EQ(text(application, "OverwritePolicy"), "7");
+    EXPECT_EQ(text(application, "MaxNumberOfRecords"), "37509");
+    EXPECT_EQ(text(application, "CurrentNumberOfRecords"), "2000");
+    EXPECT_EQ(text(application, "OperationalStatus"), "{2}");
+    EXPECT_EQ(application.property("MaxNumberOfRecords")->type, CMPI_uint64);
+    EXPECT_EQ(application.path.host, dnsHostName());
+    EXPECT_EQ(application.path.nameSpace, kNs);
+
+    InstanceData const& security = r.instances[1];
+    EXPECT_EQ(text(security, "InstanceID"), "Security@" + dnsHostName());
+    EXPECT_EQ(text(security, "OverwritePolicy"), "0");
+    // 300000 x 20480 / 1092, without the product losing its high bits.
+    EXPECT_EQ(text(security, "MaxNumberOfRecords"), "5626373");
+    EXPECT_EQ(tracesOf(probe, CMPI_LEV_INFO, kReturningText), 2u);
+}
+
+TEST_F(RecordLogProvider, LogsWithoutSizesLeaveTheirPropertiesUnset)
+{
+    TestKey& bare = addLog("Bare", 4);
+    bare.setText("File", folder.file("small.evt", 1023));
+    bare.setDword("MaxSize", 4096);
+    Response const r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
+    ASSERT_EQ(r.instances.size(), 1u);
+    EXPECT_EQ(r.instances[0].property("OverwritePolicy"), nullptr);
+    EXPECT_EQ(r.instances[0].property("MaxNumberOfRecords"), nullptr);
+}
+
+TEST_F(RecordLogProvider, InstanceNamesCarryTheRequestNamespaceAndTheDnsHostName)
+{
+    addServerLogs();
+    // Class names are served without regard to case.
+    Response const r = host.enumerateInstanceNames(classPath(kNs, "windows_recordlog"));
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(r.names.size(), 2u);
+    EXPECT_EQ(r.names[0].toString(),
+              "//" + dnsHostName() + "/root/cimv2:Windows_RecordLog.InstanceID=\"Application@" + dnsHostName() + "\"");
+    EXPECT_EQ(r.doneCount, 1u);
+}
+
+TEST_F(RecordLogProvider, UnreadableEventLogRegistryFailsTheRequest)
+{
+    TestKey services(HKEY_LOCAL_MACHINE, kServices);  // no subkeys
+    for (Response const& r : {host.enumerateInstances(classPath(kNs, "Windows_RecordLog")),
+                              host.enumerateInstanceNames(classPath(kNs, "Windows_RecordLog")),
+                              host.getInstance(classPath(kNs, "Windows_RecordLog",
+                                                         {{"InstanceID", Value::ofString("System@x")}}))}) {
+        EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
+        EXPECT_EQ(r.message, "Could not access Record Log");
+        EXPECT_EQ(r.doneCount, 0u);
+        EXPECT_TRUE(r.instances.empty());
+    }
+}
+
+TEST_F(RecordLogProvider, ALogWhoseInstanceCannotBeBuiltIsPassedOver)
+{
+    addServerLogs();
+    probe.failNth(Fault::NewInstance, 1);
+    Response const r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(r.instances.size(), 1u);
+    EXPECT_EQ(text(r.instances[0], "ElementName"), "Security");
+}
+
+struct UpCallCase {
+    char const* served;
+    char const* upstream;
+    std::vector<std::string> properties;
+};
+
+class UpCallClasses : public RecordLogProvider, public ::testing::WithParamInterface<UpCallCase> {};
+
+TEST_P(UpCallClasses, CopyTheirUpstreamInstances)
+{
+    addEntryFixtures();
+    addAssociationFixtures();
+    UpCallCase const& c = GetParam();
+    Response const r = host.enumerateInstances(classPath(kNs, c.served));
+    ASSERT_TRUE(r.ok()) << r.message;
+    std::vector<InstanceData> upstream = host.enumerateInstances(classPath(kUpstreamNs, c.upstream)).instances;
+    ASSERT_FALSE(upstream.empty());
+    ASSERT_EQ(r.instances.size(), upstream.size());
+    for (std::size_t i = 0; i < upstream.size(); ++i) {
+        EXPECT_EQ(r.instances[i].path.className, c.served);
+        EXPECT_EQ(r.instances[i].path.nameSpace, kNs);
+        EXPECT_EQ(r.instances[i].path.host, dnsHostName());
+        EXPECT_EQ(propertyNames(r.instances[i]), c.properties);
+        for (std::string const& name : c.properties) {
+            EXPECT_EQ(text(r.instances[i], name.c_str()), text(upstream[i], name.c_str())) << name;
+        }
+    }
+    EXPECT_EQ(tracesOf(probe, CMPI_LEV_INFO, kReturningText), upstream.size());
+
+    // An up-call that fails serves nothing and hands back the broker's status, completed.
+    probe.failNth(Fault::EnumerateInstances, 1);
+    Response const failed = host.enumerateInstances(classPath(kNs, c.served));
+    EXPECT_EQ(failed.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(failed.message, "injected failure");
+    EXPECT_TRUE(failed.instances.empty());
+    EXPECT_EQ(failed.doneCount, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpCallClasses,
+    ::testing::Values(UpCallCase{"Windows_LogEntry", "QvoRQ_LogEntry",
+                                 {"InstanceID", "LogInstanceID", "LogName", "RecordID", "RecordData", "RecordFormat",
+                                  "ElementName", "CreationTimestamp"}},
+                      UpCallCase{"Windows_UseOfLog", "QvoRQ_UseOfLog", {"Antecedent", "Dependent"}},
+                      UpCallCase{"Windows_LogManagesRecord", "QvoRQ_LogManagesRecord", {"Log", "Record"}}),
+    [](auto const& info) { return std::string(info.param.served); });
+
+TEST_F(RecordLogProvider, AClassNotServedFails)
+{
+    cimhost::ClassDef other;
+    other.name = "Windows_Other";
+    other.properties.push_back({"Name", CMPI_string, true});
+    host.classes().add(other);
+    host.serveClass("Windows_Other", "CompositeRecordLogProvider");
+    Response const r = host.enumerateInstances(classPath(kNs, "Windows_Other"));
+    EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(r.doneCount, 0u);
+    EXPECT_EQ(tracesOf(probe, CMPI_LEV_WARNING, "***No instance found***"), 1u);
+}
+
+struct GetCase {
+    char const* name;
+    char const* className;
+    bool found;
+};
+
+class GetInstance : public RecordLogProvider, public ::testing::WithParamInterface<GetCase> {};
+
+TEST_P(GetInstance, FindsTheInstanceTheRequestNames)
+{
+    addServerLogs();
+    addEntryFixtures();
+    addAssociationFixtures();
+    GetCase const& c = GetParam();
+    // The request path of the first instance served, or of none.
+    std::vector<ObjectPathData> names = host.enumerateInstanceNames(classPath(kNs, c.className)).names;
+    ASSERT_FALSE(names.empty());
+    ObjectPathData request = names.back();
+    request.host.clear();
+    if (!c.found) {
+        Value& first = request.keys.front().value;
+        first = first.type == CMPI_ref ? Value::ofRef(upstreamLog("Nowhere")) : Value::ofString("nowhere");
+    }
+    // A property list that leaves out the keys.
+    Response const r = host.getInstance(request, std::vector<std::string>{"ElementName"});
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.doneCount, 1u);
+    ASSERT_EQ(r.instances.size(), c.found ? 1u : 0u);
+    if (c.found) {
+        EXPECT_EQ(r.instances[0].path, names.back());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GetInstance,
+                         ::testing::Values(GetCase{"RecordLog", "Windows_RecordLog", true},
+                                           GetCase{"RecordLogMissing", "Windows_RecordLog", false},
+                                           GetCase{"LogEntry", "Windows_LogEntry", true},
+                                           GetCase{"LogEntryMissing", "Windows_LogEntry", false},
+                                           GetCase{"UseOfLog", "Windows_UseOfLog", true},
+                                           GetCase{"UseOfLogMissing", "Windows_UseOfLog", false},
+                                           GetCase{"LogManagesRecord", "Windows_LogManagesRecord", true}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST_F(RecordLogProvider, GetWithoutKeysFails)
+{
+    Response const r = host.getInstance(classPath(kNs, "Windows_RecordLog"));
+    EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(r.message, "At least one key should be passed");
+    EXPECT_EQ(r.doneCount, 1u);
+    EXPECT_EQ(tracesOf(probe, CMPI_LEV_INFO, "At least one key should be passed"), 1u);
+}
+
+TEST_F(RecordLogProvider, RecordLogMethodsAreForwardedWithTheirOutArgumentsAndReturnValue)
+{
+    ObjectPathData const log =
+        classPath(kNs, "Windows_RecordLog", {{"InstanceID", Value::ofString("System@" + dnsHostName())}});
+    Response const r = host.invokeMethod(log, "ClearLog", {{"Records", Value::ofUint32(7)}});
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(r.data.size(), 1u);
+    EXPECT_EQ(valueText(r.data[0]), "1007");
+    ASSERT_NE(findNamed(r.outArgs, "Cleared"), nullptr);
+    EXPECT_EQ(findNamed(r.outArgs, "Cleared")->value.text, "System@" + dnsHostName());
+    EXPECT_EQ(r.doneCount, 1u);
+
+    Response const refused = host.invokeMethod(log, "Refuse", {});
+    EXPECT_EQ(refused.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(refused.message, "Execute Method Failed");
+    ASSERT_EQ(refused.data.size(), 1u);
+    EXPECT_EQ(valueText(refused.data[0]), "1");
+    EXPECT_EQ(refused.doneCount, 1u);
+}
+
+TEST_F(RecordLogProvider, MethodsOfOtherClassesAreNotForwarded)
+{
+    ObjectPathData const entry = classPath(kNs, "Windows_LogEntry", {{"InstanceID", Value::ofString("1")}});
+    Response const r = host.invokeMethod(entry, "ClearLog", {});
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(r.data.size(), 1u);
+    EXPECT_EQ(valueText(r.data[0]), "0");
+    EXPECT_EQ(probe.calls(Fault::InvokeMethod), 0u);
+}
+
+// Every log event of a request, in order.
+namespace events = RQ::testing;
+
+constexpr char kProviderFile[] = "RecordLogProvider";
+constexpr char kFactoryFile[] = "RecordLogObjectFactory";
+constexpr char kCollect[] = "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances";
+constexpr char kEnumInstances[] = "RQ::RecordLogComposite::LinuxRecordLog_EnumInstances";
+constexpr char kGetInstance[] = "RQ::RecordLogComposite::LinuxRecordLog_GetInstance";
+constexpr char kBuildEntry[] = "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance";
+
+struct LogCase {
+    char const* name;
+    std::function<Response(RecordLogProvider&)> request;
+    events::Events expected;
+};
+
+class RequestLogEvents : public RecordLogProvider, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(RequestLogEvents, AreTheFixedTracesOfTheRequest)
+{
+    log.clear();
+    GetParam().request(*this);
+    EXPECT_EQ(events::loggedEvents(log.events()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestLogEvents,
+    ::testing::Values(
+        LogCase{"EnumerateLogEntries",
+                [](RecordLogProvider& t) {
+                    InstanceData entry;
+                    entry.path = upstreamEntry("1");
+                    entry.properties = entry.path.keys;
+                    t.host.addFixture(entry);
+                    t.log.clear();
+                    return t.host.enumerateInstances(classPath(kNs, "Windows_LogEntry"));
+                },
+                events::providerEntry(kEnumInstances, kProviderFile, 64) +
+                    events::Events{
+                        events::variable(kEnumInstances, kProviderFile, 72, "classname", "Windows_LogEntry"),
+                        events::entering(kCollect, kFactoryFile, 88),
+                        events::message(kCollect, kFactoryFile, 168, events::kFlow,
+                                        "Before CB call to CLASS_QVORQ_LOGENTRY"),
+                        events::message(kCollect, kFactoryFile, 180, events::kFlow,
+                                        "CB call to CLASS_QVORQ_LOGENTRY SUCCESS"),
+                        events::entering(kBuildEntry, kFactoryFile, 391), events::exiting(kBuildEntry, kFactoryFile, 436),
+                        events::exiting(kCollect, kFactoryFile, 304)} +
+                    events::providerExit(kEnumInstances, kProviderFile, 97)},
+        LogCase{"GetWithoutEventLogs",
+                [](RecordLogProvider& t) {
+                    return t.host.getInstance(
+                        classPath(kNs, "Windows_RecordLog", {{"InstanceID", Value::ofString("System@x")}}));
+                },
+                events::providerEntry(kGetInstance, kProviderFile, 188) +
+                    events::Events{
+                        events::variable(kGetInstance, kProviderFile, 212, "classname", "Windows_RecordLog"),
+                        events::entering(kCollect, kFactoryFile, 88),
+                        events::message(kCollect, kFactoryFile, 101, events::kFlow,
+                                        "Before CB call to CLASS_QVORQ_RECORDLOG"),
+                        events::exiting(kCollect, kFactoryFile, 304),
+                        events::message(kGetInstance, kProviderFile, 223, events::kFailure,
+                                        "getAllRecordLogCMPIInstances Failed")} +
+                    events::providerExit(kGetInstance, kProviderFile, 225)},
+        LogCase{"GetWithoutKeys",
+                [](RecordLogProvider& t) { return t.host.getInstance(classPath(kNs, "Windows_RecordLog")); },
+                events::providerEntry(kGetInstance, kProviderFile, 188) +
+                    events::Events{events::message(kGetInstance, kProviderFile, 202, events::kFailure,
+                                                   "At least one key should be passed")} +
+                    events::providerExit(kGetInstance, kProviderFile, 251)}),
+    [](auto const& info) { return std::string(info.param.name); });
+
+} // namespace
