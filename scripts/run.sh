@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Builds the release form and starts the CIM host with the raw SMBIOS table provider: prints every
-# QvoLMR_RawSMBIOSTable instance (from this machine's SMBIOS table where it can be read, else from
-# the shipped sample server table), then one instance fetched by its Handle. Then the
-# service-processor configuration providers over a sample tree (see the end of this script).
-# Then the record log provider: every Windows_RecordLog and Windows_LogEntry of the sample event logs.
+# Builds the release form and serves each provider through the CIM host, one block each below:
+# raw SMBIOS tables (this machine's table, else the shipped sample), the service-processor
+# configuration providers, identification lights, component health, fabric failover indications
+# and record logs, each over its sample data.
 #   scripts/run.sh [--format xml]
-# Then, with the identification light provider over the sample tree and its upstream instances:
-# lists the lights and calls SetAlarmState on the first, showing the light's state before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -45,23 +42,6 @@ fi
 echo "== get-instance QvoLMR_RawSMBIOSTable Handle=$handle"
 "${host[@]}" get-instance QvoLMR_RawSMBIOSTable "Handle=$handle"
 
-# Record logs (cmpirecordlog): the event logs of the sample registry
-# (providers/recordlog/data/sample-eventlog.json, read by the Windows API stand-in), their log files
-# made here at the sizes the MaxNumberOfRecords estimate reads, and log entries served to the
-# provider's up-calls as fixtures of the CIM host.
-cmake --build --preset release -j "$jobs" --target cmpirecordlog recordlog_sample >/dev/null
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
-truncate -s 1118208 "$logs/Application.evt"
-truncate -s 69632 "$logs/System.evt"
-truncate -s 4096 "$logs/Hardware.evt"
-export QV_EVENTLOG_DIR="$logs" QV_EVENTLOG_SETUP="$PWD/providers/recordlog/data/sample-eventlog.json"
-recordlog=("$bin" --classes build/release/classes/recordlog-sample.json
-  --provider "CompositeRecordLogProvider=build/release/lib/libcmpirecordlog.so" --namespace root/qvorq "$@")
-for class in Windows_RecordLog Windows_LogEntry; do
-  echo "== enumerate-instances $class"
-  "${recordlog[@]}" enumerate-instances "$class"
-done
 # ---- Service-processor configuration (cmpispcfg) ---------------------------------------------
 # Over the sample tree (the service processor, three accounts, an alert configuration) and two
 # fixture computer systems: the accounts, the alert service and the management service, one
@@ -126,4 +106,23 @@ for system in computer-system computer-system-replaced; do
   QV_DATA_DIR="$failover_data" "${failover[@]}" --classes "providers/zarnfailover/data/$system.json" \
     "$@" watch-indications QvoLMR_ZarnFailoverAdapter --seconds 0
   echo "cached UUID: $(cat "$failover_data/chuuid_cache.dat")"
+done
+
+# ---- Record logs (cmpirecordlog) ----------------------------------------------------------------
+# Record logs (cmpirecordlog): the event logs of the sample registry
+# (providers/recordlog/data/sample-eventlog.json, read by the Windows API stand-in), their log files
+# made here at the sizes the MaxNumberOfRecords estimate reads, and log entries served to the
+# provider's up-calls as fixtures of the CIM host.
+cmake --build --preset release -j "$jobs" --target cmpirecordlog recordlog_sample >/dev/null
+logs=$(mktemp -d)
+trap 'rm -rf "$failover_data" "$logs"' EXIT
+truncate -s 1118208 "$logs/Application.evt"
+truncate -s 69632 "$logs/System.evt"
+truncate -s 4096 "$logs/Hardware.evt"
+export QV_EVENTLOG_DIR="$logs" QV_EVENTLOG_SETUP="$PWD/providers/recordlog/data/sample-eventlog.json"
+recordlog=("$bin" --classes build/release/classes/recordlog-sample.json
+  --provider "CompositeRecordLogProvider=build/release/lib/libcmpirecordlog.so" --namespace root/qvorq "$@")
+for class in Windows_RecordLog Windows_LogEntry; do
+  echo "== enumerate-instances $class"
+  "${recordlog[@]}" enumerate-instances "$class"
 done
