@@ -46,7 +46,7 @@ std::string storeOf(int n, const char* use)
         store.open(RQ::File::ReadWrite | RQ::File::Create);
         std::vector<RQ::DataFile::Record> records;
         for (int k = 0; k < n; ++k) {
-            CIMInstance const i = fan(k);
+            const CIMInstance i = fan(k);
             Buffer data;
             XmlWriter::appendInstanceElement(data, i);
             records.emplace_back(RQ::make_wstring(i.getPath().toString()),
@@ -62,10 +62,10 @@ std::string storeOf(int n, const char* use)
 
 void create(benchmark::State& state)
 {
-    int const n = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(0));
     RQ::CimObjectFile store(RQ::make_String(storeOf(n, "create")));
     store.open(RQ::File::ReadWrite);
-    CIMInstance const extra = fan(n);
+    const CIMInstance extra = fan(n);
     for (auto _ : state) {
         store.createInstance(extra);
         state.PauseTiming();
@@ -76,11 +76,11 @@ void create(benchmark::State& state)
 
 void get(benchmark::State& state)
 {
-    int const n = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(0));
     RQ::CimObjectFile store(RQ::make_String(storeOf(n, "get")));
     store.open(RQ::File::Read);
     // The last record: the walk passes every key.
-    CIMObjectPath const last = fan(n - 1).getPath();
+    const CIMObjectPath last = fan(n - 1).getPath();
     for (auto _ : state) {
         benchmark::DoNotOptimize(store.getInstance(last));
     }
@@ -88,11 +88,11 @@ void get(benchmark::State& state)
 
 void enumerate(benchmark::State& state)
 {
-    int const n = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(0));
     RQ::CimObjectFile store(RQ::make_String(storeOf(n, "enumerate")));
     store.open(RQ::File::Read);
     for (auto _ : state) {
-        Array<CIMInstance> const all = store.enumerateInstances(CIMObjectPath());
+        const Array<CIMInstance> all = store.enumerateInstances(CIMObjectPath());
         if (all.size() != static_cast<Uint32>(n)) {
             state.SkipWithError("wrong number of instances");
         }

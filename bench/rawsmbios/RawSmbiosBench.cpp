@@ -48,9 +48,8 @@ std::unique_ptr<RQ::testing::TestTree> makeTree(unsigned count)
 
 void perInstance(benchmark::State& state, unsigned count)
 {
-    state.counters["per_instance"] = benchmark::Counter(static_cast<double>(count),
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["per_instance"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // What the bare walk keeps of a node: the same data the provider reads into its records.
@@ -162,7 +161,7 @@ private:
     std::map<std::string, std::vector<double>> seconds_;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

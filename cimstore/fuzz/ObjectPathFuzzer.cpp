@@ -10,15 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace Pegasus;
-    String const text(reinterpret_cast<const char*>(data), static_cast<Uint32>(size));
+    const String text(reinterpret_cast<const char*>(data), static_cast<Uint32>(size));
     CIMObjectPath path;
     try {
         path.set(text);
     } catch (const Exception&) {
         return 0;
     }
-    String const printed = path.toString();
-    CIMObjectPath const again(printed);
+    const String printed = path.toString();
+    const CIMObjectPath again(printed);
     if (!(again == path) || !(again.toString() == printed)) {
         std::abort();
     }

@@ -60,7 +60,7 @@ std::uint32_t crc32(const std::string& bytes)
 
 void tryFile(const std::string& content)
 {
-    stdfs::path const& path = storePath();
+    const stdfs::path& path = storePath();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     RQ::CimObjectFile store(Pegasus::String(path.string().c_str()));
     if (!store.open(RQ::File::ReadWrite)) {
@@ -89,7 +89,7 @@ void tryFile(const std::string& content)
         std::abort();
     }
     try {
-        Pegasus::Array<Pegasus::CIMObjectPath> const names = store.enumerateInstanceNames(Pegasus::CIMObjectPath());
+        const Pegasus::Array<Pegasus::CIMObjectPath> names = store.enumerateInstanceNames(Pegasus::CIMObjectPath());
         for (Pegasus::Uint32 i = 0; i < names.size(); ++i) {
             store.getInstance(names[i]);
         }

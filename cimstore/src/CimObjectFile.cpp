@@ -12,9 +12,7 @@ using Pegasus::CIMException;
 using Pegasus::CIMInstance;
 using Pegasus::CIMObjectPath;
 
-CimObjectFile::CimObjectFile(const Pegasus::String& fileName) : DataFile(File::Path(make_wstring(fileName)))
-{
-}
+CimObjectFile::CimObjectFile(const Pegasus::String& fileName) : DataFile(File::Path(make_wstring(fileName))) {}
 
 CimObjectFile::~CimObjectFile()
 {
@@ -54,7 +52,7 @@ void CimObjectFile::_writeRecord(const CIMInstance& instance, Record& record)
 
 CIMInstance CimObjectFile::_readRecord(const Record& record)
 {
-    CIMObjectPath const path(make_String(record.getKey()));
+    const CIMObjectPath path(make_String(record.getKey()));
     std::vector<char> text(record.getData().begin(), record.getData().end());
     text.push_back('\0');
     CIMInstance instance;
@@ -160,7 +158,7 @@ Pegasus::Array<CIMObjectPath> CimObjectFile::enumerateInstanceNames(const CIMObj
     Pegasus::Array<CIMObjectPath> result;
     std::size_t const n = size();
     for (std::size_t i = 0; i < n; ++i) {
-        CIMObjectPath const path(make_String((*this)[i].getKey()));
+        const CIMObjectPath path(make_String((*this)[i].getKey()));
         if (_passes(filter, path)) {
             result.append(path);
         }

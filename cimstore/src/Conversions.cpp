@@ -59,7 +59,7 @@ long compare(const Pegasus::String& a, const Pegasus::String& b)
 
 std::wstring make_wstring(const Pegasus::String& text)
 {
-    unsigned long const n = length(text);
+    const unsigned long n = length(text);
     if (n == 0) {
         return emptyWide;
     }
@@ -124,7 +124,7 @@ Pegasus::CIMDateTime make_CIMDateTime(const DateTime& value)
          << static_cast<unsigned>(value.getSecond());
     text << '.';
     text << std::setw(6) << value.getMillisecond() * 1000u;
-    long const offset = value.getOffset();
+    const long offset = value.getOffset();
     if (value.getYear() == 0) {
         text << ':';
     } else {
@@ -160,9 +160,8 @@ DateTime make_DateTime(const Pegasus::CIMDateTime& value)
 Pegasus::CIMInstance spawnInstance(Pegasus::CIMOMHandle& handle, const Pegasus::CIMNamespaceName& nameSpace,
                                    const Pegasus::CIMName& className)
 {
-    Pegasus::CIMClass const cimClass =
-        handle.getClass(Pegasus::OperationContext(), nameSpace, className, false, false, false,
-                        Pegasus::CIMPropertyList());
+    Pegasus::CIMClass const cimClass = handle.getClass(Pegasus::OperationContext(), nameSpace, className, false, false,
+                                                       false, Pegasus::CIMPropertyList());
     Pegasus::CIMInstance instance(className);
     Pegasus::CIMObjectPath path;
     path.setNameSpace(nameSpace);

@@ -50,7 +50,7 @@ TEST_F(CimObjectFileProcess, KilledWriterLeavesTheFileWhole)
         }
         RQ::CimObjectFile store(fileName());
         ASSERT_TRUE(store.open(RQ::File::Read));
-        Array<CIMInstance> const all = store.enumerateInstances(CIMObjectPath());
+        const Array<CIMInstance> all = store.enumerateInstances(CIMObjectPath());
         ASSERT_EQ(all.size(), static_cast<Uint32>(records)) << "round " << round;
         std::set<std::string> names;
         for (const CIMInstance& i : all.items()) {
@@ -63,14 +63,13 @@ TEST_F(CimObjectFileProcess, KilledWriterLeavesTheFileWhole)
             EXPECT_EQ(text.getCString().str(), note(static_cast<int>(generation)));
         }
         EXPECT_EQ(names.size(), static_cast<std::size_t>(records));
-
     }
 }
 
 // Read-modify-write under the store's lock from two processes loses no update.
 TEST_F(CimObjectFileProcess, LockExcludesOtherProcesses)
 {
-    CIMInstance const counter = fan("root/qvorq", "Qvo_Counter", "c", 0);
+    const CIMInstance counter = fan("root/qvorq", "Qvo_Counter", "c", 0);
     {
         RQ::CimObjectFile store(fileName());
         ASSERT_TRUE(store.open(RQ::File::ReadWrite | RQ::File::Create));
@@ -96,7 +95,7 @@ TEST_F(CimObjectFileProcess, LockExcludesOtherProcesses)
 
     RQ::CimObjectFile store(fileName());
     ASSERT_TRUE(store.open(RQ::File::Read));
-    CIMInstance const i = store.getInstance(counter.getPath());
+    const CIMInstance i = store.getInstance(counter.getPath());
     Uint32 value = 0;
     i.getProperty(i.findProperty("Speed")).getValue().get(value);
     EXPECT_EQ(value, 2u * rounds);

@@ -54,7 +54,7 @@ TEST_F(CimObjectFileTest, CreateThenGetWithoutQualifiersWhileTheCallerKeepsThem)
     EXPECT_EQ(i.getQualifierCount(), 1u);
     EXPECT_EQ(i.getProperty(0).getQualifierCount(), 1u);
 
-    CIMInstance const back = store().getInstance(i.getPath());
+    const CIMInstance back = store().getInstance(i.getPath());
     EXPECT_EQ(back.getPath(), i.getPath());
     EXPECT_EQ(utf8(back.getPath().toString()), utf8(i.getPath().toString()));
     EXPECT_EQ(back.getQualifierCount(), 0u);
@@ -91,21 +91,21 @@ TEST_F(CimObjectFileTest, ModifyThroughAnEqualPathReplacesTheRecord)
     changed.setPath(CIMObjectPath("", "ROOT/qvorq", "QVO_FAN", keys));
     store().modifyInstance(changed);
 
-    Array<CIMObjectPath> const names = store().enumerateInstanceNames(CIMObjectPath());
+    const Array<CIMObjectPath> names = store().enumerateInstanceNames(CIMObjectPath());
     ASSERT_EQ(names.size(), 3u);
     int matches = 0;
     for (const CIMObjectPath& p : names.items()) {
         matches += p == changed.getPath() ? 1 : 0;
     }
     EXPECT_EQ(matches, 1);
-    CIMInstance const back = store().getInstance(fan("root/qvorq", "Qvo_Fan", "fan1").getPath());
+    const CIMInstance back = store().getInstance(fan("root/qvorq", "Qvo_Fan", "fan1").getPath());
     EXPECT_EQ(back.getProperty(1).getValue(), CIMValue(Uint32(900)));
     EXPECT_EQ(back.getProperty(2).getValue(), CIMValue(String("changed")));
 }
 
 TEST_F(CimObjectFileTest, MissingPathsFailWithNotFoundAndChangeNothing)
 {
-    CIMObjectPath const missing = fan("root/qvorq", "Qvo_Fan", "nowhere").getPath();
+    const CIMObjectPath missing = fan("root/qvorq", "Qvo_Fan", "nowhere").getPath();
     EXPECT_EQ(statusOf([&] { store().getInstance(missing); }), CIM_ERR_NOT_FOUND);
 
     store().createInstance(fan("root/qvorq", "Qvo_Fan", "fan1"));
@@ -122,7 +122,7 @@ TEST_F(CimObjectFileTest, MissingPathsFailWithNotFoundAndChangeNothing)
 TEST_F(CimObjectFileTest, PathWithNulIsRefusedBeforeWriting)
 {
     CIMInstance i = fan("root/qvorq", "Qvo_Fan", "fan1");
-    Char16 const chars[] = {u'a', 0, u'b'};
+    const Char16 chars[] = {u'a', 0, u'b'};
     Array<CIMKeyBinding> keys;
     keys.append(CIMKeyBinding("Name", String(chars, 3), CIMKeyBinding::STRING));
     i.setPath(CIMObjectPath("", "root/qvorq", "Qvo_Fan", keys));
@@ -136,7 +136,7 @@ TEST_F(CimObjectFileTest, StoredFileIsReadByANewObject)
     store_.reset();
     RQ::CimObjectFile again(fileName());
     ASSERT_TRUE(again.open(RQ::File::Read));
-    Array<CIMInstance> const all = again.enumerateInstances(CIMObjectPath());
+    const Array<CIMInstance> all = again.enumerateInstances(CIMObjectPath());
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].getProperty(0).getValue(), CIMValue(String("fan\xF0\x9F\x98\x80<&>\"")));
 }
@@ -146,11 +146,10 @@ TEST_F(CimObjectFileTest, StoredFileIsReadByANewObject)
 struct FilterCase {
     const char* name;
     const char* filter;
-    const char* expected;  // the records' names, in record order
+    const char* expected; // the records' names, in record order
 };
 
-class EnumerationFilter : public StoreFixture, public ::testing::WithParamInterface<FilterCase> {
-};
+class EnumerationFilter : public StoreFixture, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(EnumerationFilter, SelectsByHostNamespaceAndClass)
 {
@@ -166,16 +165,16 @@ TEST_P(EnumerationFilter, SelectsByHostNamespaceAndClass)
     store.createInstance(remote);
     store.createInstance(fan("", "qvo_fan", "e"));
 
-    CIMObjectPath const filter{String(GetParam().filter)};
+    const CIMObjectPath filter{String(GetParam().filter)};
     std::string names;
-    Array<CIMObjectPath> const paths = store.enumerateInstanceNames(filter);
+    const Array<CIMObjectPath> paths = store.enumerateInstanceNames(filter);
     for (const CIMObjectPath& p : paths.items()) {
         names += utf8(p.getKeyBindings()[0].getValue());
     }
     EXPECT_EQ(names, GetParam().expected);
 
     std::string instances;
-    Array<CIMInstance> const found = store.enumerateInstances(filter);
+    const Array<CIMInstance> found = store.enumerateInstances(filter);
     for (const CIMInstance& i : found.items()) {
         String name;
         i.getProperty(0).getValue().get(name);
@@ -185,24 +184,24 @@ TEST_P(EnumerationFilter, SelectsByHostNamespaceAndClass)
     EXPECT_EQ(instances, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EnumerationFilter,
-    ::testing::Values(FilterCase{"Empty", "", "abcde"}, FilterCase{"ClassOnly", "QVO_FAN", "abde"},
-                      FilterCase{"NamespaceAndClass", "ROOT/QVORQ:qvo_fan", "ad"},
-                      FilterCase{"NamespaceOnly", "root/qvose:", "b"},
-                      FilterCase{"Host", "//SERVER7/root/qvorq:Qvo_Fan", "d"},
-                      FilterCase{"KeysIgnored", "Qvo_Disk.Name=\"zzz\"", "c"}, FilterCase{"NoMatch", "Qvo_None", ""}),
-    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, EnumerationFilter,
+                         ::testing::Values(FilterCase{"Empty", "", "abcde"}, FilterCase{"ClassOnly", "QVO_FAN", "abde"},
+                                           FilterCase{"NamespaceAndClass", "ROOT/QVORQ:qvo_fan", "ad"},
+                                           FilterCase{"NamespaceOnly", "root/qvose:", "b"},
+                                           FilterCase{"Host", "//SERVER7/root/qvorq:Qvo_Fan", "d"},
+                                           FilterCase{"KeysIgnored", "Qvo_Disk.Name=\"zzz\"", "c"},
+                                           FilterCase{"NoMatch", "Qvo_None", ""}),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 // Damaged records -------------------------------------------------------------------------------
 
 TEST_F(CimObjectFileTest, UnreadableDataFailsOnlyTheOperationsThatReadIt)
 {
     store().createInstance(fan("root/qvorq", "Qvo_Fan", "before"));
-    CIMObjectPath const bad = fan("root/qvorq", "Qvo_Fan", "bad").getPath();
+    const CIMObjectPath bad = fan("root/qvorq", "Qvo_Fan", "bad").getPath();
     std::string const junk = "<INSTANCE CLASSNAME=\"Qvo_Fan\"><PROPERTY NAME=\"Speed\" TYPE=\"uint8\"><VALUE>999";
-    store().insert(RQ::DataFile::Record(RQ::make_wstring(bad.toString()),
-                                        std::vector<unsigned char>(junk.begin(), junk.end())));
+    store().insert(
+        RQ::DataFile::Record(RQ::make_wstring(bad.toString()), std::vector<unsigned char>(junk.begin(), junk.end())));
     store().createInstance(fan("root/qvorq", "Qvo_Fan", "after"));
 
     try {
@@ -221,11 +220,11 @@ TEST_F(CimObjectFileTest, UnreadableDataFailsOnlyTheOperationsThatReadIt)
 
 TEST_F(CimObjectFileTest, WrongTypeInDataFailsWithTheObjectModelsException)
 {
-    CIMObjectPath const bad = fan("root/qvorq", "Qvo_Fan", "bad").getPath();
+    const CIMObjectPath bad = fan("root/qvorq", "Qvo_Fan", "bad").getPath();
     std::string const data = "<INSTANCE CLASSNAME=\"Qvo_Fan\"><PROPERTY NAME=\"Speed\" TYPE=\"uint8\"><VALUE>999"
                              "</VALUE></PROPERTY></INSTANCE>";
-    store().insert(RQ::DataFile::Record(RQ::make_wstring(bad.toString()),
-                                        std::vector<unsigned char>(data.begin(), data.end())));
+    store().insert(
+        RQ::DataFile::Record(RQ::make_wstring(bad.toString()), std::vector<unsigned char>(data.begin(), data.end())));
     EXPECT_THROW(store().getInstance(bad), Exception);
 }
 

@@ -22,11 +22,10 @@ std::string utf8(const String& s)
 struct ToCim {
     const char* name;
     RQ::DateTime value;
-    const char* text;  // nullptr: rejected
+    const char* text; // nullptr: rejected
 };
 
-class MakeCIMDateTime : public ::testing::TestWithParam<ToCim> {
-};
+class MakeCIMDateTime : public ::testing::TestWithParam<ToCim> {};
 
 TEST_P(MakeCIMDateTime, WritesTheTwentyFiveCharacterForm)
 {
@@ -60,15 +59,14 @@ struct FromCim {
     const char* name;
     const char* text;
     RQ::DateTime expected;
-    const char* error;  // nullptr: accepted
+    const char* error; // nullptr: accepted
 };
 
-class MakeDateTime : public ::testing::TestWithParam<FromCim> {
-};
+class MakeDateTime : public ::testing::TestWithParam<FromCim> {};
 
 TEST_P(MakeDateTime, ReadsTheFields)
 {
-    CIMDateTime const value = CIMDateTimeTestAccess::unchecked(GetParam().text);
+    const CIMDateTime value = CIMDateTimeTestAccess::unchecked(GetParam().text);
     if (GetParam().error != nullptr) {
         try {
             RQ::make_DateTime(value);
@@ -110,8 +108,8 @@ TEST(MakeDateTime, ReadsWhatMakeCIMDateTimeWrote)
 
 TEST(StringConversions, EmbeddedNulEndsTheConvertedText)
 {
-    Char16 const chars[] = {u'a', u'b', 0, u'c', u'd'};
-    String const s(chars, 5);
+    const Char16 chars[] = {u'a', u'b', 0, u'c', u'd'};
+    const String s(chars, 5);
     EXPECT_EQ(RQ::length(s), 2u);
     EXPECT_EQ(RQ::make_wstring(s), L"ab");
     EXPECT_EQ(RQ::make_string(s), "ab");
@@ -130,7 +128,7 @@ TEST(StringConversions, WholeWideStringsAndCharactersAboveTheBasicPlane)
     std::wstring const wide(L"x\0y", 3);
     EXPECT_EQ(RQ::make_String(wide).size(), 3u);
     std::string const text = "Gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80";
-    String const s = RQ::make_String(text);
+    const String s = RQ::make_String(text);
     EXPECT_EQ(s.size(), 7u);
     EXPECT_EQ(s[5], Char16(0xD83D));
     EXPECT_EQ(RQ::make_string(s), text);
@@ -167,7 +165,7 @@ public:
 TEST(SpawnInstance, HasEveryPropertyOfTheClassAndAPathOfNamespaceAndClass)
 {
     ClassHandle handle;
-    CIMInstance const i = RQ::spawnInstance(handle, "root/qvorq", "Qvo_Fan");
+    const CIMInstance i = RQ::spawnInstance(handle, "root/qvorq", "Qvo_Fan");
     EXPECT_EQ(i.getClassName(), CIMName("Qvo_Fan"));
     EXPECT_EQ(utf8(i.getPath().toString()), "root/qvorq:Qvo_Fan");
     ASSERT_EQ(i.getPropertyCount(), 3u);
@@ -189,11 +187,10 @@ struct SetCase {
     const char* property;
     CIMValue value;
     bool result;
-    const char* order;  // property names afterwards
+    const char* order; // property names afterwards
 };
 
-class SetProperty : public ::testing::TestWithParam<SetCase> {
-};
+class SetProperty : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(SetProperty, Rules)
 {
@@ -201,7 +198,7 @@ TEST_P(SetProperty, Rules)
     i.addProperty(CIMProperty("Name", CIMValue(String("fan1"))));
     i.addProperty(CIMProperty("Speed", CIMValue(Uint16(1200))));
     i.addProperty(CIMProperty("State", CIMValue(Uint16(2))));
-    CIMInstance const before = i.clone();
+    const CIMInstance before = i.clone();
 
     EXPECT_EQ(RQ::setProperty(i, GetParam().property, GetParam().value), GetParam().result);
 

@@ -9,7 +9,7 @@ namespace RQ {
 namespace BlueLightComposite {
 
 std::string const BlueLightLogComponent = "Corvane.CompositeBlueLightProvider";
-char const* const BlueLightTraceComponent = "CompositeBlueLightProvider";
+const char* const BlueLightTraceComponent = "CompositeBlueLightProvider";
 
 namespace {
 
@@ -23,13 +23,13 @@ constexpr WalkLines kWalkLines{{70, 127}, 122};
 
 } // namespace
 
-bool BlueLightInfo::setDeviceID(std::string const& deviceID)
+bool BlueLightInfo::setDeviceID(const std::string& deviceID)
 {
     deviceID_ = deviceID;
     return true;
 }
 
-std::string deviceIdOf(Instrumentation const& cursor)
+std::string deviceIdOf(const Instrumentation& cursor)
 {
     return cursor.getNodeDescription() + ":" + cursor.convertPathToString(cursor.getPathToNode());
 }
@@ -47,7 +47,7 @@ int getBlueLightInstances(BlueLights& lights)
             lights[deviceID] = info;
             ++cursor;
         }
-    } catch (std::exception const&) {
+    } catch (const std::exception&) {
         // Lights read before the failure are not served: the tree could not be read as a whole.
         lights.clear();
         trace.message(kWalkLines.exception, "Exception Caught", TraceLevelFailure);

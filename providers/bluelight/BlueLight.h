@@ -15,14 +15,14 @@ namespace BlueLightComposite {
 // The logger component of every log event of this library.
 extern std::string const BlueLightLogComponent;
 // The component of the broker traces of this library.
-extern char const* const BlueLightTraceComponent;
+extern const char* const BlueLightTraceComponent;
 
 // One light node.
 class BlueLightInfo {
 public:
     // Stores the device identifier; true when it was recorded.
-    bool setDeviceID(std::string const& deviceID);
-    std::string const& getDeviceID() const { return deviceID_; }
+    bool setDeviceID(const std::string& deviceID);
+    const std::string& getDeviceID() const { return deviceID_; }
 
 private:
     std::string deviceID_;
@@ -33,7 +33,7 @@ using BlueLights = std::map<std::string, BlueLightInfo>;
 
 // The device identifier of the light node the cursor stands on: its description, ":", then the
 // printable text of its path.
-std::string deviceIdOf(Instrumentation const& cursor);
+std::string deviceIdOf(const Instrumentation& cursor);
 
 // Fills `lights` from the tree: 0 when at least one light node was read, 1 when there was none or
 // an exception ended the walk (then `lights` is left empty).

@@ -13,7 +13,7 @@
 namespace RQ {
 namespace BlueLightComposite {
 
-char const* const BlueLightClassName = Classes::Qvox_MgmtHwSystemIdentificationLight::ClassName;
+const char* const BlueLightClassName = Classes::Qvox_MgmtHwSystemIdentificationLight::ClassName;
 
 namespace {
 
@@ -43,7 +43,7 @@ constexpr ExecuteLines kExecuteLines{{375, 442}, 380, 437};
 
 // A copied property of the upstream instance and the type it is copied as.
 struct Copied {
-    char const* name;
+    const char* name;
     DataType type;
 };
 constexpr Copied kCopied[] = {
@@ -55,18 +55,18 @@ constexpr Copied kCopied[] = {
 
 // The served instance of one upstream instance, or null when it names no light or the broker made
 // no instance (that light is left out; the request goes on).
-CMPIInstance* joined(CMPIBroker const* broker, CMPIObjectPath const* requestPath, BlueLights const& lights,
-                     CMPIData const& upstream, char const** properties)
+CMPIInstance* joined(const CMPIBroker* broker, const CMPIObjectPath* requestPath, const BlueLights& lights,
+                     const CMPIData& upstream, const char** properties)
 {
     if (upstream.type != CMPI_instance || !isUsable(upstream.value.inst)) {
         return nullptr;
     }
-    CMPIInstance const* source = upstream.value.inst;
+    const CMPIInstance* source = upstream.value.inst;
     std::string deviceID;
     if (!readText(source->ft->getProperty(source, Upstream::DeviceID.name, nullptr), deviceID)) {
         return nullptr;
     }
-    auto const light = lights.find(deviceID);
+    const auto light = lights.find(deviceID);
     if (light == lights.end()) {
         return nullptr;
     }
@@ -78,7 +78,7 @@ CMPIInstance* joined(CMPIBroker const* broker, CMPIObjectPath const* requestPath
     setProperty(instance, Served::DeviceID, deviceID);
     setProperty(instance, Served::CreationClassName, Served::ClassName);
     // A property the upstream instance lacks (or holds as another type) is left unset.
-    for (Copied const& property : kCopied) {
+    for (const Copied& property : kCopied) {
         CMPIStatus copied{CMPI_RC_OK, nullptr};
         mapProperty(upstream, instance, property.name, property.type, &copied);
     }
@@ -87,18 +87,18 @@ CMPIInstance* joined(CMPIBroker const* broker, CMPIObjectPath const* requestPath
 
 } // namespace
 
-BlueLightObjectFactory::BlueLightObjectFactory(char const* className)
+BlueLightObjectFactory::BlueLightObjectFactory(const char* className)
 {
-    InnerTrace trace(BlueLightLogComponent, kFile, "RQ::BlueLightComposite::BlueLightObjectFactory::BlueLightObjectFactory",
-                     kConstructorLines);
+    InnerTrace trace(BlueLightLogComponent, kFile,
+                     "RQ::BlueLightComposite::BlueLightObjectFactory::BlueLightObjectFactory", kConstructorLines);
     if (textEqual(className, Served::ClassName) && getBlueLightInstances(lights_) == 0) {
         lightCount_ = static_cast<unsigned>(lights_.size());
     }
 }
 
-int BlueLightObjectFactory::getAllCompositeBlueLightCMPIInstances(CMPIBroker const* broker, CMPIContext const* context,
-                                                                  CMPIObjectPath const* requestPath,
-                                                                  char const* className, char const** properties,
+int BlueLightObjectFactory::getAllCompositeBlueLightCMPIInstances(const CMPIBroker* broker, const CMPIContext* context,
+                                                                  const CMPIObjectPath* requestPath,
+                                                                  const char* className, const char** properties,
                                                                   std::vector<CMPIInstance*>& instances,
                                                                   CMPIStatus* status) const
 {
@@ -136,8 +136,8 @@ int BlueLightObjectFactory::getAllCompositeBlueLightCMPIInstances(CMPIBroker con
     return 0;
 }
 
-CMPIInstance* makeBlueLightInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                    BlueLightInfo const&, char const** properties, CMPIStatus* status)
+CMPIInstance* makeBlueLightInstance(const CMPIBroker* broker, const CMPIObjectPath* requestPath, const BlueLightInfo&,
+                                    const char** properties, CMPIStatus* status)
 {
     InnerTrace trace(BlueLightLogComponent, kFile, "RQ::BlueLightComposite::makeBlueLightInstance", kInstanceLines);
     std::string const nameSpace = textOf(requestPath->ft->getNameSpace(requestPath, nullptr));
@@ -153,7 +153,7 @@ CMPIInstance* makeBlueLightInstance(CMPIBroker const* broker, CMPIObjectPath con
     }
     // Without a property list every property is served; a server may take a null list badly.
     if (properties != nullptr) {
-        char const* keys[] = {Served::SystemCreationClassName.name, Served::SystemName.name,
+        const char* keys[] = {Served::SystemCreationClassName.name, Served::SystemName.name,
                               Served::CreationClassName.name, Served::DeviceID.name, nullptr};
         instance->ft->setPropertyFilter(instance, properties, keys);
     }
@@ -162,7 +162,7 @@ CMPIInstance* makeBlueLightInstance(CMPIBroker const* broker, CMPIObjectPath con
     return instance;
 }
 
-int executeMethod(std::string deviceID, char const* methodName, CMPIArgs const* in, CMPIArgs*)
+int executeMethod(std::string deviceID, const char* methodName, const CMPIArgs* in, CMPIArgs*)
 {
     InnerTrace trace(BlueLightLogComponent, kFile, "RQ::BlueLightComposite::executeMethod", kExecuteLines);
     traceVariable(trace.component(), trace.function(), trace.file(), kExecuteLines.methodName, "methodName",
@@ -175,7 +175,7 @@ int executeMethod(std::string deviceID, char const* methodName, CMPIArgs const* 
             return NoRequestedState;
         }
         CMPIString* name = nullptr;
-        CMPIData const first = in->ft->getArgAt(in, 0, &name, nullptr);
+        const CMPIData first = in->ft->getArgAt(in, 0, &name, nullptr);
         if (!textEqual(textOf(name).c_str(), kRequestedAlarmState)) {
             trace.leaveUntraced();
             return NotRequestedAlarmState;
@@ -184,7 +184,7 @@ int executeMethod(std::string deviceID, char const* methodName, CMPIArgs const* 
             trace.leaveUntraced();
             return NoRequestedState;
         }
-        unsigned const requested = first.value.uint16;
+        const unsigned requested = first.value.uint16;
         Instrumentation cursor;
         cursor.selectNode(NodeLexicon::BlueLight);
         if (!cursor) {
@@ -196,14 +196,14 @@ int executeMethod(std::string deviceID, char const* methodName, CMPIArgs const* 
             }
         }
         return NoLightWithDeviceID;
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         trace.message(kExecuteLines.exception, e.what(), TraceLevelFailure);
         trace.leaveUntraced();
         return NoLightRead;
     }
 }
 
-char const* setAlarmStateFailureText(int result)
+const char* setAlarmStateFailureText(int result)
 {
     switch (result) {
     case NoLightRead: return "No identification light could be read";

@@ -14,24 +14,24 @@ namespace RQ {
 namespace BlueLightComposite {
 
 // The served class.
-extern char const* const BlueLightClassName;
+extern const char* const BlueLightClassName;
 
 // Lives for one interface call: walks the tree on construction when the class name is the served
 // class.
 class BlueLightObjectFactory {
 public:
-    explicit BlueLightObjectFactory(char const* className);
+    explicit BlueLightObjectFactory(const char* className);
 
     // Lights after a walk that read at least one; else 0.
     unsigned lightCount() const { return lightCount_; }
-    BlueLights const& lights() const { return lights_; }
+    const BlueLights& lights() const { return lights_; }
 
     // Appends one instance per QvoRQ_BlueLight instance of "root/qvose" whose DeviceID is the
     // identifier of a light: 0 after the up-call was handled (its status, or the failure to make
     // it, in `status`), 1 for any other class.
-    int getAllCompositeBlueLightCMPIInstances(CMPIBroker const* broker, CMPIContext const* context,
-                                              CMPIObjectPath const* requestPath, char const* className,
-                                              char const** properties, std::vector<CMPIInstance*>& instances,
+    int getAllCompositeBlueLightCMPIInstances(const CMPIBroker* broker, const CMPIContext* context,
+                                              const CMPIObjectPath* requestPath, const char* className,
+                                              const char** properties, std::vector<CMPIInstance*>& instances,
                                               CMPIStatus* status) const;
 
 private:
@@ -41,25 +41,25 @@ private:
 
 // A new instance with its path, property filter, SystemCreationClassName and Urgency, or null when
 // the broker could not make it.
-CMPIInstance* makeBlueLightInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                    BlueLightInfo const& info, char const** properties, CMPIStatus* status);
+CMPIInstance* makeBlueLightInstance(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                    const BlueLightInfo& info, const char** properties, CMPIStatus* status);
 
 // What the SetAlarmState worker found.
 enum SetAlarmStateResult {
     AlarmStateWritten = 0,
-    NoLightRead = 1,         // no light node, or reading the tree failed
+    NoLightRead = 1, // no light node, or reading the tree failed
     NoLightWithDeviceID = 2,
-    AlarmStateRefused = 3,   // the light did not take the value
+    AlarmStateRefused = 3, // the light did not take the value
     NotRequestedAlarmState = 4,
-    NoRequestedState = 5,    // RequestedAlarmState missing, null or not a uint16
+    NoRequestedState = 5, // RequestedAlarmState missing, null or not a uint16
 };
 
 // Writes the requested state (argument RequestedAlarmState, uint16) to the light whose device
 // identifier is deviceID, and to no other; a SetAlarmStateResult.
-int executeMethod(std::string deviceID, char const* methodName, CMPIArgs const* in, CMPIArgs* out);
+int executeMethod(std::string deviceID, const char* methodName, const CMPIArgs* in, CMPIArgs* out);
 
 // The failure text of a result other than AlarmStateWritten.
-char const* setAlarmStateFailureText(int result);
+const char* setAlarmStateFailureText(int result);
 
 } // namespace BlueLightComposite
 } // namespace RQ

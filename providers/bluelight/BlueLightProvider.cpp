@@ -41,21 +41,21 @@ constexpr InvokeLines kInvokeLines{{402, 439}, 413, 432};
 // The method's return value when the request names no light by its DeviceID key.
 constexpr CMPIUint32 kDeviceIdMissingResult = 6;
 
-CMPIBroker const* broker()
+const CMPIBroker* broker()
 {
     return ProviderBroker::CompositeBlueLightProvider().get();
 }
 
 // Every instance of a request; false for a class this provider does not serve, which returns at
 // once, without completion and exit trace.
-bool buildAll(InterfaceTrace& trace, RequestLines const& lines, CMPIContext const* context, CMPIObjectPath const* path,
-              char const** properties, std::vector<CMPIInstance*>& instances, CMPIStatus& status)
+bool buildAll(InterfaceTrace& trace, const RequestLines& lines, const CMPIContext* context, const CMPIObjectPath* path,
+              const char** properties, std::vector<CMPIInstance*>& instances, CMPIStatus& status)
 {
     std::string const className = tracedClassName(trace, lines.className, path);
-    BlueLightObjectFactory const factory(className.c_str());
+    const BlueLightObjectFactory factory(className.c_str());
     instances.reserve(factory.lightCount());
-    if (factory.getAllCompositeBlueLightCMPIInstances(broker(), context, path, className.c_str(), properties,
-                                                      instances, &status) != 0) {
+    if (factory.getAllCompositeBlueLightCMPIInstances(broker(), context, path, className.c_str(), properties, instances,
+                                                      &status) != 0) {
         trace.leaveUntraced();
         return false;
     }
@@ -64,8 +64,8 @@ bool buildAll(InterfaceTrace& trace, RequestLines const& lines, CMPIContext cons
 
 } // namespace
 
-CMPIStatus CompositeBlueLight_EnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                            CMPIObjectPath const* path, char const** properties)
+CMPIStatus CompositeBlueLight_EnumInstances(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                            const CMPIObjectPath* path, const char** properties)
 {
     InterfaceTrace trace(BlueLightLogComponent, kFile, "RQ::BlueLightComposite::CompositeBlueLight_EnumInstances",
                          kEnumInstancesLines);
@@ -81,8 +81,8 @@ CMPIStatus CompositeBlueLight_EnumInstances(CMPIInstanceMI*, CMPIContext const* 
     return status;
 }
 
-CMPIStatus CompositeBlueLight_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                                CMPIObjectPath const* path)
+CMPIStatus CompositeBlueLight_EnumInstanceNames(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                                const CMPIObjectPath* path)
 {
     InterfaceTrace trace(BlueLightLogComponent, kFile, "RQ::BlueLightComposite::CompositeBlueLight_EnumInstanceNames",
                          kEnumInstanceNamesLines);
@@ -97,8 +97,8 @@ CMPIStatus CompositeBlueLight_EnumInstanceNames(CMPIInstanceMI*, CMPIContext con
     return status;
 }
 
-CMPIStatus CompositeBlueLight_GetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                          CMPIObjectPath const* path, char const** properties)
+CMPIStatus CompositeBlueLight_GetInstance(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                          const CMPIObjectPath* path, const char** properties)
 {
     InterfaceTrace trace(BlueLightLogComponent, kFile, "RQ::BlueLightComposite::CompositeBlueLight_GetInstance",
                          kGetInstanceLines);
@@ -112,7 +112,7 @@ CMPIStatus CompositeBlueLight_GetInstance(CMPIInstanceMI*, CMPIContext const* co
     }
     // The instance named by the request's keys, whatever its property list leaves out.
     for (CMPIInstance* instance : instances) {
-        CMPIObjectPath const* name = instance->ft->getObjectPath(instance, nullptr);
+        const CMPIObjectPath* name = instance->ft->getObjectPath(instance, nullptr);
         if (isUsable(name) && isObjPathsEqual(path, name, false)) {
             result->ft->returnInstance(result, instance);
             break;
@@ -122,8 +122,8 @@ CMPIStatus CompositeBlueLight_GetInstance(CMPIInstanceMI*, CMPIContext const* co
     return status;
 }
 
-CMPIStatus CompositeBlueLight_InvokeMethod(CMPIMethodMI*, CMPIContext const*, CMPIResult const* result,
-                                           CMPIObjectPath const* path, char const* method, CMPIArgs const* in,
+CMPIStatus CompositeBlueLight_InvokeMethod(CMPIMethodMI*, const CMPIContext*, const CMPIResult* result,
+                                           const CMPIObjectPath* path, const char* method, const CMPIArgs* in,
                                            CMPIArgs* out)
 {
     InterfaceTrace trace(BlueLightLogComponent, kFile, "RQ::BlueLightComposite::CompositeBlueLight_InvokeMethod",
@@ -145,7 +145,7 @@ CMPIStatus CompositeBlueLight_InvokeMethod(CMPIMethodMI*, CMPIContext const*, CM
             trace.message(kInvokeLines.deviceIdMissing, "DeviceID key is not passed", TraceLevelFailure);
             returned = kDeviceIdMissingResult;
         } else {
-            int const found = executeMethod(deviceID, method, in, out);
+            const int found = executeMethod(deviceID, method, in, out);
             if (found != AlarmStateWritten) {
                 status = statusWithMessage(broker(), CMPI_RC_ERR_FAILED, setAlarmStateFailureText(found));
                 returned = static_cast<CMPIUint32>(found);
@@ -167,5 +167,5 @@ RQ_INSTANCE_MI(CompositeBlueLightProvider,
                RQ::Instance::EnumInstances{RQ::BlueLightComposite::CompositeBlueLight_EnumInstances},
                RQ::Instance::GetInstance{RQ::BlueLightComposite::CompositeBlueLight_GetInstance})
 RQ_METHOD_MI(CompositeBlueLightProvider,
-             RQ::Method::Cleanup{Provider_NotSupported<CMPIMethodMI, CMPIContext const*, CMPIBoolean>},
+             RQ::Method::Cleanup{Provider_NotSupported<CMPIMethodMI, const CMPIContext*, CMPIBoolean>},
              RQ::Method::InvokeMethod{RQ::BlueLightComposite::CompositeBlueLight_InvokeMethod})

@@ -29,26 +29,26 @@ constexpr char kBuildFailedText[] = "Building the health objects failed: ";
 
 // Status text to PerceivedSeverity, compared in this order.
 struct SeverityRow {
-    char const* status;
+    const char* status;
     std::uint16_t severity;
     bool withStoppedOnly;
 };
 constexpr SeverityRow kSeverities[] = {
-    {"Error", 6, false},     {"NonRecover", 6, false}, {"Degraded", 3, false}, {"Lost Comm", 3, false},
-    {"Pred Fail", 3, false}, {"Stopped", 3, true},     {"Stressed", 1, false}, {"No Contact", 1, false},
-    {"OK", 2, false},
+    {"Error", 6, false},     {"NonRecover", 6, false}, {"Degraded", 3, false},
+    {"Lost Comm", 3, false}, {"Pred Fail", 3, false},  {"Stopped", 3, true},
+    {"Stressed", 1, false},  {"No Contact", 1, false}, {"OK", 2, false},
 };
 
 // A builder's parameter list: each label followed by its value, addresses as a stream prints them
 // and flags as 0 or 1.
 class Parameters {
 public:
-    Parameters& operator()(char const* label, void const* address)
+    Parameters& operator()(const char* label, const void* address)
     {
         out_ << label << address;
         return *this;
     }
-    Parameters& flag(char const* label, bool value)
+    Parameters& flag(const char* label, bool value)
     {
         out_ << label << (value ? 1 : 0);
         return *this;
@@ -64,7 +64,7 @@ private:
 class BuilderTrace {
 public:
     template <class MakeParameters>
-    BuilderTrace(HealthLibrary const& library, char const* function, TraceLines lines, MakeParameters const& make)
+    BuilderTrace(const HealthLibrary& library, const char* function, TraceLines lines, const MakeParameters& make)
     {
         if (library.parameterLists) {
             Parameters parameters;
@@ -90,7 +90,7 @@ private:
     std::optional<ParameterTrace> detailed_;
 };
 
-std::string nameSpaceOf(CMPIObjectPath const* path, CMPIStatus* status)
+std::string nameSpaceOf(const CMPIObjectPath* path, CMPIStatus* status)
 {
     return textOf(path->ft->getNameSpace(path, status));
 }
@@ -98,8 +98,8 @@ std::string nameSpaceOf(CMPIObjectPath const* path, CMPIStatus* status)
 // The component instances of one listed class, read by up-call with a status record of their own:
 // a class the broker cannot enumerate (no provider installed, say) is traced and skipped and
 // leaves the request's status alone. Null for such a class.
-CMPIEnumeration* readClass(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                           ComponentClassEntry const& row, TraceScope const& trace, int failedLine)
+CMPIEnumeration* readClass(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                           const ComponentClassEntry& row, const TraceScope& trace, int failedLine)
 {
     CMPIStatus upCall{CMPI_RC_OK, nullptr};
     CMPIEnumeration* components = nullptr;
@@ -117,7 +117,7 @@ CMPIEnumeration* readClass(HealthLibrary const& library, CMPIBroker const* broke
 }
 
 // The component instance of an enumeration element; null for an element without one.
-CMPIInstance* componentOf(CMPIData const& element)
+CMPIInstance* componentOf(const CMPIData& element)
 {
     if ((element.state & CMPI_nullValue) != 0 || element.type != CMPI_instance || !isUsable(element.value.inst)) {
         return nullptr;
@@ -126,16 +126,16 @@ CMPIInstance* componentOf(CMPIData const& element)
 }
 
 // The text of a component instance's object path; false when it was not obtained.
-bool pathTextOf(CMPIInstance const* component, CMPIStatus* status, std::string& text)
+bool pathTextOf(const CMPIInstance* component, CMPIStatus* status, std::string& text)
 {
-    CMPIObjectPath const* path = component->ft->getObjectPath(component, status);
+    const CMPIObjectPath* path = component->ft->getObjectPath(component, status);
     if (!statusIsOk(status) || !isUsable(path)) {
         return false;
     }
-    CMPIString const* pathText = path->ft->toString(path, status);
+    const CMPIString* pathText = path->ft->toString(path, status);
     // A broker may give no text (or none it can read): then there is none to carry.
-    char const* chars = statusIsOk(status) && isUsable(pathText) ? pathText->ft->getCharPtr(pathText, nullptr)
-                                                                  : nullptr;
+    const char* chars =
+        statusIsOk(status) && isUsable(pathText) ? pathText->ft->getCharPtr(pathText, nullptr) : nullptr;
     if (chars == nullptr) {
         return false;
     }
@@ -144,17 +144,17 @@ bool pathTextOf(CMPIInstance const* component, CMPIStatus* status, std::string& 
 }
 
 // A string property of a component; false when it is missing, null or not a text.
-bool readText(CMPIInstance const* component, char const* name, std::string& text, bool& readable)
+bool readText(const CMPIInstance* component, const char* name, std::string& text, bool& readable)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIData const data = component->ft->getProperty(component, name, &status);
+    const CMPIData data = component->ft->getProperty(component, name, &status);
     if (!statusIsOk(&status) || (data.state & CMPI_nullValue) != 0) {
         return false;
     }
     readable = false;
     if (data.type == CMPI_string && isUsable(data.value.string)) {
         CMPIStatus textStatus{CMPI_RC_OK, nullptr};
-        char const* chars = data.value.string->ft->getCharPtr(data.value.string, &textStatus);
+        const char* chars = data.value.string->ft->getCharPtr(data.value.string, &textStatus);
         if (statusIsOk(&textStatus) && chars != nullptr) {
             text = chars;
             readable = true;
@@ -166,7 +166,7 @@ bool readText(CMPIInstance const* component, char const* name, std::string& text
     return true;
 }
 
-CMPIStatus buildFailure(CMPIBroker const* broker, std::string const& reason)
+CMPIStatus buildFailure(const CMPIBroker* broker, const std::string& reason)
 {
     std::string const text = kBuildFailedText + reason;
     return statusWithMessage(broker, CMPI_RC_ERR_FAILED, text.c_str());
@@ -184,9 +184,9 @@ std::vector<ComponentClassEntry> copyClassList(Mutex& mutex, std::vector<Compone
     return list;
 }
 
-std::uint16_t severityOf(std::string const& status, bool withStopped)
+std::uint16_t severityOf(const std::string& status, bool withStopped)
 {
-    for (SeverityRow const& row : kSeverities) {
+    for (const SeverityRow& row : kSeverities) {
         if ((withStopped || !row.withStoppedOnly) && status == row.status) {
             return row.severity;
         }
@@ -194,8 +194,8 @@ std::uint16_t severityOf(std::string const& status, bool withStopped)
     return 0;
 }
 
-bool buildHealthPaths(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                      CMPIObjectPath const* ref, std::vector<CMPIObjectPath*>& paths, CMPIStatus* status,
+bool buildHealthPaths(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                      const CMPIObjectPath* ref, std::vector<CMPIObjectPath*>& paths, CMPIStatus* status,
                       std::string& failure)
 {
     BuilderTrace trace(library, library.names.paths, kPathLines, [&](Parameters& p) {
@@ -203,19 +203,19 @@ bool buildHealthPaths(HealthLibrary const& library, CMPIBroker const* broker, CM
     });
     TraceScope& scope = trace.scope();
     try {
-        std::vector<ComponentClassEntry> const classes = library.componentClasses();
+        const std::vector<ComponentClassEntry> classes = library.componentClasses();
         traceVariable(library.logComponent, library.names.paths, library.file, kPathLines.size, "size",
                       static_cast<int>(classes.size()));
-        HealthProperties const& served = library.properties;
+        const HealthProperties& served = library.properties;
         std::string const systemName = getSystemName();
-        for (ComponentClassEntry const& row : classes) {
+        for (const ComponentClassEntry& row : classes) {
             CMPIEnumeration* components = readClass(library, broker, context, row, scope, kPathLines.upCallFailed);
             if (components == nullptr) {
                 continue;
             }
             scope.message(kPathLines.upCallSucceeded, kUpCallSucceededText);
             while (components->ft->hasNext(components, nullptr)) {
-                CMPIInstance const* component = componentOf(components->ft->getNext(components, nullptr));
+                const CMPIInstance* component = componentOf(components->ft->getNext(components, nullptr));
                 if (component == nullptr) {
                     continue;
                 }
@@ -239,7 +239,7 @@ bool buildHealthPaths(HealthLibrary const& library, CMPIBroker const* broker, CM
                 scope.message(kPathLines.pathSent, kPathSentText);
             }
         }
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         // The reason goes to the request's status and log, never to the console.
         failure = e.what();
         scope.exitAt(kPathLines.failedExit);
@@ -248,15 +248,15 @@ bool buildHealthPaths(HealthLibrary const& library, CMPIBroker const* broker, CM
     return true;
 }
 
-CMPIInstance* makeHealthInstance(HealthLibrary const& library, CMPIBroker const* broker, CMPIObjectPath const* ref,
-                                 char const** properties, bool isObjPath, CMPIStatus* status)
+CMPIInstance* makeHealthInstance(const HealthLibrary& library, const CMPIBroker* broker, const CMPIObjectPath* ref,
+                                 const char** properties, bool isObjPath, CMPIStatus* status)
 {
     BuilderTrace trace(library, library.names.make, kMakeLines, [&](Parameters& p) {
-        p(" broker=", broker)(" ref=", ref)(" properties=", properties).flag(" isObjPath=", isObjPath)(" status=",
-                                                                                                      status);
+        p(" broker=", broker)(" ref=", ref)(" properties=", properties)
+            .flag(" isObjPath=", isObjPath)(" status=", status);
     });
     TraceScope& scope = trace.scope();
-    bool const uidRequested =
+    const bool uidRequested =
         properties == nullptr ? !isObjPath : propertyRequested(properties, library.properties.UniqueSystemId.name);
     CMPIObjectPath* path =
         broker->eft->newObjectPath(broker, nameSpaceOf(ref, status).c_str(), library.servedClass, nullptr);
@@ -272,7 +272,7 @@ CMPIInstance* makeHealthInstance(HealthLibrary const& library, CMPIBroker const*
         scope.exitAt(kMakeLines.noInstanceExit);
         return nullptr;
     }
-    HealthProperties const& served = library.properties;
+    const HealthProperties& served = library.properties;
     setProperty(instance, served.ProviderName, library.providerName);
     setProperty(instance, served.SystemCreationClassName, kSystemCreationClassNameValue);
     setProperty(instance, served.SystemName, systemName);
@@ -286,17 +286,16 @@ CMPIInstance* makeHealthInstance(HealthLibrary const& library, CMPIBroker const*
     return instance;
 }
 
-bool mapHealthInstance(HealthLibrary const& library, CMPIData data, CMPIInstance* in, CMPIStatus* status,
-                       bool isSensor)
+bool mapHealthInstance(const HealthLibrary& library, CMPIData data, CMPIInstance* in, CMPIStatus* status, bool isSensor)
 {
     BuilderTrace trace(library, library.names.map, kMapLines, [&](Parameters& p) {
         p(" data=", &data)(" in=", in)(" status=", status).flag(" isSensor=", isSensor);
     });
-    CMPIInstance const* component = componentOf(data);
+    const CMPIInstance* component = componentOf(data);
     if (component == nullptr) {
         return true;
     }
-    HealthProperties const& served = library.properties;
+    const HealthProperties& served = library.properties;
     // The component's own properties are read with records of their own: what a component does not
     // offer leaves its health property unset and is no failure of the request.
     std::string pathText;
@@ -327,9 +326,9 @@ bool mapHealthInstance(HealthLibrary const& library, CMPIData data, CMPIInstance
                 readable ? "Component reports " + statusText : std::string("Component reports no status"));
     setProperty(in, served.Status, statusText);
     if (library.indicationClassName != nullptr) {
-        CMPIObjectPath const* path = component->ft->getObjectPath(component, nullptr);
+        const CMPIObjectPath* path = component->ft->getObjectPath(component, nullptr);
         CMPIStatus classStatus{CMPI_RC_OK, nullptr};
-        CMPIString const* className = isUsable(path) ? path->ft->getClassName(path, &classStatus) : nullptr;
+        const CMPIString* className = isUsable(path) ? path->ft->getClassName(path, &classStatus) : nullptr;
         std::string eventClass;
         if (statusIsOk(&classStatus) && isUsable(className) &&
             library.indicationClassName(textOf(className), severity, eventClass)) {
@@ -339,11 +338,11 @@ bool mapHealthInstance(HealthLibrary const& library, CMPIData data, CMPIInstance
     return true;
 }
 
-bool buildHealthInstances(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                          CMPIObjectPath const* ref, char const** properties, bool isObjPath,
+bool buildHealthInstances(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                          const CMPIObjectPath* ref, const char** properties, bool isObjPath,
                           std::vector<CMPIInstance*>& instances, CMPIStatus* status, std::string& failure)
 {
-    auto const parameters = [&](char const* flagLabel) {
+    const auto parameters = [&](const char* flagLabel) {
         return [&, flagLabel](Parameters& p) {
             p(" broker=", broker)(" context=", context)(" ref=", ref)(" properties=", properties)
                 .flag(flagLabel, isObjPath)(" instances=", &instances)(" status=", status);
@@ -352,16 +351,15 @@ bool buildHealthInstances(HealthLibrary const& library, CMPIBroker const* broker
     BuilderTrace trace(library, library.names.instances, kInstanceLines, parameters(" isObjPath="));
     TraceScope& scope = trace.scope();
     try {
-        for (ComponentClassEntry const& row : library.componentClasses()) {
-            CMPIEnumeration* components =
-                readClass(library, broker, context, row, scope, kInstanceLines.upCallFailed);
+        for (const ComponentClassEntry& row : library.componentClasses()) {
+            CMPIEnumeration* components = readClass(library, broker, context, row, scope, kInstanceLines.upCallFailed);
             if (components == nullptr) {
                 continue;
             }
-            bool const isSensor =
+            const bool isSensor =
                 library.sensorClass != nullptr && row.className.find(library.sensorClass) != std::string::npos;
             while (components->ft->hasNext(components, nullptr)) {
-                CMPIData const element = components->ft->getNext(components, nullptr);
+                const CMPIData element = components->ft->getNext(components, nullptr);
                 if (componentOf(element) == nullptr) {
                     continue;
                 }
@@ -381,7 +379,7 @@ bool buildHealthInstances(HealthLibrary const& library, CMPIBroker const* broker
                 instances.push_back(instance);
             }
         }
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         // The reason goes to the request's status and log, never to the console.
         failure = e.what();
         if (trace.detailed()) {
@@ -395,9 +393,9 @@ bool buildHealthInstances(HealthLibrary const& library, CMPIBroker const* broker
     return true;
 }
 
-CMPIStatus serveInstanceNames(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                              CMPIResult const* result, CMPIObjectPath const* ref, bool renameSpace,
-                              NamesTrace const* trace)
+CMPIStatus serveInstanceNames(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                              const CMPIResult* result, const CMPIObjectPath* ref, bool renameSpace,
+                              const NamesTrace* trace)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
     std::vector<CMPIObjectPath*> paths;
@@ -427,8 +425,8 @@ namespace {
 
 // Every health instance, or (with `matchRef`) the first whose path names the same instance as the
 // request path, handed to the result.
-CMPIStatus serveBuiltInstances(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                               CMPIResult const* result, CMPIObjectPath const* ref, char const** properties,
+CMPIStatus serveBuiltInstances(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                               const CMPIResult* result, const CMPIObjectPath* ref, const char** properties,
                                bool matchRef)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
@@ -442,7 +440,7 @@ CMPIStatus serveBuiltInstances(HealthLibrary const& library, CMPIBroker const* b
             result->ft->returnInstance(result, instance);
             continue;
         }
-        CMPIObjectPath const* path = isUsable(instance) ? instance->ft->getObjectPath(instance, &status) : nullptr;
+        const CMPIObjectPath* path = isUsable(instance) ? instance->ft->getObjectPath(instance, &status) : nullptr;
         if (isUsable(path) && isObjPathsEqual(ref, path, false)) {
             result->ft->returnInstance(result, instance);
             break;
@@ -454,14 +452,14 @@ CMPIStatus serveBuiltInstances(HealthLibrary const& library, CMPIBroker const* b
 
 } // namespace
 
-CMPIStatus serveInstances(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                          CMPIResult const* result, CMPIObjectPath const* ref, char const** properties)
+CMPIStatus serveInstances(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                          const CMPIResult* result, const CMPIObjectPath* ref, const char** properties)
 {
     return serveBuiltInstances(library, broker, context, result, ref, properties, false);
 }
 
-CMPIStatus serveInstance(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                         CMPIResult const* result, CMPIObjectPath const* ref, char const** properties)
+CMPIStatus serveInstance(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                         const CMPIResult* result, const CMPIObjectPath* ref, const char** properties)
 {
     return serveBuiltInstances(library, broker, context, result, ref, properties, true);
 }

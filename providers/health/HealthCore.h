@@ -32,7 +32,7 @@ std::vector<ComponentClassEntry> copyClassList(Mutex& mutex, std::vector<Compone
 
 // The PerceivedSeverity of a component's Status text (exact, case-sensitive; 0 when no row has
 // it). "Stopped" is a row only where `withStopped`.
-std::uint16_t severityOf(std::string const& status, bool withStopped);
+std::uint16_t severityOf(const std::string& status, bool withStopped);
 
 // The properties of a served health class, taken by name from its declaration.
 struct HealthProperties {
@@ -94,34 +94,34 @@ struct MapLines : TraceLines {
 
 // The qualified names the builders' traces carry.
 struct BuilderNames {
-    char const* paths;
-    char const* instances;
-    char const* make;
-    char const* map;
+    const char* paths;
+    const char* instances;
+    const char* make;
+    const char* map;
 };
 
 // One library's settings, each filled by its name.
 struct HealthLibrary {
-    char const* servedClass = nullptr;
+    const char* servedClass = nullptr;
     // The ProviderName value and the component of the library's broker traces.
-    char const* providerName = nullptr;
+    const char* providerName = nullptr;
     // Where the component classes are read.
-    char const* upCallNamespace = nullptr;
+    const char* upCallNamespace = nullptr;
     std::vector<ComponentClassEntry> (*componentClasses)() = nullptr;
     // Whether "Stopped" is a row of the severity table.
     bool withStopped = false;
     // The IndicationClassName of a component class and severity; null where never set.
-    bool (*indicationClassName)(std::string const& className, std::uint16_t severity,
+    bool (*indicationClassName)(const std::string& className, std::uint16_t severity,
                                 std::string& eventClass) = nullptr;
     Property<CMPI_string> IndicationClassName{};
     // Components whose list row names this class also give the health instance their ElementName;
     // null for none.
-    char const* sensorClass = nullptr;
+    const char* sensorClass = nullptr;
     Property<CMPI_string> ElementName{};
     HealthProperties properties{};
     // Logger component and file of the builders' traces, and their qualified names.
     std::string logComponent;
-    char const* file = nullptr;
+    const char* file = nullptr;
     BuilderNames names{};
     // Level of the builders' ENTERING and EXITING traces; with parameterLists they name the
     // builders' parameters.
@@ -133,24 +133,24 @@ struct HealthLibrary {
 
 // One health object path per component instance, appended to `paths`. True after the whole list;
 // false when it stopped on an exception (its what() text in `failure`).
-bool buildHealthPaths(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                      CMPIObjectPath const* ref, std::vector<CMPIObjectPath*>& paths, CMPIStatus* status,
+bool buildHealthPaths(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                      const CMPIObjectPath* ref, std::vector<CMPIObjectPath*>& paths, CMPIStatus* status,
                       std::string& failure);
 
 // One health instance per component instance, appended to `instances`; what is collected stays
 // usable when it stops early. False when it stopped on an exception (its what() text in
 // `failure`).
-bool buildHealthInstances(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                          CMPIObjectPath const* ref, char const** properties, bool isObjPath,
+bool buildHealthInstances(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                          const CMPIObjectPath* ref, const char** properties, bool isObjPath,
                           std::vector<CMPIInstance*>& instances, CMPIStatus* status, std::string& failure);
 
 // A new health instance with its first five properties; null when the broker made no path or
 // instance.
-CMPIInstance* makeHealthInstance(HealthLibrary const& library, CMPIBroker const* broker, CMPIObjectPath const* ref,
-                                 char const** properties, bool isObjPath, CMPIStatus* status);
+CMPIInstance* makeHealthInstance(const HealthLibrary& library, const CMPIBroker* broker, const CMPIObjectPath* ref,
+                                 const char** properties, bool isObjPath, CMPIStatus* status);
 
 // Copies what the component (the value of `data`) offers into the health instance `in`.
-bool mapHealthInstance(HealthLibrary const& library, CMPIData data, CMPIInstance* in, CMPIStatus* status,
+bool mapHealthInstance(const HealthLibrary& library, CMPIData data, CMPIInstance* in, CMPIStatus* status,
                        bool isSensor);
 
 // The interface function's own traces around enumerate instance names (null: none): the number
@@ -159,20 +159,20 @@ struct NamesTrace {
     TraceScope& scope;
     int sizeLine;
     int failedLine;
-    char const* failedText;
+    const char* failedText;
     int failedExit;
 };
 
 // The three requests. With `renameSpace` each path gets the request's namespace again before it
 // is handed over.
-CMPIStatus serveInstanceNames(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                              CMPIResult const* result, CMPIObjectPath const* ref, bool renameSpace,
-                              NamesTrace const* trace);
-CMPIStatus serveInstances(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                          CMPIResult const* result, CMPIObjectPath const* ref, char const** properties);
+CMPIStatus serveInstanceNames(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                              const CMPIResult* result, const CMPIObjectPath* ref, bool renameSpace,
+                              const NamesTrace* trace);
+CMPIStatus serveInstances(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                          const CMPIResult* result, const CMPIObjectPath* ref, const char** properties);
 // With a request path that has keys (the caller's key guard comes first).
-CMPIStatus serveInstance(HealthLibrary const& library, CMPIBroker const* broker, CMPIContext const* context,
-                         CMPIResult const* result, CMPIObjectPath const* ref, char const** properties);
+CMPIStatus serveInstance(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
+                         const CMPIResult* result, const CMPIObjectPath* ref, const char** properties);
 
 } // namespace HealthCore
 } // namespace RQ

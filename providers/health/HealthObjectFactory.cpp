@@ -5,7 +5,6 @@
 
 #include <string>
 
-
 namespace RQ {
 namespace HealthComposite {
 
@@ -18,9 +17,9 @@ Mutex componentClassMutex;
 
 // Component class, severity (0: any) and event class, in the order compared.
 struct EventClassRow {
-    char const* componentClass;
+    const char* componentClass;
     std::uint16_t severity;
-    char const* eventClass;
+    const char* eventClass;
 };
 constexpr std::uint16_t kAnySeverity = 0;
 constexpr EventClassRow kEventClasses[] = {
@@ -34,14 +33,14 @@ constexpr EventClassRow kEventClasses[] = {
     {"QvoLMR_PhysicalNetworkAdapter", 3, "QvoLMR_NetworkAdapterOfflineEvent"},
 };
 
-bool sameClassName(std::string const& a, char const* b)
+bool sameClassName(const std::string& a, const char* b)
 {
     std::size_t const length = std::char_traits<char>::length(b);
     if (a.size() != length) {
         return false;
     }
     for (std::size_t i = 0; i < length; ++i) {
-        auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
         if (lower(a[i]) != lower(b[i])) {
             return false;
         }
@@ -69,9 +68,9 @@ std::vector<ComponentClassEntry> getComponentClasses()
                                      });
 }
 
-bool getIndicationClassName(std::string const& className, std::uint16_t severity, std::string& eventClass)
+bool getIndicationClassName(const std::string& className, std::uint16_t severity, std::string& eventClass)
 {
-    for (EventClassRow const& row : kEventClasses) {
+    for (const EventClassRow& row : kEventClasses) {
         if (sameClassName(className, row.componentClass) &&
             (row.severity == kAnySeverity || row.severity == severity)) {
             eventClass = row.eventClass;
@@ -81,7 +80,7 @@ bool getIndicationClassName(std::string const& className, std::uint16_t severity
     return false;
 }
 
-HealthCore::HealthLibrary const& healthLibrary()
+const HealthCore::HealthLibrary& healthLibrary()
 {
     static HealthCore::HealthLibrary const library = [] {
         HealthCore::HealthLibrary l;

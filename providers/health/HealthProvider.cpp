@@ -31,15 +31,15 @@ constexpr GetInstanceLines kGetInstanceLines{{185, 247}, 198};
 
 constexpr char kPathsFailedText[] = "getAllHealthCMPIObjPaths failed";
 
-CMPIBroker const* broker()
+const CMPIBroker* broker()
 {
     return ProviderBroker::HealthProvider().get();
 }
 
 } // namespace
 
-CMPIStatus Health_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                    CMPIObjectPath const* ref)
+CMPIStatus Health_EnumInstanceNames(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                    const CMPIObjectPath* ref)
 {
     InterfaceTrace trace(HealthProviderLogComponent, kFile, "RQ::HealthComposite::Health_EnumInstanceNames",
                          kEnumInstanceNamesLines);
@@ -48,21 +48,21 @@ CMPIStatus Health_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context,
     return HealthCore::serveInstanceNames(healthLibrary(), broker(), context, result, ref, true, &names);
 }
 
-CMPIStatus Health_EnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                CMPIObjectPath const* ref, char const** properties)
+CMPIStatus Health_EnumInstances(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                const CMPIObjectPath* ref, const char** properties)
 {
     InterfaceTrace trace(HealthProviderLogComponent, kFile, "RQ::HealthComposite::Health_EnumInstances",
                          kEnumInstancesLines);
     return HealthCore::serveInstances(healthLibrary(), broker(), context, result, ref, properties);
 }
 
-CMPIStatus Health_GetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                              CMPIObjectPath const* ref, char const** properties)
+CMPIStatus Health_GetInstance(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                              const CMPIObjectPath* ref, const char** properties)
 {
     InterfaceTrace trace(HealthProviderLogComponent, kFile, "RQ::HealthComposite::Health_GetInstance",
                          kGetInstanceLines);
     if (!requestHasKeys(ref)) {
-        CMPIStatus const status =
+        const CMPIStatus status =
             rejectKeylessRequest(broker(), healthLibrary().providerName, CMPI_LEV_WARNING, result);
         trace.exitAt(kGetInstanceLines.keyMissingExit);
         return status;
@@ -73,7 +73,6 @@ CMPIStatus Health_GetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIR
 } // namespace HealthComposite
 } // namespace RQ
 
-RQ_INSTANCE_MI(HealthProvider,
-               RQ::Instance::EnumInstanceNames{RQ::HealthComposite::Health_EnumInstanceNames},
+RQ_INSTANCE_MI(HealthProvider, RQ::Instance::EnumInstanceNames{RQ::HealthComposite::Health_EnumInstanceNames},
                RQ::Instance::EnumInstances{RQ::HealthComposite::Health_EnumInstances},
                RQ::Instance::GetInstance{RQ::HealthComposite::Health_GetInstance})

@@ -30,7 +30,7 @@ std::vector<ComponentClassEntry> getComponentClasses()
                                      });
 }
 
-HealthCore::HealthLibrary const& hoxHealthLibrary()
+const HealthCore::HealthLibrary& hoxHealthLibrary()
 {
     static HealthCore::HealthLibrary const library = [] {
         HealthCore::HealthLibrary l;

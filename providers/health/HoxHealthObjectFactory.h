@@ -12,7 +12,7 @@
 namespace RQ {
 
 // The library's settings for the shared health code.
-HealthCore::HealthLibrary const& hoxHealthLibrary();
+const HealthCore::HealthLibrary& hoxHealthLibrary();
 
 // The component class list, filled on first use; every call returns its own copy.
 std::vector<ComponentClassEntry> getComponentClasses();
@@ -22,16 +22,15 @@ std::vector<ComponentClassEntry> getComponentClasses();
 class HoxHealthObjectFactory {
 public:
     // False when path building stopped on an exception (why, in `failure`).
-    bool getAllHoxHealthCMPIObjPaths(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPath const* ref,
+    bool getAllHoxHealthCMPIObjPaths(const CMPIBroker* broker, const CMPIContext* context, const CMPIObjectPath* ref,
                                      std::vector<CMPIObjectPath*>& objectPaths, CMPIStatus* status,
                                      std::string& failure) const
     {
         return HealthCore::buildHealthPaths(hoxHealthLibrary(), broker, context, ref, objectPaths, status, failure);
     }
-    bool getAllHoxHealthCMPIInstances(CMPIBroker const* broker, CMPIContext const* context,
-                                      CMPIObjectPath const* ref, char const** properties, bool isObjPath,
-                                      std::vector<CMPIInstance*>& instances, CMPIStatus* status,
-                                      std::string& failure) const
+    bool getAllHoxHealthCMPIInstances(const CMPIBroker* broker, const CMPIContext* context, const CMPIObjectPath* ref,
+                                      const char** properties, bool isObjPath, std::vector<CMPIInstance*>& instances,
+                                      CMPIStatus* status, std::string& failure) const
     {
         return HealthCore::buildHealthInstances(hoxHealthLibrary(), broker, context, ref, properties, isObjPath,
                                                 instances, status, failure);

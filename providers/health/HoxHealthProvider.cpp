@@ -8,27 +8,27 @@ RQ_DEFINE_PROVIDER(HoxHealthProvider)
 
 namespace {
 
-CMPIBroker const* broker()
+const CMPIBroker* broker()
 {
     return RQ::ProviderBroker::HoxHealthProvider().get();
 }
 
 } // namespace
 
-CMPIStatus HoxHealth_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                       CMPIObjectPath const* ref)
+CMPIStatus HoxHealth_EnumInstanceNames(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                       const CMPIObjectPath* ref)
 {
     return RQ::HealthCore::serveInstanceNames(RQ::hoxHealthLibrary(), broker(), context, result, ref, false, nullptr);
 }
 
-CMPIStatus HoxHealth_EnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                   CMPIObjectPath const* ref, char const** properties)
+CMPIStatus HoxHealth_EnumInstances(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                   const CMPIObjectPath* ref, const char** properties)
 {
     return RQ::HealthCore::serveInstances(RQ::hoxHealthLibrary(), broker(), context, result, ref, properties);
 }
 
-CMPIStatus HoxHealth_GetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                 CMPIObjectPath const* ref, char const** properties)
+CMPIStatus HoxHealth_GetInstance(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                 const CMPIObjectPath* ref, const char** properties)
 {
     if (!RQ::requestHasKeys(ref)) {
         return RQ::rejectKeylessRequest(broker(), RQ::hoxHealthLibrary().providerName, CMPI_LEV_WARNING, result);
@@ -36,7 +36,5 @@ CMPIStatus HoxHealth_GetInstance(CMPIInstanceMI*, CMPIContext const* context, CM
     return RQ::HealthCore::serveInstance(RQ::hoxHealthLibrary(), broker(), context, result, ref, properties);
 }
 
-RQ_INSTANCE_MI(HoxHealthProvider,
-               RQ::Instance::EnumInstanceNames{HoxHealth_EnumInstanceNames},
-               RQ::Instance::EnumInstances{HoxHealth_EnumInstances},
-               RQ::Instance::GetInstance{HoxHealth_GetInstance})
+RQ_INSTANCE_MI(HoxHealthProvider, RQ::Instance::EnumInstanceNames{HoxHealth_EnumInstanceNames},
+               RQ::Instance::EnumInstances{HoxHealth_EnumInstances}, RQ::Instance::GetInstance{HoxHealth_GetInstance})

@@ -11,7 +11,7 @@ namespace RQ {
 namespace RawSmbiosComposite {
 
 std::string const RawSmbiosLogComponent = "Corvane.CompositeRawSmbiosProvider";
-char const* const RawSmbiosTraceComponent = "CompositeRawSmbiosProvider";
+const char* const RawSmbiosTraceComponent = "CompositeRawSmbiosProvider";
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr WalkLines kWalkLines{{155, 265}, 189, 199, 209, 219, 231, 243};
 // The largest Handle of an SMBIOS structure (a 16-bit field).
 constexpr unsigned kLargestHandle = 0xFFFF;
 
-void readNumber(Instrumentation const& cursor, InnerTrace const& trace, NodeLexicon::Properties id, char const* text,
+void readNumber(const Instrumentation& cursor, const InnerTrace& trace, NodeLexicon::Properties id, const char* text,
                 int line, RawSmbiosRecord& record, void (RawSmbiosRecord::*set)(unsigned))
 {
     unsigned value = 0;
@@ -59,7 +59,7 @@ int getRawSmbiosInstances(RawSmbiosRecords& records, std::string& failure)
             RawSmbiosRecord record;
             record.setDescription(cursor.getNodeDescription());
             unsigned handle = 0;
-            bool const hasHandle = cursor.getProperty(NodeLexicon::Handle, handle);
+            const bool hasHandle = cursor.getProperty(NodeLexicon::Handle, handle);
             if (hasHandle) {
                 trace.message(kWalkLines.handle, "RAWSMBIOS: Handle");
                 record.setHandle(handle);
@@ -87,7 +87,7 @@ int getRawSmbiosInstances(RawSmbiosRecords& records, std::string& failure)
             }
             ++cursor;
         }
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         // The reason reaches the caller's status and log; nothing is written to the console.
         failure = e.what();
         trace.leaveUntraced();

@@ -14,7 +14,7 @@ namespace RawSmbiosComposite {
 // The logger component of every log event of this library.
 extern std::string const RawSmbiosLogComponent;
 // The component of the broker traces of this library.
-extern char const* const RawSmbiosTraceComponent;
+extern const char* const RawSmbiosTraceComponent;
 
 // One SMBIOS structure as read from its node. Numbers not given by the node stay 0.
 class RawSmbiosRecord {
@@ -30,18 +30,18 @@ public:
     std::vector<unsigned> getDataTable() const { return dataTable_; }
     std::vector<std::string> getStringTable() const { return stringTable_; }
     // The tables without a copy, for building instances.
-    std::vector<unsigned> const& dataTable() const { return dataTable_; }
-    std::vector<std::string> const& stringTable() const { return stringTable_; }
+    const std::vector<unsigned>& dataTable() const { return dataTable_; }
+    const std::vector<std::string>& stringTable() const { return stringTable_; }
 
-    void setDescription(std::string const& description) { description_ = description; }
+    void setDescription(const std::string& description) { description_ = description; }
     void setDescription(std::string&& description) { description_ = std::move(description); }
     void setHandle(unsigned value) { handle_ = static_cast<std::uint16_t>(value); }
     void setStructureLength(unsigned value) { structureLength_ = static_cast<std::uint16_t>(value); }
     void setType(unsigned value) { type_ = static_cast<std::uint16_t>(value); }
     void setNumberOfString(unsigned value) { numberOfString_ = static_cast<std::uint16_t>(value); }
-    void setDataTable(std::vector<unsigned> const& value) { dataTable_ = value; }
+    void setDataTable(const std::vector<unsigned>& value) { dataTable_ = value; }
     void setDataTable(std::vector<unsigned>&& value) { dataTable_ = std::move(value); }
-    void setStringTable(std::vector<std::string> const& value) { stringTable_ = value; }
+    void setStringTable(const std::vector<std::string>& value) { stringTable_ = value; }
     void setStringTable(std::vector<std::string>&& value) { stringTable_ = std::move(value); }
 
 private:

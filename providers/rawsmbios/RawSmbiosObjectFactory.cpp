@@ -7,7 +7,7 @@
 namespace RQ {
 namespace RawSmbiosComposite {
 
-char const* const RawSmbiosClassName = Classes::QvoLMR_RawSMBIOSTable::ClassName;
+const char* const RawSmbiosClassName = Classes::QvoLMR_RawSMBIOSTable::ClassName;
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr InstanceLines kInstanceLines{{178, 400}, 333, 375};
 
 } // namespace
 
-RawSmbiosObjectFactory::RawSmbiosObjectFactory(char const* className)
+RawSmbiosObjectFactory::RawSmbiosObjectFactory(const char* className)
 {
     (void)className;
     InnerTrace trace(RawSmbiosLogComponent, kFile,
@@ -43,7 +43,7 @@ RawSmbiosObjectFactory::RawSmbiosObjectFactory(char const* className)
 namespace {
 
 // The namespace of a request path ("" when the broker gives none); the text belongs to the broker.
-char const* nameSpaceOf(CMPIObjectPath const* requestPath)
+const char* nameSpaceOf(const CMPIObjectPath* requestPath)
 {
     CMPIString* nameSpace = requestPath->ft->getNameSpace(requestPath, nullptr);
     return nameSpace != nullptr ? nameSpace->ft->getCharPtr(nameSpace, nullptr) : "";
@@ -51,8 +51,8 @@ char const* nameSpaceOf(CMPIObjectPath const* requestPath)
 
 // makeRawSmbiosInstance with the namespace of the request path and the system name, which stay the
 // same for every instance of a request.
-CMPIInstance* makeInstance(CMPIBroker const* broker, char const* ns, std::string const& systemName,
-                           RawSmbiosRecord const& record, char const** properties, CMPIStatus* status)
+CMPIInstance* makeInstance(const CMPIBroker* broker, const char* ns, const std::string& systemName,
+                           const RawSmbiosRecord& record, const char** properties, CMPIStatus* status)
 {
     InnerTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::makeRawSmbiosInstance", kInstanceLines);
     CMPIInstance* instance = nullptr;
@@ -66,9 +66,11 @@ CMPIInstance* makeInstance(CMPIBroker const* broker, char const* ns, std::string
         return instance;
     }
     // A key is set whatever the property list asks: without it the instance has no name.
-    auto const wanted = [&](auto const& property) { return property.key || propertyRequested(properties, property.name); };
+    const auto wanted = [&](const auto& property) {
+        return property.key || propertyRequested(properties, property.name);
+    };
     std::string const description = record.getDescription();
-    for (auto const& property : {Served::Caption, Served::ElementName, Served::SettingID, Served::Description}) {
+    for (const auto& property : {Served::Caption, Served::ElementName, Served::SettingID, Served::Description}) {
         if (wanted(property)) {
             setProperty(instance, property, description);
         }
@@ -87,7 +89,7 @@ CMPIInstance* makeInstance(CMPIBroker const* broker, char const* ns, std::string
     }
     // An empty table leaves its property unset; when the broker makes no array the instance goes
     // back as built so far, without the exit trace.
-    auto const arraySet = [&](auto const& property, auto const& values, int failureLine, char const* failureText) {
+    const auto arraySet = [&](const auto& property, const auto& values, int failureLine, const char* failureText) {
         if (!wanted(property) || values.empty() || setArray(broker, instance, property, values, status)) {
             return true;
         }
@@ -105,14 +107,14 @@ CMPIInstance* makeInstance(CMPIBroker const* broker, char const* ns, std::string
 
 } // namespace
 
-CMPIInstance* makeRawSmbiosInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                    RawSmbiosRecord const& record, char const** properties, CMPIStatus* status)
+CMPIInstance* makeRawSmbiosInstance(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                    const RawSmbiosRecord& record, const char** properties, CMPIStatus* status)
 {
     return makeInstance(broker, nameSpaceOf(requestPath), getSystemName(), record, properties, status);
 }
 
-int getAllCompositeRawSmbiosCMPIInstances(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                          RawSmbiosRecords const& records, char const** properties,
+int getAllCompositeRawSmbiosCMPIInstances(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                          const RawSmbiosRecords& records, const char** properties,
                                           std::vector<CMPIInstance*>& instances, CMPIStatus* status)
 {
     InnerTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::getAllCompositeRawSmbiosCMPIInstances",
@@ -122,9 +124,9 @@ int getAllCompositeRawSmbiosCMPIInstances(CMPIBroker const* broker, CMPIObjectPa
         trace.leaveUntraced();
         return 1;
     }
-    char const* const ns = nameSpaceOf(requestPath);
+    const char* const ns = nameSpaceOf(requestPath);
     std::string const systemName = getSystemName();
-    for (auto const& entry : records) {
+    for (const auto& entry : records) {
         instances.push_back(makeInstance(broker, ns, systemName, entry.second, properties, status));
     }
     return 0;

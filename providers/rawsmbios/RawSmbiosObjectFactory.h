@@ -13,19 +13,19 @@ namespace RQ {
 namespace RawSmbiosComposite {
 
 // The served class, whatever class a request names.
-extern char const* const RawSmbiosClassName;
+extern const char* const RawSmbiosClassName;
 
 // Lives for one interface call: walks the tree on construction.
 class RawSmbiosObjectFactory {
 public:
-    explicit RawSmbiosObjectFactory(char const* className);
+    explicit RawSmbiosObjectFactory(const char* className);
 
     // Records after a complete walk; 0 after a walk that failed.
     unsigned recordCount() const { return recordCount_; }
-    RawSmbiosRecords const& records() const { return records_; }
+    const RawSmbiosRecords& records() const { return records_; }
     // True when the walk ended with an exception; failureText() then says why.
     bool walkFailed() const { return walkFailed_; }
-    std::string const& failureText() const { return failureText_; }
+    const std::string& failureText() const { return failureText_; }
 
 private:
     unsigned recordCount_ = 0;
@@ -36,13 +36,13 @@ private:
 
 // One instance of a record with the requested properties (null: all), or null when the broker
 // could not make its path; what newInstance returned when that failed.
-CMPIInstance* makeRawSmbiosInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                    RawSmbiosRecord const& record, char const** properties, CMPIStatus* status);
+CMPIInstance* makeRawSmbiosInstance(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                    const RawSmbiosRecord& record, const char** properties, CMPIStatus* status);
 
 // Appends one instance per record, in ascending Handle order (null ones included); 1 when there
 // are no records.
-int getAllCompositeRawSmbiosCMPIInstances(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                          RawSmbiosRecords const& records, char const** properties,
+int getAllCompositeRawSmbiosCMPIInstances(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                          const RawSmbiosRecords& records, const char** properties,
                                           std::vector<CMPIInstance*>& instances, CMPIStatus* status);
 
 } // namespace RawSmbiosComposite

@@ -39,7 +39,7 @@ constexpr std::uint64_t kLargestHandle = 0xFFFF;
 
 // Where an interface function gives up: the MESSAGE (level 6000), the exit trace at the failure
 // line, no completion.
-CMPIStatus giveUp(InterfaceTrace& trace, RequestLines const& lines, CMPIStatus status, std::string const& message)
+CMPIStatus giveUp(InterfaceTrace& trace, const RequestLines& lines, CMPIStatus status, const std::string& message)
 {
     trace.message(lines.failed, message, TraceLevelFailure);
     trace.exitAt(lines.failedExit);
@@ -48,8 +48,7 @@ CMPIStatus giveUp(InterfaceTrace& trace, RequestLines const& lines, CMPIStatus s
 
 // False when the walk ended with an exception: then the function has given up with status 1 and
 // the reason.
-bool walked(InterfaceTrace& trace, RequestLines const& lines, RawSmbiosObjectFactory const& factory,
-            CMPIStatus& status)
+bool walked(InterfaceTrace& trace, const RequestLines& lines, const RawSmbiosObjectFactory& factory, CMPIStatus& status)
 {
     if (!factory.walkFailed()) {
         return true;
@@ -62,8 +61,8 @@ bool walked(InterfaceTrace& trace, RequestLines const& lines, RawSmbiosObjectFac
 }
 
 // Every instance of a request; false when there are none (the function has given up).
-bool buildAll(InterfaceTrace& trace, RequestLines const& lines, CMPIObjectPath const* path,
-              RawSmbiosObjectFactory const& factory, char const** properties, std::vector<CMPIInstance*>& instances,
+bool buildAll(InterfaceTrace& trace, const RequestLines& lines, const CMPIObjectPath* path,
+              const RawSmbiosObjectFactory& factory, const char** properties, std::vector<CMPIInstance*>& instances,
               CMPIStatus& status)
 {
     instances.reserve(factory.recordCount());
@@ -77,8 +76,8 @@ bool buildAll(InterfaceTrace& trace, RequestLines const& lines, CMPIObjectPath c
 
 } // namespace
 
-CMPIStatus CompositeRawSmbios_EnumInstances(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
-                                            CMPIObjectPath const* path, char const** properties)
+CMPIStatus CompositeRawSmbios_EnumInstances(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* result,
+                                            const CMPIObjectPath* path, const char** properties)
 {
     InterfaceTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstances",
                          kEnumInstancesLines);
@@ -98,11 +97,11 @@ CMPIStatus CompositeRawSmbios_EnumInstances(CMPIInstanceMI*, CMPIContext const*,
     return status;
 }
 
-CMPIStatus CompositeRawSmbios_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
-                                                CMPIObjectPath const* path)
+CMPIStatus CompositeRawSmbios_EnumInstanceNames(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* result,
+                                                const CMPIObjectPath* path)
 {
-    InterfaceTrace trace(RawSmbiosLogComponent, kFile,
-                         "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstanceNames", kEnumInstanceNamesLines);
+    InterfaceTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstanceNames",
+                         kEnumInstanceNamesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
     RawSmbiosObjectFactory factory(tracedClassName(trace, kEnumInstanceNamesLines.className, path).c_str());
     std::vector<CMPIInstance*> instances;
@@ -115,12 +114,12 @@ CMPIStatus CompositeRawSmbios_EnumInstanceNames(CMPIInstanceMI*, CMPIContext con
     return status;
 }
 
-CMPIStatus CompositeRawSmbios_GetInstance(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
-                                          CMPIObjectPath const* path, char const** properties)
+CMPIStatus CompositeRawSmbios_GetInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* result,
+                                          const CMPIObjectPath* path, const char** properties)
 {
     InterfaceTrace trace(RawSmbiosLogComponent, kFile, "RQ::RawSmbiosComposite::CompositeRawSmbios_GetInstance",
                          kGetInstanceLines);
-    CMPIBroker const* broker = ProviderBroker::RawSmBiosProvider().get();
+    const CMPIBroker* broker = ProviderBroker::RawSmBiosProvider().get();
     if (!requestHasKeys(path)) {
         return rejectKeylessRequest(broker, RawSmbiosTraceComponent, CMPI_LEV_INFO, result, [&] {
             trace.message(kGetInstanceLines.keyMissing, KeyMissingText, TraceLevelFailure);
@@ -131,7 +130,7 @@ CMPIStatus CompositeRawSmbios_GetInstance(CMPIInstanceMI*, CMPIContext const*, C
     if (!walked(trace, kGetInstanceLines, factory, status)) {
         return status;
     }
-    RawSmbiosRecords const& records = factory.records();
+    const RawSmbiosRecords& records = factory.records();
     if (records.empty()) {
         // The instance builder reports that there is nothing (its entry trace, the broker trace).
         std::vector<CMPIInstance*> none;
@@ -142,7 +141,7 @@ CMPIStatus CompositeRawSmbios_GetInstance(CMPIInstanceMI*, CMPIContext const*, C
     // any other key names no structure. The property list shapes only the instance handed back.
     std::uint64_t handle = 0;
     if (readUnsignedKey(path, 0, kLargestHandle, handle)) {
-        auto const found = records.find(static_cast<unsigned>(handle));
+        const auto found = records.find(static_cast<unsigned>(handle));
         if (found != records.end()) {
             CMPIInstance* instance = makeRawSmbiosInstance(broker, path, found->second, properties, &status);
             if (isUsable(instance)) {

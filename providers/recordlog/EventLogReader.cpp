@@ -15,7 +15,7 @@ constexpr DWORD kLogNameSize = 64;
 constexpr DWORD kPathSize = 512;
 
 // A REG_DWORD value of exactly four bytes.
-bool readDword(HKEY key, char const* name, DWORD& value)
+bool readDword(HKEY key, const char* name, DWORD& value)
 {
     DWORD type = REG_NONE;
     DWORD data = 0;
@@ -98,8 +98,7 @@ bool EventLogReader::findNextLog()
         logNameLength = kLogNameSize;
         if (RegEnumKeyExA(rootKey, logIndex, logName, &logNameLength, nullptr, nullptr, nullptr, nullptr) ==
                 ERROR_SUCCESS &&
-            logNameLength < kLogNameSize &&
-            RegOpenKeyExA(rootKey, logName, 0, kRights, &logKey) == ERROR_SUCCESS) {
+            logNameLength < kLogNameSize && RegOpenKeyExA(rootKey, logName, 0, kRights, &logKey) == ERROR_SUCCESS) {
             recordCount = 0;
             eventLog = OpenEventLogA(nullptr, logName);
             if (eventLog != nullptr) {
@@ -187,7 +186,7 @@ bool readOverwritePolicy(HKEY logKey, std::uint16_t& value)
     return true;
 }
 
-bool fileSize(std::string const& path, std::uint64_t& size)
+bool fileSize(const std::string& path, std::uint64_t& size)
 {
     HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -195,7 +194,7 @@ bool fileSize(std::string const& path, std::uint64_t& size)
     }
     DWORD high = 0;
     DWORD const low = GetFileSize(file, &high);
-    bool const ok = low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR;
+    const bool ok = low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR;
     CloseHandle(file);
     if (!ok) {
         return false;

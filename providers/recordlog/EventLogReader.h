@@ -19,8 +19,8 @@ public:
     EventLogReader();
     // Closes the services key and a log still current.
     ~EventLogReader();
-    EventLogReader(EventLogReader const&) = delete;
-    EventLogReader& operator=(EventLogReader const&) = delete;
+    EventLogReader(const EventLogReader&) = delete;
+    EventLogReader& operator=(const EventLogReader&) = delete;
 
     // From the current index on, stops at the first log that opens and holds records; false when
     // there is none left. Without closeCurrentLog it examines the same subkey again.
@@ -73,7 +73,7 @@ bool readOverwritePolicy(HKEY logKey, std::uint16_t& value);
 bool readMaxNumberOfRecords(HKEY logKey, std::uint32_t recordCount, std::uint64_t& value);
 
 // The size of a file in bytes; false when it cannot be opened. The file is closed again.
-bool fileSize(std::string const& path, std::uint64_t& size);
+bool fileSize(const std::string& path, std::uint64_t& size);
 
 } // namespace EventLogValues
 } // namespace RQ

@@ -13,7 +13,7 @@ namespace RQ {
 namespace RecordLogComposite {
 
 std::string const RecordLogLogComponent = "Corvane.RecordLogProvider";
-char const* const RecordLogTraceComponent = "CompositeRecordLogProvider";
+const char* const RecordLogTraceComponent = "CompositeRecordLogProvider";
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr char kReturningText[] = "***Returning One RecorLog instance***";
 constexpr char kNoInstanceText[] = "***No instance found***";
 
 // Class names compare without regard to case.
-bool sameName(std::string const& a, char const* b)
+bool sameName(const std::string& a, const char* b)
 {
     std::size_t i = 0;
     for (; i < a.size() && b[i] != '\0'; ++i) {
@@ -42,67 +42,87 @@ bool sameName(std::string const& a, char const* b)
 // One served class: its name, its keys (the property filter's key list) and its builder with the
 // builder's fixed log lines.
 struct ServedClass {
-    char const* name;
-    char const* const* keys;
-    char const* builder;
+    const char* name;
+    const char* const* keys;
+    const char* builder;
     TraceLines lines;
 };
 
-char const* const kRecordLogKeys[] = {RecordLog::InstanceID.name, nullptr};
-char const* const kLogEntryKeys[] = {LogEntry::InstanceID.name, LogEntry::LogInstanceID.name, LogEntry::LogName.name,
+const char* const kRecordLogKeys[] = {RecordLog::InstanceID.name, nullptr};
+const char* const kLogEntryKeys[] = {LogEntry::InstanceID.name, LogEntry::LogInstanceID.name, LogEntry::LogName.name,
                                      LogEntry::RecordID.name, nullptr};
-char const* const kUseOfLogKeys[] = {UseOfLog::Antecedent.name, UseOfLog::Dependent.name, nullptr};
-char const* const kLogManagesRecordKeys[] = {LogManagesRecord::Log.name, LogManagesRecord::Record.name, nullptr};
+const char* const kUseOfLogKeys[] = {UseOfLog::Antecedent.name, UseOfLog::Dependent.name, nullptr};
+const char* const kLogManagesRecordKeys[] = {LogManagesRecord::Log.name, LogManagesRecord::Record.name, nullptr};
 
-ServedClass const kRecordLog{RecordLog::ClassName, kRecordLogKeys,
+const ServedClass kRecordLog{RecordLog::ClassName,
+                             kRecordLogKeys,
                              "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxRecordLogInstance",
                              {329, 372}};
-ServedClass const kLogEntry{LogEntry::ClassName, kLogEntryKeys,
+const ServedClass kLogEntry{LogEntry::ClassName,
+                            kLogEntryKeys,
                             "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance",
                             {391, 436}};
-ServedClass const kUseOfLog{UseOfLog::ClassName, kUseOfLogKeys,
+const ServedClass kUseOfLog{UseOfLog::ClassName,
+                            kUseOfLogKeys,
                             "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxUseOfLogInstance",
                             {455, 498}};
-ServedClass const kLogManagesRecord{
-    LogManagesRecord::ClassName, kLogManagesRecordKeys,
-    "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogManagesRecordInstance", {517, 560}};
+const ServedClass kLogManagesRecord{
+    LogManagesRecord::ClassName,
+    kLogManagesRecordKeys,
+    "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogManagesRecordInstance",
+    {517, 560}};
 
 // A property copied from the upstream instance, as the kind of its declared type.
 struct CopiedProperty {
-    char const* name;
+    const char* name;
     DataType type;
 };
 
 template <CMPIType Type>
 constexpr CopiedProperty copied(Property<Type> property)
 {
-    static_assert(Type == CMPI_string || Type == CMPI_dateTime || Type == CMPI_ref, "copied as string, date-time or reference");
-    return {property.name, Type == CMPI_string ? DataTypeString : Type == CMPI_dateTime ? DataTypeDateTime
-                                                                                        : DataTypeReference};
+    static_assert(Type == CMPI_string || Type == CMPI_dateTime || Type == CMPI_ref,
+                  "copied as string, date-time or reference");
+    return {property.name, Type == CMPI_string     ? DataTypeString
+                           : Type == CMPI_dateTime ? DataTypeDateTime
+                                                   : DataTypeReference};
 }
 
 // A class read from its QvoRQ_ counterpart by an up-call: the MESSAGEs around the up-call and the
 // properties copied, in order.
 struct UpCallClass {
-    ServedClass const& served;
-    char const* upstream;
-    char const* beforeText;
+    const ServedClass& served;
+    const char* upstream;
+    const char* beforeText;
     int beforeLine;
-    char const* successText;
+    const char* successText;
     int successLine;
     std::vector<CopiedProperty> copies;
 };
 
-UpCallClass const kUpCallClasses[] = {
-    {kLogEntry, Classes::QvoRQ_LogEntry::ClassName, "Before CB call to CLASS_QVORQ_LOGENTRY", 168,
-     "CB call to CLASS_QVORQ_LOGENTRY SUCCESS", 180,
+const UpCallClass kUpCallClasses[] = {
+    {kLogEntry,
+     Classes::QvoRQ_LogEntry::ClassName,
+     "Before CB call to CLASS_QVORQ_LOGENTRY",
+     168,
+     "CB call to CLASS_QVORQ_LOGENTRY SUCCESS",
+     180,
      {copied(LogEntry::InstanceID), copied(LogEntry::LogInstanceID), copied(LogEntry::LogName),
       copied(LogEntry::RecordID), copied(LogEntry::RecordData), copied(LogEntry::RecordFormat),
       copied(LogEntry::ElementName), copied(LogEntry::CreationTimestamp)}},
-    {kUseOfLog, Classes::QvoRQ_UseOfLog::ClassName, "Before CB call to CLASS_QVORQ_USEOFLOG", 216,
-     "CB call to CLASS_QVORQ_USEOFLOG SUCCESS", 228, {copied(UseOfLog::Antecedent), copied(UseOfLog::Dependent)}},
-    {kLogManagesRecord, Classes::QvoRQ_LogManagesRecord::ClassName, "Before CB call to CLASS_QVORQ_LOGMANAGESRECORD",
-     258, "CB call to CLASS_QVORQ_LOGMANAGESRECORD SUCCESS", 270,
+    {kUseOfLog,
+     Classes::QvoRQ_UseOfLog::ClassName,
+     "Before CB call to CLASS_QVORQ_USEOFLOG",
+     216,
+     "CB call to CLASS_QVORQ_USEOFLOG SUCCESS",
+     228,
+     {copied(UseOfLog::Antecedent), copied(UseOfLog::Dependent)}},
+    {kLogManagesRecord,
+     Classes::QvoRQ_LogManagesRecord::ClassName,
+     "Before CB call to CLASS_QVORQ_LOGMANAGESRECORD",
+     258,
+     "CB call to CLASS_QVORQ_LOGMANAGESRECORD SUCCESS",
+     270,
      {copied(LogManagesRecord::Log), copied(LogManagesRecord::Record)}},
 };
 
@@ -111,8 +131,8 @@ constexpr TraceLines kCollectLines{88, 304};
 constexpr int kRecordLogBeforeLine = 101;
 constexpr char kRecordLogBeforeText[] = "Before CB call to CLASS_QVORQ_RECORDLOG";
 
-CMPIInstance* makeInstance(ServedClass const& served, std::string const& host, CMPIBroker const* broker,
-                           CMPIObjectPath const* requestPath, char const** properties)
+CMPIInstance* makeInstance(const ServedClass& served, const std::string& host, const CMPIBroker* broker,
+                           const CMPIObjectPath* requestPath, const char** properties)
 {
     InnerTrace trace(RecordLogLogComponent, kFile, served.builder, served.lines);
     std::string const nameSpace = textOf(requestPath->ft->getNameSpace(requestPath, nullptr));
@@ -126,12 +146,12 @@ CMPIInstance* makeInstance(ServedClass const& served, std::string const& host, C
     if (!isUsable(instance)) {
         return nullptr;
     }
-    instance->ft->setPropertyFilter(instance, properties, const_cast<char const**>(served.keys));
+    instance->ft->setPropertyFilter(instance, properties, const_cast<const char**>(served.keys));
     return instance;
 }
 
 // The properties of the reader's current log, each one its getter offers.
-void setRecordLogProperties(CMPIBroker const* broker, EventLogReader const& reader, CMPIInstance* instance)
+void setRecordLogProperties(const CMPIBroker* broker, const EventLogReader& reader, CMPIInstance* instance)
 {
     std::string text;
     std::uint16_t number = 0;
@@ -178,9 +198,9 @@ void setRecordLogProperties(CMPIBroker const* broker, EventLogReader const& read
 
 // The instances of an up-call class: one per instance of its QvoRQ_ counterpart, with the
 // properties copied. The up-call, the iteration and the copies report into `status`.
-void collectUpstream(UpCallClass const& upCall, std::string const& host, CMPIBroker const* broker,
-                     CMPIContext const* context, CMPIObjectPath const* requestPath, char const** properties,
-                     std::vector<CMPIInstance*>& instances, CMPIStatus* status, InnerTrace const& trace)
+void collectUpstream(const UpCallClass& upCall, const std::string& host, const CMPIBroker* broker,
+                     const CMPIContext* context, const CMPIObjectPath* requestPath, const char** properties,
+                     std::vector<CMPIInstance*>& instances, CMPIStatus* status, const InnerTrace& trace)
 {
     trace.message(upCall.beforeLine, upCall.beforeText);
     CMPIObjectPath* upstream = broker->eft->newObjectPath(broker, kUpstreamNamespace, upCall.upstream, status);
@@ -191,15 +211,15 @@ void collectUpstream(UpCallClass const& upCall, std::string const& host, CMPIBro
     }
     trace.message(upCall.successLine, upCall.successText);
     while (found->ft->hasNext(found, status)) {
-        CMPIData const element = found->ft->getNext(found, status);
+        const CMPIData element = found->ft->getNext(found, status);
         if (element.type != CMPI_instance || (element.state & CMPI_nullValue) != 0 || !isUsable(element.value.inst)) {
-            continue;  // a null element carries nothing to copy
+            continue; // a null element carries nothing to copy
         }
         CMPIInstance* instance = makeInstance(upCall.served, host, broker, requestPath, properties);
         if (instance == nullptr) {
             continue;
         }
-        for (CopiedProperty const& copy : upCall.copies) {
+        for (const CopiedProperty& copy : upCall.copies) {
             mapProperty(element, instance, copy.name, copy.type, status);
         }
         instances.push_back(instance);
@@ -220,52 +240,48 @@ std::string CompositeRecordLogObjectFactory::getDnsHostName()
     return name;
 }
 
-bool CompositeRecordLogObjectFactory::isRecordLogClass(std::string const& className)
+bool CompositeRecordLogObjectFactory::isRecordLogClass(const std::string& className)
 {
     return sameName(className, kRecordLog.name);
 }
 
-bool CompositeRecordLogObjectFactory::isAssociationClass(std::string const& className)
+bool CompositeRecordLogObjectFactory::isAssociationClass(const std::string& className)
 {
     return !sameName(className, kRecordLog.name) && !sameName(className, kLogEntry.name);
 }
 
-CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxRecordLogInstance(CMPIBroker const* broker,
-                                                                          CMPIObjectPath const* requestPath,
-                                                                          char const** properties,
-                                                                          CMPIStatus*) const
+CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxRecordLogInstance(const CMPIBroker* broker,
+                                                                          const CMPIObjectPath* requestPath,
+                                                                          const char** properties, CMPIStatus*) const
 {
     return makeInstance(kRecordLog, dnsHostName_, broker, requestPath, properties);
 }
 
-CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance(CMPIBroker const* broker,
-                                                                         CMPIObjectPath const* requestPath,
-                                                                         char const** properties,
-                                                                         CMPIStatus*) const
+CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance(const CMPIBroker* broker,
+                                                                         const CMPIObjectPath* requestPath,
+                                                                         const char** properties, CMPIStatus*) const
 {
     return makeInstance(kLogEntry, dnsHostName_, broker, requestPath, properties);
 }
 
-CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxUseOfLogInstance(CMPIBroker const* broker,
-                                                                         CMPIObjectPath const* requestPath,
-                                                                         char const** properties,
-                                                                         CMPIStatus*) const
+CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxUseOfLogInstance(const CMPIBroker* broker,
+                                                                         const CMPIObjectPath* requestPath,
+                                                                         const char** properties, CMPIStatus*) const
 {
     return makeInstance(kUseOfLog, dnsHostName_, broker, requestPath, properties);
 }
 
-CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxLogManagesRecordInstance(CMPIBroker const* broker,
-                                                                                 CMPIObjectPath const* requestPath,
-                                                                                 char const** properties,
+CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxLogManagesRecordInstance(const CMPIBroker* broker,
+                                                                                 const CMPIObjectPath* requestPath,
+                                                                                 const char** properties,
                                                                                  CMPIStatus*) const
 {
     return makeInstance(kLogManagesRecord, dnsHostName_, broker, requestPath, properties);
 }
 
-int CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances(CMPIBroker const* broker, CMPIContext const* context,
-                                                                  CMPIObjectPath const* requestPath,
-                                                                  std::string const& className,
-                                                                  char const** properties,
+int CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances(const CMPIBroker* broker, const CMPIContext* context,
+                                                                  const CMPIObjectPath* requestPath,
+                                                                  const std::string& className, const char** properties,
                                                                   std::vector<CMPIInstance*>& instances,
                                                                   CMPIStatus* status) const
 {
@@ -285,7 +301,7 @@ int CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances(CMPIBroker con
         }
         return 0;
     }
-    for (UpCallClass const& upCall : kUpCallClasses) {
+    for (const UpCallClass& upCall : kUpCallClasses) {
         if (sameName(className, upCall.served.name)) {
             collectUpstream(upCall, dnsHostName_, broker, context, requestPath, properties, instances, status, trace);
             return 0;

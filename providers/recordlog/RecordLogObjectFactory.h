@@ -14,7 +14,7 @@ namespace RecordLogComposite {
 
 // The logger component of the library, and the component of its broker traces.
 extern std::string const RecordLogLogComponent;
-extern char const* const RecordLogTraceComponent;
+extern const char* const RecordLogTraceComponent;
 
 // Lives for one interface call.
 class CompositeRecordLogObjectFactory {
@@ -24,28 +24,28 @@ public:
     // Appends the instances of the class (one of the four, compared without case) in collection
     // order: 0. For any other class 1, with nothing appended. Up-calls report into `status`.
     // Throws RQ::InstrumentationException when the event logs cannot be read.
-    int getAllRecordLogCMPIInstances(CMPIBroker const* broker, CMPIContext const* context,
-                                     CMPIObjectPath const* requestPath, std::string const& className,
-                                     char const** properties, std::vector<CMPIInstance*>& instances,
+    int getAllRecordLogCMPIInstances(const CMPIBroker* broker, const CMPIContext* context,
+                                     const CMPIObjectPath* requestPath, const std::string& className,
+                                     const char** properties, std::vector<CMPIInstance*>& instances,
                                      CMPIStatus* status) const;
 
     // New instances on a path in the request's namespace with the factory's host name, filtered to
     // the requested properties (null: all) and the class's keys; null when the broker made none.
-    CMPIInstance* makeLinuxRecordLogInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                             char const** properties, CMPIStatus* status) const;
-    CMPIInstance* makeLinuxLogEntryInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                            char const** properties, CMPIStatus* status) const;
-    CMPIInstance* makeLinuxUseOfLogInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                            char const** properties, CMPIStatus* status) const;
-    CMPIInstance* makeLinuxLogManagesRecordInstance(CMPIBroker const* broker, CMPIObjectPath const* requestPath,
-                                                    char const** properties, CMPIStatus* status) const;
+    CMPIInstance* makeLinuxRecordLogInstance(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                             const char** properties, CMPIStatus* status) const;
+    CMPIInstance* makeLinuxLogEntryInstance(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                            const char** properties, CMPIStatus* status) const;
+    CMPIInstance* makeLinuxUseOfLogInstance(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                            const char** properties, CMPIStatus* status) const;
+    CMPIInstance* makeLinuxLogManagesRecordInstance(const CMPIBroker* broker, const CMPIObjectPath* requestPath,
+                                                    const char** properties, CMPIStatus* status) const;
 
     // False for Windows_RecordLog and Windows_LogEntry (without case), true for any other name.
-    static bool isAssociationClass(std::string const& className);
+    static bool isAssociationClass(const std::string& className);
     // True for Windows_RecordLog, without regard to case.
-    static bool isRecordLogClass(std::string const& className);
+    static bool isRecordLogClass(const std::string& className);
 
-    std::string const& dnsHostName() const { return dnsHostName_; }
+    const std::string& dnsHostName() const { return dnsHostName_; }
 
 private:
     static std::string getDnsHostName();

@@ -39,7 +39,7 @@ struct GetInstanceLines : RequestLines {
 constexpr GetInstanceLines kGetInstanceLines{{{188, 251}, 212, 223, 225}, 202};
 constexpr TraceLines kInvokeMethodLines{270, 318};
 
-std::string classNameOf(CMPIObjectPath const* path)
+std::string classNameOf(const CMPIObjectPath* path)
 {
     return textOf(path->ft->getClassName(path, nullptr));
 }
@@ -47,10 +47,9 @@ std::string classNameOf(CMPIObjectPath const* path)
 // The collection of one request, after the VARIABLE of its class name. False when it gives up:
 // then `status` is the failure (the reader's exception text, or a class not served), the failure
 // is traced, the exit traced at the failure line, and no completion is signalled.
-bool collect(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPath const* path,
-             char const** properties, InterfaceTrace& trace, RequestLines const& lines,
-             CompositeRecordLogObjectFactory const& factory, std::vector<CMPIInstance*>& instances,
-             CMPIStatus& status)
+bool collect(const CMPIBroker* broker, const CMPIContext* context, const CMPIObjectPath* path, const char** properties,
+             InterfaceTrace& trace, const RequestLines& lines, const CompositeRecordLogObjectFactory& factory,
+             std::vector<CMPIInstance*>& instances, CMPIStatus& status)
 {
     std::string const className = classNameOf(path);
     traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "classname", className);
@@ -60,7 +59,7 @@ bool collect(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPat
             0) {
             failure = "Class " + className + " is not served by " + RecordLogTraceComponent;
         }
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {
         failure = kCollectFailedText;
@@ -76,14 +75,14 @@ bool collect(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPat
 
 } // namespace
 
-CMPIStatus LinuxRecordLog_EnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                        CMPIObjectPath const* path, char const** properties)
+CMPIStatus LinuxRecordLog_EnumInstances(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                        const CMPIObjectPath* path, const char** properties)
 {
     InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_EnumInstances",
                          kEnumInstancesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
-    CompositeRecordLogObjectFactory const factory;
+    const CMPIBroker* broker = ProviderBroker::CompositeRecordLogProvider().get();
+    const CompositeRecordLogObjectFactory factory;
     std::vector<CMPIInstance*> instances;
     if (!collect(broker, context, path, properties, trace, kEnumInstancesLines, factory, instances, status)) {
         return status;
@@ -97,14 +96,14 @@ CMPIStatus LinuxRecordLog_EnumInstances(CMPIInstanceMI*, CMPIContext const* cont
     return status;
 }
 
-CMPIStatus LinuxRecordLog_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                            CMPIObjectPath const* path)
+CMPIStatus LinuxRecordLog_EnumInstanceNames(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                            const CMPIObjectPath* path)
 {
     InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_EnumInstanceNames",
                          kEnumInstanceNamesLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
-    CompositeRecordLogObjectFactory const factory;
+    const CMPIBroker* broker = ProviderBroker::CompositeRecordLogProvider().get();
+    const CompositeRecordLogObjectFactory factory;
     std::vector<CMPIInstance*> instances;
     if (!collect(broker, context, path, nullptr, trace, kEnumInstanceNamesLines, factory, instances, status)) {
         return status;
@@ -115,24 +114,24 @@ CMPIStatus LinuxRecordLog_EnumInstanceNames(CMPIInstanceMI*, CMPIContext const* 
     return status;
 }
 
-CMPIStatus LinuxRecordLog_GetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                      CMPIObjectPath const* path, char const** properties)
+CMPIStatus LinuxRecordLog_GetInstance(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                      const CMPIObjectPath* path, const char** properties)
 {
     InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_GetInstance",
                          kGetInstanceLines);
-    CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
+    const CMPIBroker* broker = ProviderBroker::CompositeRecordLogProvider().get();
     if (!requestHasKeys(path)) {
         return rejectKeylessRequest(broker, RecordLogTraceComponent, CMPI_LEV_INFO, result, [&] {
             trace.message(kGetInstanceLines.keyMissing, KeyMissingText, TraceLevelFailure);
         });
     }
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CompositeRecordLogObjectFactory const factory;
+    const CompositeRecordLogObjectFactory factory;
     std::vector<CMPIInstance*> instances;
     if (!collect(broker, context, path, properties, trace, kGetInstanceLines, factory, instances, status)) {
         return status;
     }
-    bool const association = CompositeRecordLogObjectFactory::isAssociationClass(classNameOf(path));
+    const bool association = CompositeRecordLogObjectFactory::isAssociationClass(classNameOf(path));
     for (CMPIInstance* instance : instances) {
         if (!isUsable(instance)) {
             continue;
@@ -147,14 +146,14 @@ CMPIStatus LinuxRecordLog_GetInstance(CMPIInstanceMI*, CMPIContext const* contex
     return status;
 }
 
-CMPIStatus LinuxRecordLog_InvokeMethod(CMPIMethodMI*, CMPIContext const* context, CMPIResult const* result,
-                                       CMPIObjectPath const* path, char const* method, CMPIArgs const* in,
+CMPIStatus LinuxRecordLog_InvokeMethod(CMPIMethodMI*, const CMPIContext* context, const CMPIResult* result,
+                                       const CMPIObjectPath* path, const char* method, const CMPIArgs* in,
                                        CMPIArgs* out)
 {
     InterfaceTrace trace(RecordLogLogComponent, kFile, "RQ::RecordLogComposite::LinuxRecordLog_InvokeMethod",
                          kInvokeMethodLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIBroker const* broker = ProviderBroker::CompositeRecordLogProvider().get();
+    const CMPIBroker* broker = ProviderBroker::CompositeRecordLogProvider().get();
     CMPIData returned{};
     returned.type = CMPI_null;
     returned.state = CMPI_nullValue;
@@ -162,7 +161,7 @@ CMPIStatus LinuxRecordLog_InvokeMethod(CMPIMethodMI*, CMPIContext const* context
         using Upstream = Classes::QvoRQ_RecordLog;
         CMPIObjectPath* forward = broker->eft->newObjectPath(broker, kForwardNamespace, Upstream::ClassName, &status);
         if (isUsable(forward)) {
-            CMPIData const key = path->ft->getKey(path, Classes::Windows_RecordLog::InstanceID.name, nullptr);
+            const CMPIData key = path->ft->getKey(path, Classes::Windows_RecordLog::InstanceID.name, nullptr);
             if ((key.state & CMPI_nullValue) == 0 && key.type == CMPI_string && isUsable(key.value.string)) {
                 forward->ft->addKey(forward, Upstream::InstanceID.name, &key.value, CMPI_string);
             }

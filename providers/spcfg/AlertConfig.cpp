@@ -9,16 +9,16 @@
 namespace RQ {
 namespace SPConfigComposite {
 
-char const* const AlertConfigDescription = "Helmar Alert Config for BMC";
-char const* const AlertServiceName = "Helmar Alert Service for BMC";
-char const* const AlertWalkFailedText = "Reading the alert configuration nodes failed: ";
+const char* const AlertConfigDescription = "Helmar Alert Config for BMC";
+const char* const AlertServiceName = "Helmar Alert Service for BMC";
+const char* const AlertWalkFailedText = "Reading the alert configuration nodes failed: ";
 
 namespace {
 
 using AlertService = Classes::Qvox_MgmtHwOOBAlertService;
 using NodeLexicon::Properties;
 
-char const* const AlertSystemClass = "CIM_OOBAlertService";
+const char* const AlertSystemClass = "CIM_OOBAlertService";
 
 // What an alert service instance shows of its node.
 struct AlertNode {
@@ -29,13 +29,13 @@ struct AlertNode {
     std::optional<unsigned> destinationType;
 };
 
-std::optional<unsigned> unsignedProperty(Instrumentation const& cursor, Properties id)
+std::optional<unsigned> unsignedProperty(const Instrumentation& cursor, Properties id)
 {
     unsigned value = 0;
     return cursor.getProperty(id, value) ? std::optional<unsigned>(value) : std::nullopt;
 }
 
-AlertNode readAlert(Instrumentation const& cursor)
+AlertNode readAlert(const Instrumentation& cursor)
 {
     AlertNode node;
     node.description = cursor.getNodeDescription();
@@ -46,15 +46,15 @@ AlertNode readAlert(Instrumentation const& cursor)
     return node;
 }
 
-CMPIObjectPath* makeAlertPath(CMPIBroker const* broker, CMPIObjectPath const* reference, CMPIStatus* status)
+CMPIObjectPath* makeAlertPath(const CMPIBroker* broker, const CMPIObjectPath* reference, CMPIStatus* status)
 {
     return makeServedPath<AlertService>(broker, reference, AlertSystemClass, AlertServiceName, status);
 }
 
-void setAlertProperties(CMPIInstance* instance, AlertNode const& node)
+void setAlertProperties(CMPIInstance* instance, const AlertNode& node)
 {
     setServedKeys<AlertService>(instance, AlertSystemClass, AlertServiceName);
-    bool const enabled = node.status == 1;
+    const bool enabled = node.status == 1;
     setProperty(instance, AlertService::EnabledState, static_cast<std::uint16_t>(enabled ? 2 : 0));
     if (!enabled) {
         return;
@@ -73,7 +73,7 @@ void setAlertProperties(CMPIInstance* instance, AlertNode const& node)
 // Calls visit(cursor) for every alert configuration node of the service processor until it
 // returns false.
 template <typename Visit>
-WalkEnd walkAlerts(CMPIBroker const* broker, CMPIStatus* status, Visit&& visit)
+WalkEnd walkAlerts(const CMPIBroker* broker, CMPIStatus* status, Visit&& visit)
 {
     return walkNodes(broker, status, NodeLexicon::NodeType::HelmarAlertConfig, AlertConfigDescription,
                      AlertWalkFailedText, visit);
@@ -81,10 +81,10 @@ WalkEnd walkAlerts(CMPIBroker const* broker, CMPIStatus* status, Visit&& visit)
 
 } // namespace
 
-int MgmtHwOOBAlertServiceCMPIObjectPaths(CMPIBroker const* broker, CMPIContext const*, CMPIObjectPath const* reference,
+int MgmtHwOOBAlertServiceCMPIObjectPaths(const CMPIBroker* broker, const CMPIContext*, const CMPIObjectPath* reference,
                                          CMPIStatus* status, ObjectPathList& paths)
 {
-    return builderResult(walkAlerts(broker, status, [&](Instrumentation const&) {
+    return builderResult(walkAlerts(broker, status, [&](const Instrumentation&) {
         CMPIObjectPath* path = makeAlertPath(broker, reference, status);
         if (path == nullptr) {
             return false;
@@ -94,10 +94,10 @@ int MgmtHwOOBAlertServiceCMPIObjectPaths(CMPIBroker const* broker, CMPIContext c
     }));
 }
 
-int MgmtHwOOBAlertServiceCMPIInstances(CMPIBroker const* broker, CMPIContext const*, CMPIObjectPath const* reference,
-                                       char const** properties, CMPIStatus* status, InstanceList& instances)
+int MgmtHwOOBAlertServiceCMPIInstances(const CMPIBroker* broker, const CMPIContext*, const CMPIObjectPath* reference,
+                                       const char** properties, CMPIStatus* status, InstanceList& instances)
 {
-    return builderResult(walkAlerts(broker, status, [&](Instrumentation const& cursor) {
+    return builderResult(walkAlerts(broker, status, [&](const Instrumentation& cursor) {
         AlertNode const node = readAlert(cursor);
         CMPIObjectPath* path = makeAlertPath(broker, reference, status);
         CMPIInstance* instance = path != nullptr ? newServedInstance(broker, path, properties, status) : nullptr;
@@ -110,30 +110,31 @@ int MgmtHwOOBAlertServiceCMPIInstances(CMPIBroker const* broker, CMPIContext con
     }));
 }
 
-CMPIInstance* MgmtHwOOBAlertServiceGetCMPIInstance(CMPIBroker const* broker, CMPIContext const* context,
-                                                   CMPIObjectPath const* reference, char const** properties,
-                                                   CMPIStatus* status, CMPIString const* name)
+CMPIInstance* MgmtHwOOBAlertServiceGetCMPIInstance(const CMPIBroker* broker, const CMPIContext* context,
+                                                   const CMPIObjectPath* reference, const char** properties,
+                                                   CMPIStatus* status, const CMPIString* name)
 {
     std::string const requested = textOf(name);
     ObjectPathList paths;
     // A failure is in the status; the paths made before it are searched.
     MgmtHwOOBAlertServiceCMPIObjectPaths(broker, context, reference, status, paths);
-    return instanceByName(broker, paths, AlertService::Name, properties, status, requested, [&](CMPIObjectPath*, CMPIInstance* instance) {
-        if (requested != AlertServiceName) {
-            return Filled::NotFound;
-        }
-        // Every alert service has the same keys: the first node's values answer.
-        std::optional<AlertNode> first;
-        WalkEnd const walked = walkAlerts(broker, status, [&](Instrumentation const& cursor) {
-            first = readAlert(cursor);
-            return false;
-        });
-        if (first) {
-            setAlertProperties(instance, *first);
-            return Filled::Yes;
-        }
-        return walked == WalkEnd::Threw ? Filled::Failed : Filled::NotFound;
-    });
+    return instanceByName(broker, paths, AlertService::Name, properties, status, requested,
+                          [&](CMPIObjectPath*, CMPIInstance* instance) {
+                              if (requested != AlertServiceName) {
+                                  return Filled::NotFound;
+                              }
+                              // Every alert service has the same keys: the first node's values answer.
+                              std::optional<AlertNode> first;
+                              WalkEnd const walked = walkAlerts(broker, status, [&](Instrumentation const& cursor) {
+                                  first = readAlert(cursor);
+                                  return false;
+                              });
+                              if (first) {
+                                  setAlertProperties(instance, *first);
+                                  return Filled::Yes;
+                              }
+                              return walked == WalkEnd::Threw ? Filled::Failed : Filled::NotFound;
+                          });
 }
 
 } // namespace SPConfigComposite

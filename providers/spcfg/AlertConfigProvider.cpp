@@ -16,23 +16,23 @@ namespace {
 
 using AlertService = Classes::Qvox_MgmtHwOOBAlertService;
 
-CMPIBroker const* broker()
+const CMPIBroker* broker()
 {
     return ProviderBroker::SPAlertConfigProvider().get();
 }
 
-CMPIStatus failure(char const* text)
+CMPIStatus failure(const char* text)
 {
     return statusWithMessage(broker(), CMPI_RC_ERR_FAILED, text);
 }
 
 // The new destination address written to the first alert configuration node; the status to return.
-CMPIStatus modifyDestination(CMPIInstance const* modified)
+CMPIStatus modifyDestination(const CMPIInstance* modified)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
     std::optional<Instrumentation> node;
-    WalkEnd const walked = walkNodes(broker(), &status, NodeLexicon::NodeType::HelmarAlertConfig,
-                                     AlertConfigDescription, AlertWalkFailedText, [&](Instrumentation const& cursor) {
+    const WalkEnd walked = walkNodes(broker(), &status, NodeLexicon::NodeType::HelmarAlertConfig,
+                                     AlertConfigDescription, AlertWalkFailedText, [&](const Instrumentation& cursor) {
                                          node = cursor;
                                          return false;
                                      });
@@ -42,18 +42,18 @@ CMPIStatus modifyDestination(CMPIInstance const* modified)
     if (!node) {
         return failure("Could not find corresponding Helmar Alert Config node: SPAlertConfigProviderModifyInstance");
     }
-    CMPIData const address = modified->ft->getProperty(modified, AlertService::DestinationAddress.name, &status);
+    const CMPIData address = modified->ft->getProperty(modified, AlertService::DestinationAddress.name, &status);
     if (status.rc != CMPI_RC_OK || (address.state & CMPI_nullValue) != 0 || address.type != CMPI_string ||
         !isUsable(address.value.string)) {
         return status;
     }
-    char const* chars = address.value.string->ft->getCharPtr(address.value.string, &status);
+    const char* chars = address.value.string->ft->getCharPtr(address.value.string, &status);
     std::string const text = chars != nullptr ? chars : "";
     try {
         if (!node->setProperty(NodeLexicon::Properties::DestinationAddress, text)) {
             return failure("Could not set DestinationAddress in SPAlertConfigProviderModifyInstance");
         }
-    } catch (std::exception const&) {
+    } catch (const std::exception&) {
         return failure("Exception caught: Could not set DestinationAddress in SPAlertConfigProviderModifyInstance");
     }
     return status;
@@ -61,38 +61,37 @@ CMPIStatus modifyDestination(CMPIInstance const* modified)
 
 } // namespace
 
-CMPIStatus SPAlertConfigProviderEnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context,
-                                                  CMPIResult const* result, CMPIObjectPath const* reference)
+CMPIStatus SPAlertConfigProviderEnumInstanceNames(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                                  const CMPIObjectPath* reference)
 {
     return handAll<ObjectPathList>(result, [&](CMPIStatus* status, ObjectPathList& paths) {
         MgmtHwOOBAlertServiceCMPIObjectPaths(broker(), context, reference, status, paths);
     });
 }
 
-CMPIStatus SPAlertConfigProviderEnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                              CMPIObjectPath const* reference, char const** properties)
+CMPIStatus SPAlertConfigProviderEnumInstances(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                              const CMPIObjectPath* reference, const char** properties)
 {
     return handAll<InstanceList>(result, [&](CMPIStatus* status, InstanceList& instances) {
         MgmtHwOOBAlertServiceCMPIInstances(broker(), context, reference, properties, status, instances);
     });
 }
 
-CMPIStatus SPAlertConfigProviderGetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                            CMPIObjectPath const* path, char const** properties)
+CMPIStatus SPAlertConfigProviderGetInstance(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                            const CMPIObjectPath* path, const char** properties)
 {
-    return handInstanceByName(broker(), result, path, "Could not get Name in SPAlertConfigProviderGetInstance",
-                              "Could not create instance SPAlertConfigProviderGetInstance",
-                              [&](CMPIStatus* status, CMPIString const* name) {
-                                  return MgmtHwOOBAlertServiceGetCMPIInstance(broker(), context, path, properties,
-                                                                              status, name);
-                              });
+    return handInstanceByName(
+        broker(), result, path, "Could not get Name in SPAlertConfigProviderGetInstance",
+        "Could not create instance SPAlertConfigProviderGetInstance", [&](CMPIStatus* status, const CMPIString* name) {
+            return MgmtHwOOBAlertServiceGetCMPIInstance(broker(), context, path, properties, status, name);
+        });
 }
 
 // Only the destination address changes, on the first alert configuration node whatever the keys.
-CMPIStatus SPAlertConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
-                                               CMPIObjectPath const*, CMPIInstance const* modified, char const**)
+CMPIStatus SPAlertConfigProviderModifyInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* result,
+                                               const CMPIObjectPath*, const CMPIInstance* modified, const char**)
 {
-    CMPIStatus const status = modifyDestination(modified);
+    const CMPIStatus status = modifyDestination(modified);
     result->ft->returnDone(result);
     return status;
 }

@@ -7,23 +7,25 @@
 namespace RQ {
 namespace SPConfigComposite {
 
-char const* const ComputerSystemClass = "Qvox_MgmtHwComputerSystem";
+const char* const ComputerSystemClass = "Qvox_MgmtHwComputerSystem";
 
-AssociationRequest::AssociationRequest(CMPIBroker const* broker, char const* traceComponent,
-                                       CMPIObjectPath const* request)
-    : broker_(broker), traceComponent_(traceComponent),
-      nameSpace_(textOf(request->ft->getNameSpace(request, nullptr))), host_(getSystemName())
+AssociationRequest::AssociationRequest(const CMPIBroker* broker, const char* traceComponent,
+                                       const CMPIObjectPath* request)
+    : broker_(broker),
+      traceComponent_(traceComponent),
+      nameSpace_(textOf(request->ft->getNameSpace(request, nullptr))),
+      host_(getSystemName())
 {
 }
 
-CMPIStatus AssociationRequest::fail(char const* statusText, char const* traceText)
+CMPIStatus AssociationRequest::fail(const char* statusText, const char* traceText)
 {
     status_ = statusWithMessage(broker_, CMPI_RC_ERR_FAILED, statusText);
     trace(traceText != nullptr ? traceText : statusText);
     return status_;
 }
 
-void AssociationRequest::trace(char const* text) const
+void AssociationRequest::trace(const char* text) const
 {
     brokerTrace(broker_, CMPI_LEV_INFO, traceComponent_, text);
 }
@@ -36,27 +38,27 @@ void AssociationRequest::place(CMPIObjectPath* path, bool withHost) const
     }
 }
 
-CMPIObjectPath* AssociationRequest::newPath(char const* className)
+CMPIObjectPath* AssociationRequest::newPath(const char* className)
 {
     CMPIObjectPath* path = broker_->eft->newObjectPath(broker_, nameSpace_.c_str(), className, &status_);
     return isUsable(path) ? path : nullptr;
 }
 
-CMPIEnumeration* AssociationRequest::computerSystemNames(CMPIContext const* context, CMPIObjectPath const* path)
+CMPIEnumeration* AssociationRequest::computerSystemNames(const CMPIContext* context, const CMPIObjectPath* path)
 {
     CMPIEnumeration* names = broker_->bft->enumerateInstanceNames(broker_, context, path, &status_);
     return isUsable(names) ? names : nullptr;
 }
 
-CMPIEnumeration* AssociationRequest::computerSystems(CMPIContext const* context, CMPIObjectPath const* path)
+CMPIEnumeration* AssociationRequest::computerSystems(const CMPIContext* context, const CMPIObjectPath* path)
 {
     CMPIEnumeration* instances = broker_->bft->enumerateInstances(broker_, context, path, nullptr, &status_);
     return isUsable(instances) ? instances : nullptr;
 }
 
-CMPIInstance* newAssociationInstance(CMPIBroker const* broker, CMPIObjectPath const* path, CMPIStatus* status,
-                                     Property<CMPI_ref> first, CMPIObjectPath const* firstValue,
-                                     Property<CMPI_ref> second, CMPIObjectPath const* secondValue)
+CMPIInstance* newAssociationInstance(const CMPIBroker* broker, const CMPIObjectPath* path, CMPIStatus* status,
+                                     Property<CMPI_ref> first, const CMPIObjectPath* firstValue,
+                                     Property<CMPI_ref> second, const CMPIObjectPath* secondValue)
 {
     CMPIInstance* instance = broker->eft->newInstance(broker, path, status);
     if (!isUsable(instance)) {
@@ -67,7 +69,7 @@ CMPIInstance* newAssociationInstance(CMPIBroker const* broker, CMPIObjectPath co
     return instance;
 }
 
-void handAssociation(AssociationRequest& request, CMPIResult const* result, Handing handing, CMPIInstance* instance,
+void handAssociation(AssociationRequest& request, const CMPIResult* result, Handing handing, CMPIInstance* instance,
                      bool nameWithHost)
 {
     if (handing == Handing::Instances) {
@@ -81,8 +83,8 @@ void handAssociation(AssociationRequest& request, CMPIResult const* result, Hand
     }
 }
 
-CMPIStatus enumAssociationInstances(CMPIBroker const* broker, CMPIContext const* context, CMPIResult const* result,
-                                    CMPIObjectPath const* request, AssociationInstanceBuilder build)
+CMPIStatus enumAssociationInstances(const CMPIBroker* broker, const CMPIContext* context, const CMPIResult* result,
+                                    const CMPIObjectPath* request, AssociationInstanceBuilder build)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
     InstanceList instances;
@@ -95,8 +97,8 @@ CMPIStatus enumAssociationInstances(CMPIBroker const* broker, CMPIContext const*
     return status;
 }
 
-CMPIStatus getAssociationInstance(CMPIBroker const* broker, char const* traceComponent, CMPIContext const* context,
-                                  CMPIResult const* result, CMPIObjectPath const* request,
+CMPIStatus getAssociationInstance(const CMPIBroker* broker, const char* traceComponent, const CMPIContext* context,
+                                  const CMPIResult* result, const CMPIObjectPath* request,
                                   AssociationInstanceBuilder build)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};

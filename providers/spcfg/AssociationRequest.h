@@ -15,45 +15,45 @@ namespace RQ {
 namespace SPConfigComposite {
 
 // The builders of one end of an association (accounts, alert service, management service).
-using EndPathBuilder = int (*)(CMPIBroker const*, CMPIContext const*, CMPIObjectPath const*, CMPIStatus*,
+using EndPathBuilder = int (*)(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, CMPIStatus*,
                                ObjectPathList&);
-using EndInstanceBuilder = int (*)(CMPIBroker const*, CMPIContext const*, CMPIObjectPath const*, char const**,
+using EndInstanceBuilder = int (*)(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const char**,
                                    CMPIStatus*, InstanceList&);
 
 // An association instance builder: appends every association instance of the request's namespace;
 // 0, or 1 with the failure in `failure`.
-using AssociationInstanceBuilder = int (*)(CMPIBroker const*, CMPIObjectPath const* request, CMPIContext const*,
+using AssociationInstanceBuilder = int (*)(const CMPIBroker*, const CMPIObjectPath* request, const CMPIContext*,
                                            InstanceList&, CMPIStatus* failure);
 
-extern char const* const ComputerSystemClass;
+extern const char* const ComputerSystemClass;
 
 // References and reference names differ in what they hand: the association instances, or their paths.
 enum class Handing { Instances, Names };
 
 class AssociationRequest {
 public:
-    AssociationRequest(CMPIBroker const* broker, char const* traceComponent, CMPIObjectPath const* request);
+    AssociationRequest(const CMPIBroker* broker, const char* traceComponent, const CMPIObjectPath* request);
 
-    CMPIBroker const* broker() const { return broker_; }
+    const CMPIBroker* broker() const { return broker_; }
     // The status every call of the request reports into; success at first.
     CMPIStatus* status() { return &status_; }
-    CMPIStatus const& result() const { return status_; }
-    std::string const& nameSpace() const { return nameSpace_; }
+    const CMPIStatus& result() const { return status_; }
+    const std::string& nameSpace() const { return nameSpace_; }
 
     // {1, statusText} (made through the broker), the broker trace traceText (statusText when
     // none), returned for the request to return at once.
-    CMPIStatus fail(char const* statusText, char const* traceText = nullptr);
-    void trace(char const* text) const;
+    CMPIStatus fail(const char* statusText, const char* traceText = nullptr);
+    void trace(const char* text) const;
 
     // The namespace, and the host when asked, set on a path.
     void place(CMPIObjectPath* path, bool withHost) const;
     // A new path of the class in the namespace (the status as its out-status); null when the
     // broker made none.
-    CMPIObjectPath* newPath(char const* className);
+    CMPIObjectPath* newPath(const char* className);
     // The computer systems' names or instances (all properties) in the namespace, through the
     // broker with the request's context; null when the broker gives no enumeration.
-    CMPIEnumeration* computerSystemNames(CMPIContext const* context, CMPIObjectPath const* path);
-    CMPIEnumeration* computerSystems(CMPIContext const* context, CMPIObjectPath const* path);
+    CMPIEnumeration* computerSystemNames(const CMPIContext* context, const CMPIObjectPath* path);
+    CMPIEnumeration* computerSystems(const CMPIContext* context, const CMPIObjectPath* path);
 
     // Calls use(data) for the elements of the enumeration, in the broker's order, while it
     // returns true; false when it stopped the walk.
@@ -69,8 +69,8 @@ public:
     }
 
 private:
-    CMPIBroker const* broker_;
-    char const* traceComponent_;
+    const CMPIBroker* broker_;
+    const char* traceComponent_;
     CMPIStatus status_{CMPI_RC_OK, nullptr};
     std::string nameSpace_;
     std::string host_;
@@ -78,23 +78,23 @@ private:
 
 // A new instance on the path whose two reference properties are set in the order given; null
 // when the broker made none.
-CMPIInstance* newAssociationInstance(CMPIBroker const* broker, CMPIObjectPath const* path, CMPIStatus* status,
-                                     Property<CMPI_ref> first, CMPIObjectPath const* firstValue,
-                                     Property<CMPI_ref> second, CMPIObjectPath const* secondValue);
+CMPIInstance* newAssociationInstance(const CMPIBroker* broker, const CMPIObjectPath* path, CMPIStatus* status,
+                                     Property<CMPI_ref> first, const CMPIObjectPath* firstValue,
+                                     Property<CMPI_ref> second, const CMPIObjectPath* secondValue);
 
 // references and referenceNames: hands the association instance, or its path in the namespace
 // (and on the host, when asked).
-void handAssociation(AssociationRequest& request, CMPIResult const* result, Handing handing, CMPIInstance* instance,
+void handAssociation(AssociationRequest& request, const CMPIResult* result, Handing handing, CMPIInstance* instance,
                      bool nameWithHost);
 
 // enumInstances: the builder's instances when it succeeds, then completion; its failure otherwise.
-CMPIStatus enumAssociationInstances(CMPIBroker const* broker, CMPIContext const* context, CMPIResult const* result,
-                                    CMPIObjectPath const* request, AssociationInstanceBuilder build);
+CMPIStatus enumAssociationInstances(const CMPIBroker* broker, const CMPIContext* context, const CMPIResult* result,
+                                    const CMPIObjectPath* request, AssociationInstanceBuilder build);
 
 // getInstance: the first built instance whose path names the request's object, then completion;
 // success without an instance when none does; the key guard and the builder's failure otherwise.
-CMPIStatus getAssociationInstance(CMPIBroker const* broker, char const* traceComponent, CMPIContext const* context,
-                                  CMPIResult const* result, CMPIObjectPath const* request,
+CMPIStatus getAssociationInstance(const CMPIBroker* broker, const char* traceComponent, const CMPIContext* context,
+                                  const CMPIResult* result, const CMPIObjectPath* request,
                                   AssociationInstanceBuilder build);
 
 } // namespace SPConfigComposite

@@ -8,21 +8,21 @@ namespace SPConfigComposite {
 
 namespace {
 
-char const* const ComputerSystemPathFailedStatus = "Create CMPIObjectPath failed.";
-char const* const ComputerSystemPathFailedTrace = "Create CMPIObjectPath failed for MgmtHwComputerSystemClass.";
-char const* const BuilderEndPathsFailed = "***Can't get Instances, Exiting EnumerateInstanceNames***";
-char const* const EndPathsForNamesFailed = "*** Can't get NetworkCard COPs, Exiting EnumerateInstanceNames***";
-char const* const EndPathsForReferencesFailed = "*** Can't get COPs, Exiting EnumerateInstanceNames***";
+const char* const ComputerSystemPathFailedStatus = "Create CMPIObjectPath failed.";
+const char* const ComputerSystemPathFailedTrace = "Create CMPIObjectPath failed for MgmtHwComputerSystemClass.";
+const char* const BuilderEndPathsFailed = "***Can't get Instances, Exiting EnumerateInstanceNames***";
+const char* const EndPathsForNamesFailed = "*** Can't get NetworkCard COPs, Exiting EnumerateInstanceNames***";
+const char* const EndPathsForReferencesFailed = "*** Can't get COPs, Exiting EnumerateInstanceNames***";
 
-bool isClass(CMPIObjectPath const* path, char const* className, CMPIStatus* status)
+bool isClass(const CMPIObjectPath* path, const char* className, CMPIStatus* status)
 {
     return textOf(path->ft->getClassName(path, status)) == className;
 }
 
 } // namespace
 
-CMPIStatus csEnumInstanceNames(ComputerSystemAssociation const& a, CMPIContext const* context,
-                               CMPIResult const* result, CMPIObjectPath const* request)
+CMPIStatus csEnumInstanceNames(const ComputerSystemAssociation& a, const CMPIContext* context, const CMPIResult* result,
+                               const CMPIObjectPath* request)
 {
     AssociationRequest r(a.broker().get(), a.traceComponent, request);
     CMPIObjectPath* systems = r.newPath(ComputerSystemClass);
@@ -33,7 +33,7 @@ CMPIStatus csEnumInstanceNames(ComputerSystemAssociation const& a, CMPIContext c
     if (names == nullptr) {
         return r.result();
     }
-    bool const complete = r.forEach(names, [&](CMPIData const& system) {
+    const bool complete = r.forEach(names, [&](const CMPIData& system) {
         // The end is built anew for every computer system.
         ObjectPathList ends;
         if (a.endPaths(r.broker(), context, request, r.status(), ends) != 0) {
@@ -65,18 +65,17 @@ CMPIStatus csEnumInstanceNames(ComputerSystemAssociation const& a, CMPIContext c
     return r.result();
 }
 
-int csAssociationInstances(ComputerSystemAssociation const& a, CMPIBroker const* broker,
-                           CMPIObjectPath const* request, CMPIContext const* context, InstanceList& instances,
-                           CMPIStatus* failure)
+int csAssociationInstances(const ComputerSystemAssociation& a, const CMPIBroker* broker, const CMPIObjectPath* request,
+                           const CMPIContext* context, InstanceList& instances, CMPIStatus* failure)
 {
     AssociationRequest r(broker, a.traceComponent, request);
     // Every way out with 1 reports its reason: the text traced, or the status the failed call left.
-    auto const fail = [&](char const* traceText) {
+    const auto fail = [&](const char* traceText) {
         r.trace(traceText);
         *failure = statusWithMessage(broker, CMPI_RC_ERR_FAILED, traceText);
         return 1;
     };
-    auto const failAsLeft = [&](char const* traceText) {
+    const auto failAsLeft = [&](const char* traceText) {
         CMPIStatus const left = r.result();
         if (traceText != nullptr) {
             r.trace(traceText);
@@ -93,7 +92,7 @@ int csAssociationInstances(ComputerSystemAssociation const& a, CMPIBroker const*
         return failAsLeft(nullptr);
     }
     int outcome = 0;
-    r.forEach(names, [&](CMPIData const& system) {
+    r.forEach(names, [&](const CMPIData& system) {
         ObjectPathList ends;
         if (a.endPaths(broker, context, request, r.status(), ends) != 0) {
             outcome = failAsLeft(BuilderEndPathsFailed);
@@ -122,9 +121,9 @@ int csAssociationInstances(ComputerSystemAssociation const& a, CMPIBroker const*
     return outcome;
 }
 
-CMPIStatus csAssociators(ComputerSystemAssociation const& a, CMPIContext const* context, CMPIResult const* result,
-                         CMPIObjectPath const* source, char const* associationClass, char const* resultClass,
-                         char const** properties)
+CMPIStatus csAssociators(const ComputerSystemAssociation& a, const CMPIContext* context, const CMPIResult* result,
+                         const CMPIObjectPath* source, const char* associationClass, const char* resultClass,
+                         const char** properties)
 {
     AssociationRequest r(a.broker().get(), a.traceComponent, source);
     CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, associationClass, resultClass, r.status());
@@ -137,7 +136,7 @@ CMPIStatus csAssociators(ComputerSystemAssociation const& a, CMPIContext const* 
         if (systems == nullptr) {
             return r.result();
         }
-        r.forEach(systems, [&](CMPIData const& system) {
+        r.forEach(systems, [&](const CMPIData& system) {
             result->ft->returnInstance(result, system.value.inst);
             return true;
         });
@@ -153,9 +152,8 @@ CMPIStatus csAssociators(ComputerSystemAssociation const& a, CMPIContext const* 
     return r.result();
 }
 
-CMPIStatus csAssociatorNames(ComputerSystemAssociation const& a, CMPIContext const* context,
-                             CMPIResult const* result, CMPIObjectPath const* source, char const* associationClass,
-                             char const* resultClass)
+CMPIStatus csAssociatorNames(const ComputerSystemAssociation& a, const CMPIContext* context, const CMPIResult* result,
+                             const CMPIObjectPath* source, const char* associationClass, const char* resultClass)
 {
     AssociationRequest r(a.broker().get(), a.traceComponent, source);
     CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, associationClass, resultClass, r.status());
@@ -167,7 +165,7 @@ CMPIStatus csAssociatorNames(ComputerSystemAssociation const& a, CMPIContext con
         if (systems == nullptr) {
             return r.result();
         }
-        r.forEach(systems, [&](CMPIData const& system) {
+        r.forEach(systems, [&](const CMPIData& system) {
             result->ft->returnObjectPath(result, system.value.ref);
             return true;
         });
@@ -185,8 +183,8 @@ CMPIStatus csAssociatorNames(ComputerSystemAssociation const& a, CMPIContext con
     return r.result();
 }
 
-CMPIStatus csReferences(ComputerSystemAssociation const& a, Handing handing, CMPIContext const* context,
-                        CMPIResult const* result, CMPIObjectPath const* source)
+CMPIStatus csReferences(const ComputerSystemAssociation& a, Handing handing, const CMPIContext* context,
+                        const CMPIResult* result, const CMPIObjectPath* source)
 {
     AssociationRequest r(a.broker().get(), a.traceComponent, source);
     CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, a.associationClass, nullptr, r.status());
@@ -199,7 +197,7 @@ CMPIStatus csReferences(ComputerSystemAssociation const& a, Handing handing, CMP
         return r.fail(a.texts.associationPathStatus, a.texts.associationPathTrace);
     }
     // One association of the source with an object of the other end, handed as asked.
-    auto const hand = [&](CMPIObjectPath const* system, CMPIObjectPath const* end) {
+    const auto hand = [&](const CMPIObjectPath* system, const CMPIObjectPath* end) {
         CMPIInstance* instance =
             newAssociationInstance(r.broker(), association, r.status(), a.systemRole, system, a.endRole, end);
         if (instance != nullptr) {
@@ -221,7 +219,7 @@ CMPIStatus csReferences(ComputerSystemAssociation const& a, Handing handing, CMP
         if (systems == nullptr) {
             return r.result();
         }
-        r.forEach(systems, [&](CMPIData const& system) {
+        r.forEach(systems, [&](const CMPIData& system) {
             hand(system.value.ref, source);
             return true;
         });

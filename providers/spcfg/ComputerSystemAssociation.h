@@ -12,83 +12,81 @@ namespace SPConfigComposite {
 
 struct ComputerSystemAssociation {
     BrokerHandle& (*broker)();
-    char const* associationClass;
-    char const* traceComponent;
-    Property<CMPI_ref> systemRole;  // set or added first
-    Property<CMPI_ref> endRole;     // set or added second
-    char const* endClass;
+    const char* associationClass;
+    const char* traceComponent;
+    Property<CMPI_ref> systemRole; // set or added first
+    Property<CMPI_ref> endRole;    // set or added second
+    const char* endClass;
     EndPathBuilder endPaths;
     EndInstanceBuilder endInstances;
 
     // The provider's own texts.
     struct Texts {
-        char const* endPathsFailed;            // trace: enumInstanceNames, the end's path builder failed
-        char const* missingEndPathStatus;      // enumInstanceNames, an end path missing
-        char const* missingEndPathTrace;
-        char const* associationPathStatus;     // enumInstanceNames, the association path not made
-        char const* associationPathTrace;
-        char const* builderMissingEndPath;     // traces of the association instance builder
-        char const* builderAssociationPath;
+        const char* endPathsFailed;       // trace: enumInstanceNames, the end's path builder failed
+        const char* missingEndPathStatus; // enumInstanceNames, an end path missing
+        const char* missingEndPathTrace;
+        const char* associationPathStatus; // enumInstanceNames, the association path not made
+        const char* associationPathTrace;
+        const char* builderMissingEndPath; // traces of the association instance builder
+        const char* builderAssociationPath;
     } texts;
 };
 
 // The interface functions of one family member.
-CMPIStatus csEnumInstanceNames(ComputerSystemAssociation const& a, CMPIContext const* context,
-                               CMPIResult const* result, CMPIObjectPath const* request);
-int csAssociationInstances(ComputerSystemAssociation const& a, CMPIBroker const* broker,
-                           CMPIObjectPath const* request, CMPIContext const* context, InstanceList& instances,
-                           CMPIStatus* failure);
-CMPIStatus csAssociators(ComputerSystemAssociation const& a, CMPIContext const* context, CMPIResult const* result,
-                         CMPIObjectPath const* source, char const* associationClass, char const* resultClass,
-                         char const** properties);
-CMPIStatus csAssociatorNames(ComputerSystemAssociation const& a, CMPIContext const* context,
-                             CMPIResult const* result, CMPIObjectPath const* source, char const* associationClass,
-                             char const* resultClass);
-CMPIStatus csReferences(ComputerSystemAssociation const& a, Handing handing, CMPIContext const* context,
-                        CMPIResult const* result, CMPIObjectPath const* source);
+CMPIStatus csEnumInstanceNames(const ComputerSystemAssociation& a, const CMPIContext* context, const CMPIResult* result,
+                               const CMPIObjectPath* request);
+int csAssociationInstances(const ComputerSystemAssociation& a, const CMPIBroker* broker, const CMPIObjectPath* request,
+                           const CMPIContext* context, InstanceList& instances, CMPIStatus* failure);
+CMPIStatus csAssociators(const ComputerSystemAssociation& a, const CMPIContext* context, const CMPIResult* result,
+                         const CMPIObjectPath* source, const char* associationClass, const char* resultClass,
+                         const char** properties);
+CMPIStatus csAssociatorNames(const ComputerSystemAssociation& a, const CMPIContext* context, const CMPIResult* result,
+                             const CMPIObjectPath* source, const char* associationClass, const char* resultClass);
+CMPIStatus csReferences(const ComputerSystemAssociation& a, Handing handing, const CMPIContext* context,
+                        const CMPIResult* result, const CMPIObjectPath* source);
 
 // The instance and association interface functions of the family member A, for its tables.
-template <ComputerSystemAssociation const& A>
+template <const ComputerSystemAssociation& A>
 struct ComputerSystemAssociationProvider {
-    static int instances(CMPIBroker const* broker, CMPIObjectPath const* request, CMPIContext const* context,
+    static int instances(const CMPIBroker* broker, const CMPIObjectPath* request, const CMPIContext* context,
                          InstanceList& list, CMPIStatus* failure)
     {
         return csAssociationInstances(A, broker, request, context, list, failure);
     }
-    static CMPIStatus enumInstanceNames(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                        CMPIObjectPath const* request)
+    static CMPIStatus enumInstanceNames(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                        const CMPIObjectPath* request)
     {
         return csEnumInstanceNames(A, context, result, request);
     }
-    static CMPIStatus enumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                    CMPIObjectPath const* request, char const**)
+    static CMPIStatus enumInstances(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                    const CMPIObjectPath* request, const char**)
     {
         return enumAssociationInstances(A.broker().get(), context, result, request, &instances);
     }
-    static CMPIStatus getInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                  CMPIObjectPath const* request, char const**)
+    static CMPIStatus getInstance(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                  const CMPIObjectPath* request, const char**)
     {
         return getAssociationInstance(A.broker().get(), A.traceComponent, context, result, request, &instances);
     }
-    static CMPIStatus associators(CMPIAssociationMI*, CMPIContext const* context, CMPIResult const* result,
-                                  CMPIObjectPath const* source, char const* associationClass, char const* resultClass,
-                                  char const*, char const*, char const** properties)
+    static CMPIStatus associators(CMPIAssociationMI*, const CMPIContext* context, const CMPIResult* result,
+                                  const CMPIObjectPath* source, const char* associationClass, const char* resultClass,
+                                  const char*, const char*, const char** properties)
     {
         return csAssociators(A, context, result, source, associationClass, resultClass, properties);
     }
-    static CMPIStatus associatorNames(CMPIAssociationMI*, CMPIContext const* context, CMPIResult const* result,
-                                      CMPIObjectPath const* source, char const* associationClass,
-                                      char const* resultClass, char const*, char const*)
+    static CMPIStatus associatorNames(CMPIAssociationMI*, const CMPIContext* context, const CMPIResult* result,
+                                      const CMPIObjectPath* source, const char* associationClass,
+                                      const char* resultClass, const char*, const char*)
     {
         return csAssociatorNames(A, context, result, source, associationClass, resultClass);
     }
-    static CMPIStatus references(CMPIAssociationMI*, CMPIContext const* context, CMPIResult const* result,
-                                 CMPIObjectPath const* source, char const*, char const*, char const**)
+    static CMPIStatus references(CMPIAssociationMI*, const CMPIContext* context, const CMPIResult* result,
+                                 const CMPIObjectPath* source, const char*, const char*, const char**)
     {
         return csReferences(A, Handing::Instances, context, result, source);
     }
-    static CMPIStatus referenceNames(CMPIAssociationMI*, CMPIContext const* context, CMPIResult const* result,
-                                     CMPIObjectPath const* source, char const*, char const*)
+    static CMPIStatus referenceNames(CMPIAssociationMI*, const CMPIContext* context, const CMPIResult* result,
+                                     const CMPIObjectPath* source, const char*, const char*)
     {
         return csReferences(A, Handing::Names, context, result, source);
     }
@@ -98,14 +96,14 @@ struct ComputerSystemAssociationProvider {
 } // namespace RQ
 
 // The instance and association tables of provider P, a member of the computer-system family.
-#define RQ_COMPUTER_SYSTEM_ASSOCIATION(P, parameters)                                              \
-    using P##Functions = ::RQ::SPConfigComposite::ComputerSystemAssociationProvider<parameters>;   \
-    RQ_INSTANCE_MI(P, ::RQ::Instance::EnumInstanceNames{P##Functions::enumInstanceNames},          \
-                   ::RQ::Instance::EnumInstances{P##Functions::enumInstances},                     \
-                   ::RQ::Instance::GetInstance{P##Functions::getInstance})                         \
-    RQ_ASSOCIATION_MI(P, ::RQ::Association::Associators{P##Functions::associators},                \
-                      ::RQ::Association::AssociatorNames{P##Functions::associatorNames},           \
-                      ::RQ::Association::References{P##Functions::references},                     \
+#define RQ_COMPUTER_SYSTEM_ASSOCIATION(P, parameters)                                                                  \
+    using P##Functions = ::RQ::SPConfigComposite::ComputerSystemAssociationProvider<parameters>;                       \
+    RQ_INSTANCE_MI(P, ::RQ::Instance::EnumInstanceNames{P##Functions::enumInstanceNames},                              \
+                   ::RQ::Instance::EnumInstances{P##Functions::enumInstances},                                         \
+                   ::RQ::Instance::GetInstance{P##Functions::getInstance})                                             \
+    RQ_ASSOCIATION_MI(P, ::RQ::Association::Associators{P##Functions::associators},                                    \
+                      ::RQ::Association::AssociatorNames{P##Functions::associatorNames},                               \
+                      ::RQ::Association::References{P##Functions::references},                                         \
                       ::RQ::Association::ReferenceNames{P##Functions::referenceNames})
 
 #endif

@@ -22,23 +22,23 @@ using Association = Classes::Qvo_MgmtHwAccountServiceAffectsElement;
 using Account = Classes::Qvox_MgmtHwAccount;
 using AlertService = Classes::Qvox_MgmtHwOOBAlertService;
 
-char const* const TraceComponent = "AssociationProvider_MgmtHwAcAndMgmtHwOOBAlertService";
-char const* const AssociationPathStatus = "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement";
-char const* const AssociationPathTrace = "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement.";
-char const* const AssociationsFailed = "Object Path is NULL in Associations.";
+const char* const TraceComponent = "AssociationProvider_MgmtHwAcAndMgmtHwOOBAlertService";
+const char* const AssociationPathStatus = "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement";
+const char* const AssociationPathTrace = "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement.";
+const char* const AssociationsFailed = "Object Path is NULL in Associations.";
 
-CMPIBroker const* broker()
+const CMPIBroker* broker()
 {
     return ProviderBroker::MgmtHwAcSrvcAfctElementProvider().get();
 }
 
-bool isClass(CMPIObjectPath const* path, char const* className, CMPIStatus* status)
+bool isClass(const CMPIObjectPath* path, const char* className, CMPIStatus* status)
 {
     return textOf(path->ft->getClassName(path, status)) == className;
 }
 
 // The first alert service's path, or null when there is none usable; false when the builder failed.
-bool firstAlertService(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPath const* request,
+bool firstAlertService(const CMPIBroker* broker, const CMPIContext* context, const CMPIObjectPath* request,
                        CMPIStatus* status, CMPIObjectPath*& first)
 {
     ObjectPathList alerts;
@@ -51,28 +51,28 @@ bool firstAlertService(CMPIBroker const* broker, CMPIContext const* context, CMP
 
 } // namespace
 
-int MgmtHwAcSrvcAfctElementCMPIInstances(CMPIBroker const* broker, CMPIObjectPath const* request,
-                                         CMPIContext const* context, InstanceList& instances, CMPIStatus* failure)
+int MgmtHwAcSrvcAfctElementCMPIInstances(const CMPIBroker* broker, const CMPIObjectPath* request,
+                                         const CMPIContext* context, InstanceList& instances, CMPIStatus* failure)
 {
     AssociationRequest r(broker, TraceComponent, request);
     // Every way out with 1 reports its reason: the status an end's builder left, else the text.
-    auto const fail = [&](char const* traceText, char const* text) {
+    const auto fail = [&](const char* traceText, const char* text) {
         CMPIStatus const left = r.result();
         if (traceText != nullptr) {
             r.trace(traceText);
         }
-        *failure = left.rc != CMPI_RC_OK && traceText != nullptr ? left
-                                                                 : statusWithMessage(broker, CMPI_RC_ERR_FAILED, text);
+        *failure =
+            left.rc != CMPI_RC_OK && traceText != nullptr ? left : statusWithMessage(broker, CMPI_RC_ERR_FAILED, text);
         return 1;
     };
     CMPIObjectPath* alert = nullptr;
     if (!firstAlertService(broker, context, request, r.status(), alert) || alert == nullptr) {
-        char const* text = "***Can't get COP, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***";
+        const char* text = "***Can't get COP, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***";
         return fail(text, text);
     }
     ObjectPathList accounts;
     if (MgmtHwAccountCMPIObjectPaths(broker, context, request, r.status(), accounts) != 0) {
-        char const* text = "***Can't get COPs, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***";
+        const char* text = "***Can't get COPs, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***";
         return fail(text, text);
     }
     for (CMPIObjectPath* account : accounts) {
@@ -92,11 +92,11 @@ int MgmtHwAcSrvcAfctElementCMPIInstances(CMPIBroker const* broker, CMPIObjectPat
     return 0;
 }
 
-CMPIStatus MgmtHwAcSrvcAfctElementProviderEnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context,
-                                                            CMPIResult const* result, CMPIObjectPath const* request)
+CMPIStatus MgmtHwAcSrvcAfctElementProviderEnumInstanceNames(CMPIInstanceMI*, const CMPIContext* context,
+                                                            const CMPIResult* result, const CMPIObjectPath* request)
 {
     AssociationRequest r(broker(), TraceComponent, request);
-    char const* const endsFailed = "***Can't get Instances, Exiting EnumerateInstanceNames***";
+    const char* const endsFailed = "***Can't get Instances, Exiting EnumerateInstanceNames***";
     CMPIObjectPath* alert = nullptr;
     if (!firstAlertService(r.broker(), context, request, r.status(), alert)) {
         r.trace(endsFailed);
@@ -127,25 +127,25 @@ CMPIStatus MgmtHwAcSrvcAfctElementProviderEnumInstanceNames(CMPIInstanceMI*, CMP
     return r.result();
 }
 
-CMPIStatus MgmtHwAcSrvcAfctElementProviderEnumInstances(CMPIInstanceMI*, CMPIContext const* context,
-                                                        CMPIResult const* result, CMPIObjectPath const* request,
-                                                        char const**)
+CMPIStatus MgmtHwAcSrvcAfctElementProviderEnumInstances(CMPIInstanceMI*, const CMPIContext* context,
+                                                        const CMPIResult* result, const CMPIObjectPath* request,
+                                                        const char**)
 {
     return enumAssociationInstances(broker(), context, result, request, MgmtHwAcSrvcAfctElementCMPIInstances);
 }
 
-CMPIStatus MgmtHwAcSrvcAfctElementProviderGetInstance(CMPIInstanceMI*, CMPIContext const* context,
-                                                      CMPIResult const* result, CMPIObjectPath const* request,
-                                                      char const**)
+CMPIStatus MgmtHwAcSrvcAfctElementProviderGetInstance(CMPIInstanceMI*, const CMPIContext* context,
+                                                      const CMPIResult* result, const CMPIObjectPath* request,
+                                                      const char**)
 {
     return getAssociationInstance(broker(), TraceComponent, context, result, request,
                                   MgmtHwAcSrvcAfctElementCMPIInstances);
 }
 
-CMPIStatus MgmtHwAcSrvcAfctElementProviderAssociators(CMPIAssociationMI*, CMPIContext const* context,
-                                                      CMPIResult const* result, CMPIObjectPath const* source,
-                                                      char const* associationClass, char const* resultClass,
-                                                      char const*, char const*, char const** properties)
+CMPIStatus MgmtHwAcSrvcAfctElementProviderAssociators(CMPIAssociationMI*, const CMPIContext* context,
+                                                      const CMPIResult* result, const CMPIObjectPath* source,
+                                                      const char* associationClass, const char* resultClass,
+                                                      const char*, const char*, const char** properties)
 {
     AssociationRequest r(broker(), TraceComponent, source);
     CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, associationClass, resultClass, r.status());
@@ -168,10 +168,10 @@ CMPIStatus MgmtHwAcSrvcAfctElementProviderAssociators(CMPIAssociationMI*, CMPICo
     return r.result();
 }
 
-CMPIStatus MgmtHwAcSrvcAfctElementProviderAssociatorNames(CMPIAssociationMI*, CMPIContext const* context,
-                                                          CMPIResult const* result, CMPIObjectPath const* source,
-                                                          char const* associationClass, char const* resultClass,
-                                                          char const*, char const*)
+CMPIStatus MgmtHwAcSrvcAfctElementProviderAssociatorNames(CMPIAssociationMI*, const CMPIContext* context,
+                                                          const CMPIResult* result, const CMPIObjectPath* source,
+                                                          const char* associationClass, const char* resultClass,
+                                                          const char*, const char*)
 {
     AssociationRequest r(broker(), TraceComponent, source);
     CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, associationClass, resultClass, r.status());
@@ -199,8 +199,8 @@ namespace {
 
 // References and reference names: one association of the source with each object of the other
 // end, as instances or as their paths (with namespace and host).
-CMPIStatus references(Handing handing, CMPIContext const* context, CMPIResult const* result,
-                      CMPIObjectPath const* source, char const** properties)
+CMPIStatus references(Handing handing, const CMPIContext* context, const CMPIResult* result,
+                      const CMPIObjectPath* source, const char** properties)
 {
     AssociationRequest r(broker(), TraceComponent, source);
     CMPIObjectPath* target = makeTargetObjectPath(r.broker(), source, Association::ClassName, nullptr, r.status());
@@ -215,13 +215,12 @@ CMPIStatus references(Handing handing, CMPIContext const* context, CMPIResult co
     if (association == nullptr) {
         return r.fail(AssociationPathStatus, AssociationPathTrace);
     }
-    bool const toAlerts = isClass(target, AlertService::ClassName, r.status());
-    bool const toAccounts = !toAlerts && isClass(target, Account::ClassName, r.status());
+    const bool toAlerts = isClass(target, AlertService::ClassName, r.status());
+    const bool toAccounts = !toAlerts && isClass(target, Account::ClassName, r.status());
     // The other end's paths: from the path builders for names, from the instances' paths otherwise.
     ObjectPathList ends;
     if (handing == Handing::Names) {
-        int const built = toAlerts     ? MgmtHwOOBAlertServiceCMPIObjectPaths(r.broker(), context, source,
-                                                                              r.status(), ends)
+        const int built = toAlerts ? MgmtHwOOBAlertServiceCMPIObjectPaths(r.broker(), context, source, r.status(), ends)
                           : toAccounts ? MgmtHwAccountCMPIObjectPaths(r.broker(), context, source, r.status(), ends)
                                        : 0;
         if (built != 0) {
@@ -229,11 +228,11 @@ CMPIStatus references(Handing handing, CMPIContext const* context, CMPIResult co
         }
     } else {
         InstanceList instances;
-        int const built = toAlerts ? MgmtHwOOBAlertServiceCMPIInstances(r.broker(), context, target, properties,
-                                                                        r.status(), instances)
-                          : toAccounts
-                              ? MgmtHwAccountCMPIInstances(r.broker(), context, target, properties, r.status(), instances)
-                              : 0;
+        const int built =
+            toAlerts
+                ? MgmtHwOOBAlertServiceCMPIInstances(r.broker(), context, target, properties, r.status(), instances)
+            : toAccounts ? MgmtHwAccountCMPIInstances(r.broker(), context, target, properties, r.status(), instances)
+                         : 0;
         if (built != 0) {
             return r.result();
         }
@@ -242,11 +241,11 @@ CMPIStatus references(Handing handing, CMPIContext const* context, CMPIResult co
         }
     }
     for (CMPIObjectPath* end : ends) {
-        CMPIObjectPath const* alert = toAlerts ? end : source;
-        CMPIObjectPath const* account = toAlerts ? source : end;
-        CMPIInstance* instance = newAssociationInstance(r.broker(), association, r.status(),
-                                                        Association::AffectingElement, alert,
-                                                        Association::AffectedElement, account);
+        const CMPIObjectPath* alert = toAlerts ? end : source;
+        const CMPIObjectPath* account = toAlerts ? source : end;
+        CMPIInstance* instance =
+            newAssociationInstance(r.broker(), association, r.status(), Association::AffectingElement, alert,
+                                   Association::AffectedElement, account);
         if (instance != nullptr) {
             handAssociation(r, result, handing, instance, true);
         }
@@ -256,16 +255,16 @@ CMPIStatus references(Handing handing, CMPIContext const* context, CMPIResult co
 
 } // namespace
 
-CMPIStatus MgmtHwAcSrvcAfctElementProviderReferences(CMPIAssociationMI*, CMPIContext const* context,
-                                                     CMPIResult const* result, CMPIObjectPath const* source,
-                                                     char const*, char const*, char const** properties)
+CMPIStatus MgmtHwAcSrvcAfctElementProviderReferences(CMPIAssociationMI*, const CMPIContext* context,
+                                                     const CMPIResult* result, const CMPIObjectPath* source,
+                                                     const char*, const char*, const char** properties)
 {
     return references(Handing::Instances, context, result, source, properties);
 }
 
-CMPIStatus MgmtHwAcSrvcAfctElementProviderReferenceNames(CMPIAssociationMI*, CMPIContext const* context,
-                                                         CMPIResult const* result, CMPIObjectPath const* source,
-                                                         char const*, char const*)
+CMPIStatus MgmtHwAcSrvcAfctElementProviderReferenceNames(CMPIAssociationMI*, const CMPIContext* context,
+                                                         const CMPIResult* result, const CMPIObjectPath* source,
+                                                         const char*, const char*)
 {
     return references(Handing::Names, context, result, source, nullptr);
 }
@@ -273,14 +272,13 @@ CMPIStatus MgmtHwAcSrvcAfctElementProviderReferenceNames(CMPIAssociationMI*, CMP
 } // namespace SPConfigComposite
 } // namespace RQ
 
-RQ_INSTANCE_MI(
-    MgmtHwAcSrvcAfctElementProvider,
-    RQ::Instance::EnumInstanceNames{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderEnumInstanceNames},
-    RQ::Instance::EnumInstances{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderEnumInstances},
-    RQ::Instance::GetInstance{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderGetInstance})
-RQ_ASSOCIATION_MI(
-    MgmtHwAcSrvcAfctElementProvider,
-    RQ::Association::Associators{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderAssociators},
-    RQ::Association::AssociatorNames{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderAssociatorNames},
-    RQ::Association::References{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderReferences},
-    RQ::Association::ReferenceNames{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderReferenceNames})
+RQ_INSTANCE_MI(MgmtHwAcSrvcAfctElementProvider,
+               RQ::Instance::EnumInstanceNames{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderEnumInstanceNames},
+               RQ::Instance::EnumInstances{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderEnumInstances},
+               RQ::Instance::GetInstance{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderGetInstance})
+RQ_ASSOCIATION_MI(MgmtHwAcSrvcAfctElementProvider,
+                  RQ::Association::Associators{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderAssociators},
+                  RQ::Association::AssociatorNames{
+                      RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderAssociatorNames},
+                  RQ::Association::References{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderReferences},
+                  RQ::Association::ReferenceNames{RQ::SPConfigComposite::MgmtHwAcSrvcAfctElementProviderReferenceNames})

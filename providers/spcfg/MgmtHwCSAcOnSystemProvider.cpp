@@ -29,8 +29,7 @@ constexpr ComputerSystemAssociation AccountOnSystem = {
      "CMPIObjectPath is NULL for MgmtHwCSAcOnSystemAndComputerSystem",
      "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem.",
      "Create CMPIObjectPath failed for MgmtHwCSAcOnSystemAndComputerSystem.",
-     "CMPIObjectPath is NULL for MgmtHwAccount",
-     "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem."}};
+     "CMPIObjectPath is NULL for MgmtHwAccount", "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem."}};
 
 } // namespace
 } // namespace SPConfigComposite

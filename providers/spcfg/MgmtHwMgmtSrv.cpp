@@ -16,22 +16,22 @@ namespace {
 
 using ManagementService = Classes::Qvox_MgmtHwManagementService;
 
-char const* const ServiceSystemClass = "CIM_Service";
-char const* const ServiceName = "Management Hardware Alert Configuration 0";
-char const* const ServiceDescription = "Management Hardware Alert Configuration";
+const char* const ServiceSystemClass = "CIM_Service";
+const char* const ServiceName = "Management Hardware Alert Configuration 0";
+const char* const ServiceDescription = "Management Hardware Alert Configuration";
 
-CMPIBroker const* broker()
+const CMPIBroker* broker()
 {
     return ProviderBroker::MgmtHwMgmtServiceProvider().get();
 }
 
-CMPIObjectPath* makeServicePath(CMPIBroker const* broker, CMPIObjectPath const* reference, CMPIStatus* status)
+CMPIObjectPath* makeServicePath(const CMPIBroker* broker, const CMPIObjectPath* reference, CMPIStatus* status)
 {
     return makeServedPath<ManagementService>(broker, reference, ServiceSystemClass, ServiceName, status);
 }
 
 // The instance of the path with the filter and its five properties; null when the broker made none.
-CMPIInstance* makeServiceInstance(CMPIBroker const* broker, CMPIObjectPath const* path, char const** properties,
+CMPIInstance* makeServiceInstance(const CMPIBroker* broker, const CMPIObjectPath* path, const char** properties,
                                   CMPIStatus* status)
 {
     CMPIInstance* instance = newServedInstance(broker, path, properties, status);
@@ -44,7 +44,7 @@ CMPIInstance* makeServiceInstance(CMPIBroker const* broker, CMPIObjectPath const
 
 } // namespace
 
-int MgmtHwMgmtServiceCMPIObjectPaths(CMPIBroker const* broker, CMPIContext const*, CMPIObjectPath const* reference,
+int MgmtHwMgmtServiceCMPIObjectPaths(const CMPIBroker* broker, const CMPIContext*, const CMPIObjectPath* reference,
                                      CMPIStatus* status, ObjectPathList& paths)
 {
     CMPIObjectPath* path = makeServicePath(broker, reference, status);
@@ -55,8 +55,8 @@ int MgmtHwMgmtServiceCMPIObjectPaths(CMPIBroker const* broker, CMPIContext const
     return 0;
 }
 
-int MgmtHwMgmtServiceCMPIInstances(CMPIBroker const* broker, CMPIContext const*, CMPIObjectPath const* reference,
-                                   char const** properties, CMPIStatus* status, InstanceList& instances)
+int MgmtHwMgmtServiceCMPIInstances(const CMPIBroker* broker, const CMPIContext*, const CMPIObjectPath* reference,
+                                   const char** properties, CMPIStatus* status, InstanceList& instances)
 {
     CMPIObjectPath* path = makeServicePath(broker, reference, status);
     CMPIInstance* instance = path != nullptr ? makeServiceInstance(broker, path, properties, status) : nullptr;
@@ -67,9 +67,9 @@ int MgmtHwMgmtServiceCMPIInstances(CMPIBroker const* broker, CMPIContext const*,
     return 0;
 }
 
-CMPIInstance* MgmtHwMgmtServiceGetCMPIInstance(CMPIBroker const* broker, CMPIContext const* context,
-                                               CMPIObjectPath const* reference, char const** properties,
-                                               CMPIStatus* status, CMPIString const* name)
+CMPIInstance* MgmtHwMgmtServiceGetCMPIInstance(const CMPIBroker* broker, const CMPIContext* context,
+                                               const CMPIObjectPath* reference, const char** properties,
+                                               CMPIStatus* status, const CMPIString* name)
 {
     std::string const requested = textOf(name);
     ObjectPathList paths;
@@ -84,32 +84,30 @@ CMPIInstance* MgmtHwMgmtServiceGetCMPIInstance(CMPIBroker const* broker, CMPICon
     return makeServiceInstance(broker, path, properties, status);
 }
 
-CMPIStatus MgmtHwMgmtServiceProviderEnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context,
-                                                      CMPIResult const* result, CMPIObjectPath const* reference)
+CMPIStatus MgmtHwMgmtServiceProviderEnumInstanceNames(CMPIInstanceMI*, const CMPIContext* context,
+                                                      const CMPIResult* result, const CMPIObjectPath* reference)
 {
     return handAll<ObjectPathList>(result, [&](CMPIStatus* status, ObjectPathList& paths) {
         MgmtHwMgmtServiceCMPIObjectPaths(broker(), context, reference, status, paths);
     });
 }
 
-CMPIStatus MgmtHwMgmtServiceProviderEnumInstances(CMPIInstanceMI*, CMPIContext const* context,
-                                                  CMPIResult const* result, CMPIObjectPath const* reference,
-                                                  char const** properties)
+CMPIStatus MgmtHwMgmtServiceProviderEnumInstances(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                                  const CMPIObjectPath* reference, const char** properties)
 {
     return handAll<InstanceList>(result, [&](CMPIStatus* status, InstanceList& instances) {
         MgmtHwMgmtServiceCMPIInstances(broker(), context, reference, properties, status, instances);
     });
 }
 
-CMPIStatus MgmtHwMgmtServiceProviderGetInstance(CMPIInstanceMI*, CMPIContext const* context,
-                                                CMPIResult const* result, CMPIObjectPath const* path,
-                                                char const** properties)
+CMPIStatus MgmtHwMgmtServiceProviderGetInstance(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                                const CMPIObjectPath* path, const char** properties)
 {
     return handInstanceByName(broker(), result, path, "Could not get Name in MgmtHwMgmtServiceProviderGetInstance",
                               "Could not create instance MgmtHwMgmtServiceProviderGetInstance",
-                              [&](CMPIStatus* status, CMPIString const* name) {
-                                  return MgmtHwMgmtServiceGetCMPIInstance(broker(), context, path, properties,
-                                                                          status, name);
+                              [&](CMPIStatus* status, const CMPIString* name) {
+                                  return MgmtHwMgmtServiceGetCMPIInstance(broker(), context, path, properties, status,
+                                                                          name);
                               });
 }
 
@@ -119,8 +117,8 @@ CMPIStatus MgmtHwMgmtServiceProviderGetInstance(CMPIInstanceMI*, CMPIContext con
 using MgmtHwMgmtServiceProviderNotSupported =
     RQ::NotSupportedWithMessage<RQ::ProviderBroker::MgmtHwMgmtServiceProvider>;
 
-RQ_INSTANCE_MI_WITH_STUB(
-    MgmtHwMgmtServiceProvider, MgmtHwMgmtServiceProviderNotSupported,
-    RQ::Instance::EnumInstanceNames{RQ::SPConfigComposite::MgmtHwMgmtServiceProviderEnumInstanceNames},
-    RQ::Instance::EnumInstances{RQ::SPConfigComposite::MgmtHwMgmtServiceProviderEnumInstances},
-    RQ::Instance::GetInstance{RQ::SPConfigComposite::MgmtHwMgmtServiceProviderGetInstance})
+RQ_INSTANCE_MI_WITH_STUB(MgmtHwMgmtServiceProvider, MgmtHwMgmtServiceProviderNotSupported,
+                         RQ::Instance::EnumInstanceNames{
+                             RQ::SPConfigComposite::MgmtHwMgmtServiceProviderEnumInstanceNames},
+                         RQ::Instance::EnumInstances{RQ::SPConfigComposite::MgmtHwMgmtServiceProviderEnumInstances},
+                         RQ::Instance::GetInstance{RQ::SPConfigComposite::MgmtHwMgmtServiceProviderGetInstance})

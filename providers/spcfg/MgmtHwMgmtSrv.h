@@ -11,17 +11,18 @@ namespace SPConfigComposite {
 
 // Appends the one path, in the reference path's namespace; 0, or 1 when the broker made none
 // (with the failure in the status, when given).
-int MgmtHwMgmtServiceCMPIObjectPaths(CMPIBroker const* broker, CMPIContext const* context,
-                                     CMPIObjectPath const* reference, CMPIStatus* status, ObjectPathList& paths);
+int MgmtHwMgmtServiceCMPIObjectPaths(const CMPIBroker* broker, const CMPIContext* context,
+                                     const CMPIObjectPath* reference, CMPIStatus* status, ObjectPathList& paths);
 
 // Appends the one instance with the requested properties; results as above.
-int MgmtHwMgmtServiceCMPIInstances(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPath const* reference,
-                                   char const** properties, CMPIStatus* status, InstanceList& instances);
+int MgmtHwMgmtServiceCMPIInstances(const CMPIBroker* broker, const CMPIContext* context,
+                                   const CMPIObjectPath* reference, const char** properties, CMPIStatus* status,
+                                   InstanceList& instances);
 
 // The instance when the name is its Name; null otherwise, or when the broker made none.
-CMPIInstance* MgmtHwMgmtServiceGetCMPIInstance(CMPIBroker const* broker, CMPIContext const* context,
-                                               CMPIObjectPath const* reference, char const** properties,
-                                               CMPIStatus* status, CMPIString const* name);
+CMPIInstance* MgmtHwMgmtServiceGetCMPIInstance(const CMPIBroker* broker, const CMPIContext* context,
+                                               const CMPIObjectPath* reference, const char** properties,
+                                               CMPIStatus* status, const CMPIString* name);
 
 } // namespace SPConfigComposite
 } // namespace RQ

@@ -29,8 +29,7 @@ constexpr ComputerSystemAssociation ServiceAvailableToElement = {
      "CMPIObjectPath is NULL for MgmtHwMgmtSrvcAndComputerSystem",
      "Create CMPIObjectPath failed for MgmtHwSrvAvlToElement.",
      "Create CMPIObjectPath failed for MgmtHwMgmtSrvcAndComputerSystem.",
-     "CMPIObjectPath is NULL for MgmtHwMgmtService",
-     "Create CMPIObjectPath failed for MgmtHwSrvAvlToElement."}};
+     "CMPIObjectPath is NULL for MgmtHwMgmtService", "Create CMPIObjectPath failed for MgmtHwSrvAvlToElement."}};
 
 } // namespace
 } // namespace SPConfigComposite

@@ -16,8 +16,8 @@ namespace SPConfigComposite {
 // cursor order, until visit returns false. A walk that throws leaves {1, failedText followed by
 // the reason} in the status, when one is given.
 template <typename Visit>
-WalkEnd walkNodes(CMPIBroker const* broker, CMPIStatus* status, NodeLexicon::NodeType kind, char const* description,
-                  char const* failedText, Visit&& visit)
+WalkEnd walkNodes(const CMPIBroker* broker, CMPIStatus* status, NodeLexicon::NodeType kind, const char* description,
+                  const char* failedText, Visit&& visit)
 {
     try {
         Instrumentation cursor;
@@ -26,12 +26,12 @@ WalkEnd walkNodes(CMPIBroker const* broker, CMPIStatus* status, NodeLexicon::Nod
             return WalkEnd::NoNodes;
         }
         for (; cursor; ++cursor) {
-            if (cursor.getNodeDescription() == description && !visit(static_cast<Instrumentation const&>(cursor))) {
+            if (cursor.getNodeDescription() == description && !visit(static_cast<const Instrumentation&>(cursor))) {
                 return WalkEnd::Stopped;
             }
         }
         return WalkEnd::Complete;
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         recordFailure(broker, status, (failedText + std::string(e.what())).c_str());
         return WalkEnd::Threw;
     }

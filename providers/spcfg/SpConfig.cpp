@@ -11,24 +11,24 @@ namespace SPConfigComposite {
 
 std::string const SPConfigLogComponent = "Corvane.SPConfigProvider";
 
-char const* const BmcSystemName = "BMC:-1";
-char const* ServedKeys[] = {"CreationClassName", "SystemCreationClassName", "Name", "SystemName", nullptr};
-char const* const CreatePathFailedText = "Create CMPIObjectPath failed.";
-char const* const CreateInstanceFailedText = "Create CMPIInstance failed.";
+const char* const BmcSystemName = "BMC:-1";
+const char* ServedKeys[] = {"CreationClassName", "SystemCreationClassName", "Name", "SystemName", nullptr};
+const char* const CreatePathFailedText = "Create CMPIObjectPath failed.";
+const char* const CreateInstanceFailedText = "Create CMPIInstance failed.";
 
-void EntryTrace::operator()(int line, std::string const& text) const
+void EntryTrace::operator()(int line, const std::string& text) const
 {
     KTLog::logPair(function_, file_, line, SPConfigLogComponent, TraceLevelDetail, text.substr(0, TraceTextLimit));
 }
 
-void recordFailure(CMPIBroker const* broker, CMPIStatus* status, char const* text)
+void recordFailure(const CMPIBroker* broker, CMPIStatus* status, const char* text)
 {
     if (status != nullptr) {
         *status = statusWithMessage(broker, CMPI_RC_ERR_FAILED, text);
     }
 }
 
-CMPIObjectPath* newServedPath(CMPIBroker const* broker, CMPIObjectPath const* reference, char const* className,
+CMPIObjectPath* newServedPath(const CMPIBroker* broker, const CMPIObjectPath* reference, const char* className,
                               CMPIStatus* status)
 {
     std::string const nameSpace = textOf(reference->ft->getNameSpace(reference, nullptr));
@@ -40,7 +40,7 @@ CMPIObjectPath* newServedPath(CMPIBroker const* broker, CMPIObjectPath const* re
     return path;
 }
 
-CMPIInstance* newServedInstance(CMPIBroker const* broker, CMPIObjectPath const* path, char const** properties,
+CMPIInstance* newServedInstance(const CMPIBroker* broker, const CMPIObjectPath* path, const char** properties,
                                 CMPIStatus* status)
 {
     CMPIInstance* instance = broker->eft->newInstance(broker, path, status);
@@ -52,13 +52,13 @@ CMPIInstance* newServedInstance(CMPIBroker const* broker, CMPIObjectPath const* 
     return instance;
 }
 
-std::optional<std::string> stringOf(CMPIData const& data)
+std::optional<std::string> stringOf(const CMPIData& data)
 {
     if ((data.state & CMPI_nullValue) != 0) {
         return std::nullopt;
     }
     if (data.type == CMPI_string && data.value.string != nullptr) {
-        char const* chars = data.value.string->ft->getCharPtr(data.value.string, nullptr);
+        const char* chars = data.value.string->ft->getCharPtr(data.value.string, nullptr);
         if (chars != nullptr) {
             return std::string(chars);
         }
@@ -69,7 +69,7 @@ std::optional<std::string> stringOf(CMPIData const& data)
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> integerBitsOf(CMPIData const& data)
+std::optional<std::uint64_t> integerBitsOf(const CMPIData& data)
 {
     if ((data.state & CMPI_nullValue) != 0) {
         return std::nullopt;
@@ -87,10 +87,10 @@ std::optional<std::uint64_t> integerBitsOf(CMPIData const& data)
     }
 }
 
-std::optional<std::uint32_t> uint32Of(CMPIData const& data)
+std::optional<std::uint32_t> uint32Of(const CMPIData& data)
 {
-    std::optional<std::uint64_t> const bits = integerBitsOf(data);
-    bool const isSigned = (data.type & CMPI_SINT) == CMPI_SINT;
+    const std::optional<std::uint64_t> bits = integerBitsOf(data);
+    const bool isSigned = (data.type & CMPI_SINT) == CMPI_SINT;
     if (!bits || (isSigned && static_cast<std::int64_t>(*bits) < 0) ||
         *bits > std::numeric_limits<std::uint32_t>::max()) {
         return std::nullopt;
@@ -98,9 +98,9 @@ std::optional<std::uint32_t> uint32Of(CMPIData const& data)
     return static_cast<std::uint32_t>(*bits);
 }
 
-CMPIString* nameKeyOf(CMPIObjectPath const* path, CMPIStatus* status)
+CMPIString* nameKeyOf(const CMPIObjectPath* path, CMPIStatus* status)
 {
-    CMPIData const key = path->ft->getKey(path, "Name", status);
+    const CMPIData key = path->ft->getKey(path, "Name", status);
     if ((key.state & CMPI_nullValue) != 0 || key.type != CMPI_string || !isUsable(key.value.string)) {
         return nullptr;
     }

@@ -26,12 +26,12 @@ extern std::string const SPConfigLogComponent;
 // entry's qualified name, its source unit and the line given, under the library's component.
 class EntryTrace {
 public:
-    EntryTrace(char const* function, char const* file) : function_(function), file_(file) {}
-    void operator()(int line, std::string const& text) const;
+    EntryTrace(const char* function, const char* file) : function_(function), file_(file) {}
+    void operator()(int line, const std::string& text) const;
 
 private:
-    char const* function_;
-    char const* file_;
+    const char* function_;
+    const char* file_;
 };
 
 // How a walk over the tree's nodes ended: every node visited, no node of the kind at all, stopped
@@ -49,47 +49,47 @@ using ObjectPathList = std::vector<CMPIObjectPath*>;
 using InstanceList = std::vector<CMPIInstance*>;
 
 // The system every served instance belongs to.
-extern char const* const BmcSystemName;
+extern const char* const BmcSystemName;
 
 // The four keys of every served class, which the property filter of an instance always keeps.
-extern char const* ServedKeys[];
+extern const char* ServedKeys[];
 
 // The texts of the builders' broker failures.
-extern char const* const CreatePathFailedText;
-extern char const* const CreateInstanceFailedText;
+extern const char* const CreatePathFailedText;
+extern const char* const CreateInstanceFailedText;
 
 // {1, text} into the status, when one is given.
-void recordFailure(CMPIBroker const* broker, CMPIStatus* status, char const* text);
+void recordFailure(const CMPIBroker* broker, CMPIStatus* status, const char* text);
 
 // A new object path of the class in the namespace of the reference path (no host, no keys), the
 // status as its out-status; null (and {1, "Create CMPIObjectPath failed."} in the status) when the
 // broker makes none.
-CMPIObjectPath* newServedPath(CMPIBroker const* broker, CMPIObjectPath const* reference, char const* className,
+CMPIObjectPath* newServedPath(const CMPIBroker* broker, const CMPIObjectPath* reference, const char* className,
                               CMPIStatus* status);
 // A new instance of the path with the request's property list as its filter (the four keys always
 // kept); null (and {1, "Create CMPIInstance failed."} in the status) when the broker makes none.
-CMPIInstance* newServedInstance(CMPIBroker const* broker, CMPIObjectPath const* path, char const** properties,
+CMPIInstance* newServedInstance(const CMPIBroker* broker, const CMPIObjectPath* path, const char** properties,
                                 CMPIStatus* status);
 
 // The character text of a value that is a non-null string; nothing for any other value.
-std::optional<std::string> stringOf(CMPIData const& data);
+std::optional<std::string> stringOf(const CMPIData& data);
 // The value of an integer of any CMPI integer type (signed ones sign-extended to 64 bits); nothing
 // for a null value or another type.
-std::optional<std::uint64_t> integerBitsOf(CMPIData const& data);
+std::optional<std::uint64_t> integerBitsOf(const CMPIData& data);
 // An integer value within 0..4294967295 whatever its integer type; nothing for a negative or larger
 // value, a null value or another type.
-std::optional<std::uint32_t> uint32Of(CMPIData const& data);
+std::optional<std::uint32_t> uint32Of(const CMPIData& data);
 
 // The Name key of a request path as a broker string (the status as its out-status); null when the
 // path has no Name key that is a non-null string.
-CMPIString* nameKeyOf(CMPIObjectPath const* path, CMPIStatus* status);
+CMPIString* nameKeyOf(const CMPIObjectPath* path, CMPIStatus* status);
 
 // The path of a served object: a class of this library (Class, from the class header) whose keys
 // are CreationClassName, SystemCreationClassName, SystemName and Name, added in that order; null
 // after a broker failure.
 template <typename Class>
-CMPIObjectPath* makeServedPath(CMPIBroker const* broker, CMPIObjectPath const* reference, char const* systemClass,
-                               std::string const& name, CMPIStatus* status)
+CMPIObjectPath* makeServedPath(const CMPIBroker* broker, const CMPIObjectPath* reference, const char* systemClass,
+                               const std::string& name, CMPIStatus* status)
 {
     CMPIObjectPath* path = newServedPath(broker, reference, Class::ClassName, status);
     if (path != nullptr) {
@@ -103,7 +103,7 @@ CMPIObjectPath* makeServedPath(CMPIBroker const* broker, CMPIObjectPath const* r
 
 // The four key properties of a served instance, in the order the builders set them.
 template <typename Class>
-void setServedKeys(CMPIInstance* instance, char const* systemClass, std::string const& name)
+void setServedKeys(CMPIInstance* instance, const char* systemClass, const std::string& name)
 {
     setProperty(instance, Class::CreationClassName, Class::ClassName);
     setProperty(instance, Class::SystemCreationClassName, systemClass);
@@ -119,8 +119,8 @@ enum class Filled { Yes, NotFound, Failed };
 // has the name, when the broker made no instance, or when fill failed; the instance made last,
 // unfilled, when fill found nothing for any of them (the tree changed between the walks).
 template <typename Fill>
-CMPIInstance* instanceByName(CMPIBroker const* broker, ObjectPathList const& paths, Property<CMPI_string> nameKey,
-                             char const** properties, CMPIStatus* status, std::string const& requested, Fill&& fill)
+CMPIInstance* instanceByName(const CMPIBroker* broker, const ObjectPathList& paths, Property<CMPI_string> nameKey,
+                             const char** properties, CMPIStatus* status, const std::string& requested, Fill&& fill)
 {
     CMPIInstance* instance = nullptr;
     for (CMPIObjectPath* path : paths) {
@@ -140,12 +140,12 @@ CMPIInstance* instanceByName(CMPIBroker const* broker, ObjectPathList const& pat
     return instance;
 }
 
-inline void hand(CMPIResult const* result, CMPIObjectPath* path)
+inline void hand(const CMPIResult* result, CMPIObjectPath* path)
 {
     result->ft->returnObjectPath(result, path);
 }
 
-inline void hand(CMPIResult const* result, CMPIInstance* instance)
+inline void hand(const CMPIResult* result, CMPIInstance* instance)
 {
     result->ft->returnInstance(result, instance);
 }
@@ -154,7 +154,7 @@ inline void hand(CMPIResult const* result, CMPIInstance* instance)
 // of the list to the result in list order (also after a failure: what was made before it), signals
 // completion and returns the status.
 template <typename List, typename Build>
-CMPIStatus handAll(CMPIResult const* result, Build&& build)
+CMPIStatus handAll(const CMPIResult* result, Build&& build)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
     List list;
@@ -170,11 +170,11 @@ CMPIStatus handAll(CMPIResult const* result, Build&& build)
 // {1, noInstanceText} when get(status, name) finds no instance (nothing handed, no completion);
 // else the instance and completion, and the status as the reads left it.
 template <typename Get>
-CMPIStatus handInstanceByName(CMPIBroker const* broker, CMPIResult const* result, CMPIObjectPath const* path,
-                              char const* noNameText, char const* noInstanceText, Get&& get)
+CMPIStatus handInstanceByName(const CMPIBroker* broker, const CMPIResult* result, const CMPIObjectPath* path,
+                              const char* noNameText, const char* noInstanceText, Get&& get)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIString const* name = nameKeyOf(path, &status);
+    const CMPIString* name = nameKeyOf(path, &status);
     if (name == nullptr) {
         return statusWithMessage(broker, CMPI_RC_ERR_FAILED, noNameText);
     }

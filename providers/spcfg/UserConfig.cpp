@@ -11,16 +11,16 @@
 namespace RQ {
 namespace SPConfigComposite {
 
-char const* const BmcUserDescription = "BMC User";
-char const* const UserWalkFailedText = "Reading the BMC user nodes failed: ";
+const char* const BmcUserDescription = "BMC User";
+const char* const UserWalkFailedText = "Reading the BMC user nodes failed: ";
 
 namespace {
 
 using Account = Classes::Qvox_MgmtHwAccount;
 using NodeLexicon::Properties;
 
-char const* const AccountSystemClass = "CIM_Account";
-char const* const ServiceProcessorDescription = "BMC";
+const char* const AccountSystemClass = "CIM_Account";
+const char* const ServiceProcessorDescription = "BMC";
 
 constexpr unsigned NodeEnabled = 1;
 constexpr unsigned NodeDisabled = 16;
@@ -36,14 +36,14 @@ struct AccountNode {
 };
 
 // The account's name as it is served (UTF-8), which requests name it by.
-std::string nodeName(Instrumentation const& cursor)
+std::string nodeName(const Instrumentation& cursor)
 {
     std::string name;
     cursor.getProperty(Properties::Name, name);
     return cimText(name);
 }
 
-AccountNode readAccount(Instrumentation const& cursor)
+AccountNode readAccount(const Instrumentation& cursor)
 {
     AccountNode node;
     node.name = nodeName(cursor);
@@ -64,7 +64,7 @@ std::uint16_t shownAuthority(unsigned authority)
     return authority >= 2 && authority <= 5 ? static_cast<std::uint16_t>(authority) : 0;
 }
 
-CMPIObjectPath* makeAccountPath(CMPIBroker const* broker, CMPIObjectPath const* reference, std::string const& name,
+CMPIObjectPath* makeAccountPath(const CMPIBroker* broker, const CMPIObjectPath* reference, const std::string& name,
                                 CMPIStatus* status)
 {
     return makeServedPath<Account>(broker, reference, AccountSystemClass, name, status);
@@ -72,7 +72,7 @@ CMPIObjectPath* makeAccountPath(CMPIBroker const* broker, CMPIObjectPath const* 
 
 enum class KeyOrder { AsBuilt, NameFirst };
 
-void setAccountProperties(CMPIInstance* instance, AccountNode const& node, KeyOrder order)
+void setAccountProperties(CMPIInstance* instance, const AccountNode& node, KeyOrder order)
 {
     if (order == KeyOrder::NameFirst) {
         setProperty(instance, Account::CreationClassName, Account::ClassName);
@@ -96,19 +96,19 @@ void setAccountProperties(CMPIInstance* instance, AccountNode const& node, KeyOr
 // Calls visit(cursor) for every account node in cursor order until it returns false; no node of
 // kind 71 is a complete walk.
 template <typename Visit>
-WalkEnd walkAccounts(CMPIBroker const* broker, CMPIStatus* status, Visit&& visit)
+WalkEnd walkAccounts(const CMPIBroker* broker, CMPIStatus* status, Visit&& visit)
 {
-    WalkEnd const end = walkNodes(broker, status, NodeLexicon::NodeType::BMCUser, BmcUserDescription,
-                                  UserWalkFailedText, visit);
+    const WalkEnd end =
+        walkNodes(broker, status, NodeLexicon::NodeType::BMCUser, BmcUserDescription, UserWalkFailedText, visit);
     return end == WalkEnd::NoNodes ? WalkEnd::Complete : end;
 }
 
 } // namespace
 
-int MgmtHwAccountCMPIObjectPaths(CMPIBroker const* broker, CMPIContext const*, CMPIObjectPath const* reference,
+int MgmtHwAccountCMPIObjectPaths(const CMPIBroker* broker, const CMPIContext*, const CMPIObjectPath* reference,
                                  CMPIStatus* status, ObjectPathList& paths)
 {
-    return builderResult(walkAccounts(broker, status, [&](Instrumentation const& cursor) {
+    return builderResult(walkAccounts(broker, status, [&](const Instrumentation& cursor) {
         CMPIObjectPath* path = makeAccountPath(broker, reference, nodeName(cursor), status);
         if (path == nullptr) {
             return false;
@@ -118,10 +118,10 @@ int MgmtHwAccountCMPIObjectPaths(CMPIBroker const* broker, CMPIContext const*, C
     }));
 }
 
-int MgmtHwAccountCMPIInstances(CMPIBroker const* broker, CMPIContext const*, CMPIObjectPath const* reference,
-                               char const** properties, CMPIStatus* status, InstanceList& instances)
+int MgmtHwAccountCMPIInstances(const CMPIBroker* broker, const CMPIContext*, const CMPIObjectPath* reference,
+                               const char** properties, CMPIStatus* status, InstanceList& instances)
 {
-    return builderResult(walkAccounts(broker, status, [&](Instrumentation const& cursor) {
+    return builderResult(walkAccounts(broker, status, [&](const Instrumentation& cursor) {
         AccountNode const node = readAccount(cursor);
         CMPIObjectPath* path = makeAccountPath(broker, reference, node.name, status);
         CMPIInstance* instance = path != nullptr ? newServedInstance(broker, path, properties, status) : nullptr;
@@ -134,36 +134,38 @@ int MgmtHwAccountCMPIInstances(CMPIBroker const* broker, CMPIContext const*, CMP
     }));
 }
 
-CMPIInstance* MgmtHwAccountGetCMPIInstance(CMPIBroker const* broker, CMPIContext const* context,
-                                           CMPIObjectPath const* reference, char const** properties,
-                                           CMPIStatus* status, CMPIString const* name)
+CMPIInstance* MgmtHwAccountGetCMPIInstance(const CMPIBroker* broker, const CMPIContext* context,
+                                           const CMPIObjectPath* reference, const char** properties, CMPIStatus* status,
+                                           const CMPIString* name)
 {
     std::string const requested = textOf(name);
     ObjectPathList paths;
     // A failure is in the status; the paths made before it are searched.
     MgmtHwAccountCMPIObjectPaths(broker, context, reference, status, paths);
-    return instanceByName(broker, paths, Account::Name, properties, status, requested, [&](CMPIObjectPath* path, CMPIInstance* instance) {
-        std::string const systemName = stringOf(path->ft->getKey(path, Account::SystemName.name, status)).value_or("");
-        if (systemName.find("BMC") == std::string::npos) {
-            return Filled::NotFound;
-        }
-        std::optional<AccountNode> found;
-        WalkEnd const walked = walkAccounts(broker, status, [&](Instrumentation const& cursor) {
-            if (nodeName(cursor) != requested) {
-                return true;
-            }
-            found = readAccount(cursor);
-            return false;
-        });
-        if (found) {
-            setAccountProperties(instance, *found, KeyOrder::NameFirst);
-            return Filled::Yes;
-        }
-        return walked == WalkEnd::Threw ? Filled::Failed : Filled::NotFound;
-    });
+    return instanceByName(broker, paths, Account::Name, properties, status, requested,
+                          [&](CMPIObjectPath* path, CMPIInstance* instance) {
+                              std::string const systemName =
+                                  stringOf(path->ft->getKey(path, Account::SystemName.name, status)).value_or("");
+                              if (systemName.find("BMC") == std::string::npos) {
+                                  return Filled::NotFound;
+                              }
+                              std::optional<AccountNode> found;
+                              WalkEnd const walked = walkAccounts(broker, status, [&](Instrumentation const& cursor) {
+                                  if (nodeName(cursor) != requested) {
+                                      return true;
+                                  }
+                                  found = readAccount(cursor);
+                                  return false;
+                              });
+                              if (found) {
+                                  setAccountProperties(instance, *found, KeyOrder::NameFirst);
+                                  return Filled::Yes;
+                              }
+                              return walked == WalkEnd::Threw ? Filled::Failed : Filled::NotFound;
+                          });
 }
 
-int RequestStateChangeMethod(std::string const& name, char const*, CMPIArgs const* in, CMPIArgs*)
+int RequestStateChangeMethod(const std::string& name, const char*, const CMPIArgs* in, CMPIArgs*)
 {
     std::uint32_t requestedState = 0;
     getRequestedState(in, requestedState);
@@ -193,23 +195,23 @@ int RequestStateChangeMethod(std::string const& name, char const*, CMPIArgs cons
         }
         // A name that no account under the service processor carries changes nothing: a failure.
         return changed ? 0 : 1;
-    } catch (std::exception const&) {
+    } catch (const std::exception&) {
         return 1;
     }
 }
 
-bool getRequestedState(CMPIArgs const* in, std::uint32_t& value)
+bool getRequestedState(const CMPIArgs* in, std::uint32_t& value)
 {
     bool found = false;
-    CMPICount const count = in != nullptr ? in->ft->getArgCount(in, nullptr) : 0;
+    const CMPICount count = in != nullptr ? in->ft->getArgCount(in, nullptr) : 0;
     for (CMPICount i = 0; i < count; ++i) {
         CMPIString* argName = nullptr;
-        CMPIData const data = in->ft->getArgAt(in, i, &argName, nullptr);
+        const CMPIData data = in->ft->getArgAt(in, i, &argName, nullptr);
         if (textOf(argName) != "RequestedState") {
             continue;
         }
         // Read by its declared type; an argument that is no integer in range is refused.
-        std::optional<std::uint32_t> const state = uint32Of(data);
+        const std::optional<std::uint32_t> state = uint32Of(data);
         found = state.has_value();
         if (state) {
             value = *state;

@@ -10,31 +10,31 @@ namespace RQ {
 namespace SPConfigComposite {
 
 // The description of an account node (kind 71).
-extern char const* const BmcUserDescription;
+extern const char* const BmcUserDescription;
 // The start of the failure text of a walk over the account nodes that threw; the reason follows.
-extern char const* const UserWalkFailedText;
+extern const char* const UserWalkFailedText;
 
 // Appends one path per account node, in the reference path's namespace; 0 when every path was
 // made, else 1 with the failure in the status (when given) and the paths made before kept.
-int MgmtHwAccountCMPIObjectPaths(CMPIBroker const* broker, CMPIContext const* context,
-                                 CMPIObjectPath const* reference, CMPIStatus* status, ObjectPathList& paths);
+int MgmtHwAccountCMPIObjectPaths(const CMPIBroker* broker, const CMPIContext* context, const CMPIObjectPath* reference,
+                                 CMPIStatus* status, ObjectPathList& paths);
 
 // Appends one instance per account node with the requested properties (null: all); results as above.
-int MgmtHwAccountCMPIInstances(CMPIBroker const* broker, CMPIContext const* context, CMPIObjectPath const* reference,
-                               char const** properties, CMPIStatus* status, InstanceList& instances);
+int MgmtHwAccountCMPIInstances(const CMPIBroker* broker, const CMPIContext* context, const CMPIObjectPath* reference,
+                               const char** properties, CMPIStatus* status, InstanceList& instances);
 
 // The instance of the account with the name; null when there is none or the broker made none.
-CMPIInstance* MgmtHwAccountGetCMPIInstance(CMPIBroker const* broker, CMPIContext const* context,
-                                           CMPIObjectPath const* reference, char const** properties,
-                                           CMPIStatus* status, CMPIString const* name);
+CMPIInstance* MgmtHwAccountGetCMPIInstance(const CMPIBroker* broker, const CMPIContext* context,
+                                           const CMPIObjectPath* reference, const char** properties, CMPIStatus* status,
+                                           const CMPIString* name);
 
 // Enables (RequestedState 2) or disables (3) every account named so under the service processor;
 // 0 done, 1 failed (no account of that name, another state, a refused write or a failed walk).
-int RequestStateChangeMethod(std::string const& name, char const* methodName, CMPIArgs const* in, CMPIArgs* out);
+int RequestStateChangeMethod(const std::string& name, const char* methodName, const CMPIArgs* in, CMPIArgs* out);
 
 // True when an argument "RequestedState" holds an integer within 0..4294967295 (the last such
 // argument wins); value is written only then.
-bool getRequestedState(CMPIArgs const* in, std::uint32_t& value);
+bool getRequestedState(const CMPIArgs* in, std::uint32_t& value);
 
 } // namespace SPConfigComposite
 } // namespace RQ

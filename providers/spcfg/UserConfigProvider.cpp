@@ -24,12 +24,12 @@ namespace Lines = UserConfigProviderLines;
 
 constexpr char kFile[] = "UserConfigProvider";
 
-CMPIBroker const* broker()
+const CMPIBroker* broker()
 {
     return ProviderBroker::SPUserConfigProvider().get();
 }
 
-CMPIStatus failure(char const* text)
+CMPIStatus failure(const char* text)
 {
     return statusWithMessage(broker(), CMPI_RC_ERR_FAILED, text);
 }
@@ -38,18 +38,18 @@ CMPIStatus failure(char const* text)
 // a later failure replaces an earlier one.
 class ModifyStatus {
 public:
-    void observe(CMPIStatus const& read)
+    void observe(const CMPIStatus& read)
     {
         if (!failed_) {
             status_ = read;
         }
     }
-    void fail(char const* text)
+    void fail(const char* text)
     {
         status_ = failure(text);
         failed_ = true;
     }
-    CMPIStatus const& get() const { return status_; }
+    const CMPIStatus& get() const { return status_; }
 
 private:
     CMPIStatus status_{CMPI_RC_OK, nullptr};
@@ -60,15 +60,15 @@ enum class Write { Done, Refused, Threw };
 
 // One node write of a modify. A write the node refuses, or one that throws, records the failure.
 template <typename Value>
-Write writeNode(Instrumentation& node, Properties id, Value const& value, ModifyStatus& status, char const* failedText,
-               EntryTrace const& trace, int threwLine, char const* threwText)
+Write writeNode(Instrumentation& node, Properties id, const Value& value, ModifyStatus& status, const char* failedText,
+                const EntryTrace& trace, int threwLine, const char* threwText)
 {
     Write outcome = Write::Refused;
     try {
         if (node.setProperty(id, value)) {
             return Write::Done;
         }
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         trace(threwLine, threwText + std::string(e.what()));
         outcome = Write::Threw;
     }
@@ -78,12 +78,12 @@ Write writeNode(Instrumentation& node, Properties id, Value const& value, Modify
 
 // An integer property of the modified instance, cut to its low 16 bits; nothing when the read
 // failed (its outcome observed either way), the value is null or no integer.
-std::optional<std::uint16_t> readLow16(CMPIInstance const* modified, char const* name, ModifyStatus& status)
+std::optional<std::uint16_t> readLow16(const CMPIInstance* modified, const char* name, ModifyStatus& status)
 {
     CMPIStatus read{CMPI_RC_OK, nullptr};
-    CMPIData const data = modified->ft->getProperty(modified, name, &read);
+    const CMPIData data = modified->ft->getProperty(modified, name, &read);
     status.observe(read);
-    std::optional<std::uint64_t> const bits = read.rc == CMPI_RC_OK ? integerBitsOf(data) : std::nullopt;
+    const std::optional<std::uint64_t> bits = read.rc == CMPI_RC_OK ? integerBitsOf(data) : std::nullopt;
     if (!bits) {
         return std::nullopt;
     }
@@ -92,40 +92,40 @@ std::optional<std::uint16_t> readLow16(CMPIInstance const* modified, char const*
 
 } // namespace
 
-CMPIStatus SPUserConfigProviderEnumInstanceNames(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                                 CMPIObjectPath const* reference)
+CMPIStatus SPUserConfigProviderEnumInstanceNames(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                                 const CMPIObjectPath* reference)
 {
     using L = Lines::EnumInstanceNames;
-    EntryTrace const trace("RQ::SPConfigComposite::SPUserConfigProviderEnumInstanceNames", kFile);
+    const EntryTrace trace("RQ::SPConfigComposite::SPUserConfigProviderEnumInstanceNames", kFile);
     trace(L::Entry, "EnumInstanceNames: entry");
-    CMPIStatus const status = handAll<ObjectPathList>(result, [&](CMPIStatus* out, ObjectPathList& paths) {
+    const CMPIStatus status = handAll<ObjectPathList>(result, [&](CMPIStatus* out, ObjectPathList& paths) {
         MgmtHwAccountCMPIObjectPaths(broker(), context, reference, out, paths);
     });
     trace(L::Exit, "EnumInstanceNames: exit");
     return status;
 }
 
-CMPIStatus SPUserConfigProviderEnumInstances(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                             CMPIObjectPath const* reference, char const** properties)
+CMPIStatus SPUserConfigProviderEnumInstances(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                             const CMPIObjectPath* reference, const char** properties)
 {
     using L = Lines::EnumInstances;
-    EntryTrace const trace("RQ::SPConfigComposite::SPUserConfigProviderEnumInstances", kFile);
+    const EntryTrace trace("RQ::SPConfigComposite::SPUserConfigProviderEnumInstances", kFile);
     trace(L::Entry, "EnumInstances: entry");
-    CMPIStatus const status = handAll<InstanceList>(result, [&](CMPIStatus* out, InstanceList& instances) {
+    const CMPIStatus status = handAll<InstanceList>(result, [&](CMPIStatus* out, InstanceList& instances) {
         MgmtHwAccountCMPIInstances(broker(), context, reference, properties, out, instances);
     });
     trace(L::Exit, "EnumInstances: exiting");
     return status;
 }
 
-CMPIStatus SPUserConfigProviderGetInstance(CMPIInstanceMI*, CMPIContext const* context, CMPIResult const* result,
-                                           CMPIObjectPath const* path, char const** properties)
+CMPIStatus SPUserConfigProviderGetInstance(CMPIInstanceMI*, const CMPIContext* context, const CMPIResult* result,
+                                           const CMPIObjectPath* path, const char** properties)
 {
     using L = Lines::GetInstance;
-    EntryTrace const trace("RQ::SPConfigComposite::SPUserConfigProviderGetInstance", kFile);
+    const EntryTrace trace("RQ::SPConfigComposite::SPUserConfigProviderGetInstance", kFile);
     trace(L::Entry, "SPUserConfigProviderGetInstance: entry");
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIString const* name = nameKeyOf(path, &status);
+    const CMPIString* name = nameKeyOf(path, &status);
     if (name == nullptr) {
         trace(L::NameMissing, "SPUserConfigProviderGetInstance: name == NULL");
         return failure("Could not get Name in SPUserConfigProviderGetInstance");
@@ -141,14 +141,14 @@ CMPIStatus SPUserConfigProviderGetInstance(CMPIInstanceMI*, CMPIContext const* c
     return status;
 }
 
-CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result,
-                                              CMPIObjectPath const* path, CMPIInstance const* modified, char const**)
+CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* result,
+                                              const CMPIObjectPath* path, const CMPIInstance* modified, const char**)
 {
     using L = Lines::ModifyInstance;
-    EntryTrace const trace("RQ::SPConfigComposite::SPUserConfigProviderModifyInstance", kFile);
+    const EntryTrace trace("RQ::SPConfigComposite::SPUserConfigProviderModifyInstance", kFile);
     trace(L::Entry, "ModifyInstance: entry");
     ModifyStatus status;
-    auto const finish = [&] {
+    const auto finish = [&] {
         result->ft->returnDone(result);
         trace(L::Exit, "ModifyInstance: exiting");
         return status.get();
@@ -156,7 +156,7 @@ CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const
 
     trace(L::CallingGetKey, "ModifyInstance: calling CMGetKey");
     CMPIStatus read{CMPI_RC_OK, nullptr};
-    CMPIString const* key = nameKeyOf(path, &read);
+    const CMPIString* key = nameKeyOf(path, &read);
     status.observe(read);
     if (key == nullptr) {
         trace(L::NameMissing, "ModifyInstance: name == NULL");
@@ -164,7 +164,7 @@ CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const
         return finish();
     }
     trace(L::CallingKeyText, "ModifyInstance: calling keyNameString");
-    char const* keyChars = key->ft->getCharPtr(key, &read);
+    const char* keyChars = key->ft->getCharPtr(key, &read);
     status.observe(read);
     std::string const keyText = keyChars != nullptr ? keyChars : "";
     trace(L::KeyText, "ModifyInstance: keyNameString = " + keyText);
@@ -183,7 +183,7 @@ CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const
                 break;
             }
         }
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         status.fail((UserWalkFailedText + std::string(e.what())).c_str());
         return finish();
     }
@@ -195,12 +195,12 @@ CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const
 
     // UserID
     trace(L::CallingUserIdRead, "ModifyInstance: instrumentation node found - calling CMGetProperty for UserID");
-    CMPIData const userId = modified->ft->getProperty(modified, Account::UserID.name, &read);
+    const CMPIData userId = modified->ft->getProperty(modified, Account::UserID.name, &read);
     status.observe(read);
     if (read.rc == CMPI_RC_OK && (userId.state & CMPI_nullValue) == 0 && userId.type == CMPI_string &&
         isUsable(userId.value.string)) {
         trace(L::CallingCharsPtr, "ModifyInstance: calling CMGetCharsPtr");
-        char const* chars = userId.value.string->ft->getCharPtr(userId.value.string, &read);
+        const char* chars = userId.value.string->ft->getCharPtr(userId.value.string, &read);
         status.observe(read);
         std::string const text = chars != nullptr ? chars : "";
         trace(L::ReturnedCharsPtr, "ModifyInstance: returned from CMGetCharsPtr" + text);
@@ -216,8 +216,8 @@ CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const
     }
 
     // EnabledState: 2 enables the user, any other state disables it.
-    if (std::optional<std::uint16_t> const state = readLow16(modified, Account::EnabledState.name, status)) {
-        unsigned const nodeStatus = *state == 2 ? 1u : 16u;
+    if (const std::optional<std::uint16_t> state = readLow16(modified, Account::EnabledState.name, status)) {
+        const unsigned nodeStatus = *state == 2 ? 1u : 16u;
         if (writeNode(node, Properties::Status, nodeStatus, status,
                       "Could not set Status in SPUserConfigProviderModifyInstance", trace, L::StatusThrew,
                       "ModifyInstanc: Exception caught for setProperty(Status). Exception msg: ") == Write::Refused) {
@@ -228,13 +228,13 @@ CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const
     // Authority: only 3, 4 and 5 can be set.
     trace(L::Authority, "ModifyInstance: Authority");
     trace(L::CallingAuthorityRead, "ModifyInstance: calling CMGetProperty Authority");
-    if (std::optional<std::uint16_t> const authority = readLow16(modified, Account::Authority.name, status)) {
+    if (const std::optional<std::uint16_t> authority = readLow16(modified, Account::Authority.name, status)) {
         trace(L::CallingSwitch, "ModifyInstance: calling switch case");
         switch (*authority) {
         case 3:
         case 4:
         case 5: {
-            Write const written =
+            const Write written =
                 writeNode(node, Properties::Authority, unsigned{*authority}, status,
                           "Could not set Authority in SPUserConfigProviderModifyInstance", trace, L::AuthorityThrew,
                           "ModifyInstanc: Exception caught for setProperty(Authority). Exception msg: ");
@@ -256,19 +256,19 @@ CMPIStatus SPUserConfigProviderModifyInstance(CMPIInstanceMI*, CMPIContext const
     return finish();
 }
 
-CMPIStatus SPUserConfigProviderInvokeMethod(CMPIMethodMI*, CMPIContext const*, CMPIResult const* result,
-                                            CMPIObjectPath const* path, char const* method, CMPIArgs const* in,
+CMPIStatus SPUserConfigProviderInvokeMethod(CMPIMethodMI*, const CMPIContext*, const CMPIResult* result,
+                                            const CMPIObjectPath* path, const char* method, const CMPIArgs* in,
                                             CMPIArgs* out)
 {
     using L = Lines::InvokeMethod;
-    EntryTrace const trace("RQ::SPConfigComposite::SPUserConfigProviderInvokeMethod", kFile);
+    const EntryTrace trace("RQ::SPConfigComposite::SPUserConfigProviderInvokeMethod", kFile);
     trace(L::Entry, "SPUserConfigProviderInvokeMethod: entering");
     CMPIStatus status{CMPI_RC_OK, nullptr};
     if (method == nullptr || std::strcmp(method, Account::Method_RequestStateChange) != 0) {
         trace(L::OtherMethod, "SPUserConfigProviderInvokeMethod: Method name is different than RequestStateChange");
         return failure("Only RequestStateChange method is supported");
     }
-    CMPIString const* name = nameKeyOf(path, &status);
+    const CMPIString* name = nameKeyOf(path, &status);
     if (name == nullptr) {
         trace(L::NameMissing, "SPUserConfigProviderInvokeMethod: name == NULL");
         trace(L::WorkerFailedExit, "InvokeMethod: exiting");
@@ -297,5 +297,4 @@ RQ_INSTANCE_MI_WITH_STUB(SPUserConfigProvider, SPUserConfigProviderNotSupported,
                          RQ::Instance::EnumInstances{RQ::SPConfigComposite::SPUserConfigProviderEnumInstances},
                          RQ::Instance::GetInstance{RQ::SPConfigComposite::SPUserConfigProviderGetInstance},
                          RQ::Instance::ModifyInstance{RQ::SPConfigComposite::SPUserConfigProviderModifyInstance})
-RQ_METHOD_MI(SPUserConfigProvider,
-             RQ::Method::InvokeMethod{RQ::SPConfigComposite::SPUserConfigProviderInvokeMethod})
+RQ_METHOD_MI(SPUserConfigProvider, RQ::Method::InvokeMethod{RQ::SPConfigComposite::SPUserConfigProviderInvokeMethod})

@@ -28,7 +28,7 @@ struct GetInstance {
 struct ModifyInstance {
     static constexpr int Entry = 190;
     static constexpr int CallingGetKey = 194;
-    static constexpr int NameMissing = 197;  // a request path without a Name key string
+    static constexpr int NameMissing = 197; // a request path without a Name key string
     static constexpr int CallingKeyText = 200;
     static constexpr int KeyText = 203;
     static constexpr int Iterating = 208;
@@ -58,7 +58,7 @@ struct ModifyInstance {
 struct InvokeMethod {
     static constexpr int Entry = 359;
     static constexpr int OtherMethod = 366;
-    static constexpr int NameMissing = 375;  // a null Name key
+    static constexpr int NameMissing = 375; // a null Name key
     static constexpr int WorkerFailed = 383;
     static constexpr int WorkerFailedExit = 384;
     static constexpr int Exit = 396;

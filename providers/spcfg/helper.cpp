@@ -13,23 +13,23 @@ namespace SPConfigComposite {
 namespace {
 
 struct TargetRow {
-    char const* sourceClass;
-    char const* associationClass;
-    char const* targetClass;
-    char const* traceComponent;
-    char const* traceText;
+    const char* sourceClass;
+    const char* associationClass;
+    const char* targetClass;
+    const char* traceComponent;
+    const char* traceText;
 };
 
-char const* const CSAccountComponent = "AssociationProvider_MgmtHwCSAcOnSystemAndComputerSystem";
-char const* const AccountAlertComponent = "AssociationProvider_MgmtHwAcAndMgmtHwOOBAlertService";
-char const* const ServiceAvailableComponent = "Association Provider: Qvo_MgmtHwServiceAvailableToElement";
+const char* const CSAccountComponent = "AssociationProvider_MgmtHwCSAcOnSystemAndComputerSystem";
+const char* const AccountAlertComponent = "AssociationProvider_MgmtHwAcAndMgmtHwOOBAlertService";
+const char* const ServiceAvailableComponent = "Association Provider: Qvo_MgmtHwServiceAvailableToElement";
 
 // Tried in order; both classes must match exactly.
-TargetRow const TargetRows[] = {
-    {"Qvox_MgmtHwComputerSystem", "Qvo_MgmtHwComputerSystemAccountOnSystem", "Qvox_MgmtHwAccount",
-     CSAccountComponent, "Target Class is MgmtHwAccount"},
-    {"Qvox_MgmtHwAccount", "Qvo_MgmtHwComputerSystemAccountOnSystem", "Qvox_MgmtHwComputerSystem",
-     CSAccountComponent, "Target Class is MgmtHwComputerSystem"},
+const TargetRow TargetRows[] = {
+    {"Qvox_MgmtHwComputerSystem", "Qvo_MgmtHwComputerSystemAccountOnSystem", "Qvox_MgmtHwAccount", CSAccountComponent,
+     "Target Class is MgmtHwAccount"},
+    {"Qvox_MgmtHwAccount", "Qvo_MgmtHwComputerSystemAccountOnSystem", "Qvox_MgmtHwComputerSystem", CSAccountComponent,
+     "Target Class is MgmtHwComputerSystem"},
     {"Qvox_MgmtHwAccount", "Qvo_MgmtHwAccountServiceAffectsElement", "Qvox_MgmtHwOOBAlertService",
      AccountAlertComponent, "Target Class is MgmtHwOOBAlert"},
     {"Qvox_MgmtHwOOBAlertService", "Qvo_MgmtHwAccountServiceAffectsElement", "Qvox_MgmtHwAccount",
@@ -42,14 +42,14 @@ TargetRow const TargetRows[] = {
 
 } // namespace
 
-char const* getAssociationTargetClass(CMPIBroker const* broker, CMPIObjectPath const* source,
-                                      char const* associationClass, char const*, CMPIStatus* status)
+const char* getAssociationTargetClass(const CMPIBroker* broker, const CMPIObjectPath* source,
+                                      const char* associationClass, const char*, CMPIStatus* status)
 {
     std::string const sourceClass = textOf(source->ft->getClassName(source, status));
     if (associationClass == nullptr) {
         return "";
     }
-    for (TargetRow const& row : TargetRows) {
+    for (const TargetRow& row : TargetRows) {
         if (sourceClass == row.sourceClass && std::strcmp(associationClass, row.associationClass) == 0) {
             brokerTrace(broker, CMPI_LEV_INFO, row.traceComponent, row.traceText);
             return row.targetClass;
@@ -58,10 +58,10 @@ char const* getAssociationTargetClass(CMPIBroker const* broker, CMPIObjectPath c
     return "";
 }
 
-CMPIObjectPath* makeTargetObjectPath(CMPIBroker const* broker, CMPIObjectPath const* source,
-                                     char const* associationClass, char const* resultClass, CMPIStatus* status)
+CMPIObjectPath* makeTargetObjectPath(const CMPIBroker* broker, const CMPIObjectPath* source,
+                                     const char* associationClass, const char* resultClass, CMPIStatus* status)
 {
-    char const* target = getAssociationTargetClass(broker, source, associationClass, resultClass, status);
+    const char* target = getAssociationTargetClass(broker, source, associationClass, resultClass, status);
     if (*target == '\0') {
         return nullptr;
     }

@@ -11,13 +11,13 @@ namespace SPConfigComposite {
 // The class at the other end of an association of the class named, seen from the source path's
 // class; "" when no pair of the two is known (nothing is traced then). A known pair sends its
 // broker trace. The result class is not used.
-char const* getAssociationTargetClass(CMPIBroker const* broker, CMPIObjectPath const* source,
-                                      char const* associationClass, char const* resultClass, CMPIStatus* status);
+const char* getAssociationTargetClass(const CMPIBroker* broker, const CMPIObjectPath* source,
+                                      const char* associationClass, const char* resultClass, CMPIStatus* status);
 
 // A path without keys of the target class, in the source path's namespace and on this system's
 // host; null when there is no target class or the broker made no path.
-CMPIObjectPath* makeTargetObjectPath(CMPIBroker const* broker, CMPIObjectPath const* source,
-                                     char const* associationClass, char const* resultClass, CMPIStatus* status);
+CMPIObjectPath* makeTargetObjectPath(const CMPIBroker* broker, const CMPIObjectPath* source,
+                                     const char* associationClass, const char* resultClass, CMPIStatus* status);
 
 } // namespace SPConfigComposite
 } // namespace RQ

@@ -42,8 +42,8 @@ constexpr CMPIStatus kNotSupported{CMPI_RC_ERR_NOT_SUPPORTED, nullptr};
 
 // The class a filter names, from its class path; false (traced, the function exits) when the
 // provider does not serve it.
-bool supportedClass(InterfaceTrace& trace, FilterLines const& lines, CMPIObjectPath const* classPath,
-                    char const* refusal, std::uint16_t& id)
+bool supportedClass(InterfaceTrace& trace, const FilterLines& lines, const CMPIObjectPath* classPath,
+                    const char* refusal, std::uint16_t& id)
 {
     std::string const className = isUsable(classPath) ? textOf(classPath->ft->getClassName(classPath, nullptr)) : "";
     traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "className", className);
@@ -58,21 +58,20 @@ bool supportedClass(InterfaceTrace& trace, FilterLines const& lines, CMPIObjectP
 // Runs the steps of an interface function; an exception they end with goes to the log and to a
 // failure status, never further.
 template <typename Steps>
-CMPIStatus guarded(InterfaceTrace& trace, StepLines const& lines, Steps&& steps)
+CMPIStatus guarded(InterfaceTrace& trace, const StepLines& lines, Steps&& steps)
 {
     try {
         return steps();
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         std::string const text = kStepFailedText + std::string(e.what());
         trace.message(lines.failed, text, TraceLevelFailure);
-        return statusWithMessage(ProviderBroker::ZarnFailoverAdapterProvider().get(), CMPI_RC_ERR_FAILED,
-                                 text.c_str());
+        return statusWithMessage(ProviderBroker::ZarnFailoverAdapterProvider().get(), CMPI_RC_ERR_FAILED, text.c_str());
     }
 }
 
 } // namespace
 
-CMPIStatus ZarnFailoverAdapter_IndicationCleanup(CMPIIndicationMI*, CMPIContext const*, CMPIBoolean)
+CMPIStatus ZarnFailoverAdapter_IndicationCleanup(CMPIIndicationMI*, const CMPIContext*, CMPIBoolean)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_IndicationCleanup", kCleanupLines);
@@ -82,24 +81,24 @@ CMPIStatus ZarnFailoverAdapter_IndicationCleanup(CMPIIndicationMI*, CMPIContext 
     });
 }
 
-CMPIStatus ZarnFailoverAdapter_AuthorizeFilter(CMPIIndicationMI*, CMPIContext const*, CMPISelectExp const*,
-                                               char const*, CMPIObjectPath const*, char const*)
+CMPIStatus ZarnFailoverAdapter_AuthorizeFilter(CMPIIndicationMI*, const CMPIContext*, const CMPISelectExp*, const char*,
+                                               const CMPIObjectPath*, const char*)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_AuthorizeFilter", kAuthorizeLines);
     return kSuccess;
 }
 
-CMPIStatus ZarnFailoverAdapter_MustPoll(CMPIIndicationMI*, CMPIContext const*, CMPISelectExp const*, char const*,
-                                        CMPIObjectPath const*)
+CMPIStatus ZarnFailoverAdapter_MustPoll(CMPIIndicationMI*, const CMPIContext*, const CMPISelectExp*, const char*,
+                                        const CMPIObjectPath*)
 {
-    InterfaceTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_MustPoll",
-                         kMustPollLines);
+    InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
+                         "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_MustPoll", kMustPollLines);
     return kSuccess;
 }
 
-CMPIStatus ZarnFailoverAdapter_ActivateFilter(CMPIIndicationMI*, CMPIContext const* context, CMPISelectExp const*,
-                                              char const*, CMPIObjectPath const* classPath, CMPIBoolean)
+CMPIStatus ZarnFailoverAdapter_ActivateFilter(CMPIIndicationMI*, const CMPIContext* context, const CMPISelectExp*,
+                                              const char*, const CMPIObjectPath* classPath, CMPIBoolean)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_ActivateFilter", kActivateLines);
@@ -115,8 +114,8 @@ CMPIStatus ZarnFailoverAdapter_ActivateFilter(CMPIIndicationMI*, CMPIContext con
     });
 }
 
-CMPIStatus ZarnFailoverAdapter_DeActivateFilter(CMPIIndicationMI*, CMPIContext const*, CMPISelectExp const*,
-                                                char const*, CMPIObjectPath const* classPath, CMPIBoolean)
+CMPIStatus ZarnFailoverAdapter_DeActivateFilter(CMPIIndicationMI*, const CMPIContext*, const CMPISelectExp*,
+                                                const char*, const CMPIObjectPath* classPath, CMPIBoolean)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DeActivateFilter", kDeActivateLines);
@@ -130,7 +129,7 @@ CMPIStatus ZarnFailoverAdapter_DeActivateFilter(CMPIIndicationMI*, CMPIContext c
     });
 }
 
-CMPIStatus ZarnFailoverAdapter_EnableIndications(CMPIIndicationMI*, CMPIContext const*)
+CMPIStatus ZarnFailoverAdapter_EnableIndications(CMPIIndicationMI*, const CMPIContext*)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_EnableIndications", kEnableLines);
@@ -140,7 +139,7 @@ CMPIStatus ZarnFailoverAdapter_EnableIndications(CMPIIndicationMI*, CMPIContext 
     });
 }
 
-CMPIStatus ZarnFailoverAdapter_DisableIndications(CMPIIndicationMI*, CMPIContext const*)
+CMPIStatus ZarnFailoverAdapter_DisableIndications(CMPIIndicationMI*, const CMPIContext*)
 {
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DisableIndications", kDisableLines);
@@ -153,14 +152,12 @@ CMPIStatus ZarnFailoverAdapter_DisableIndications(CMPIIndicationMI*, CMPIContext
 } // namespace ZarnFailoverAdapterComposite
 } // namespace RQ
 
-RQ_INDICATION_MI(ZarnFailoverAdapterProvider,
-                 RQ::Indication::Cleanup{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_IndicationCleanup},
-                 RQ::Indication::AuthorizeFilter{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_AuthorizeFilter},
-                 RQ::Indication::MustPoll{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_MustPoll},
-                 RQ::Indication::ActivateFilter{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_ActivateFilter},
-                 RQ::Indication::DeActivateFilter{
-                     RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DeActivateFilter},
-                 RQ::Indication::EnableIndications{
-                     RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_EnableIndications},
-                 RQ::Indication::DisableIndications{
-                     RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DisableIndications})
+RQ_INDICATION_MI(
+    ZarnFailoverAdapterProvider,
+    RQ::Indication::Cleanup{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_IndicationCleanup},
+    RQ::Indication::AuthorizeFilter{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_AuthorizeFilter},
+    RQ::Indication::MustPoll{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_MustPoll},
+    RQ::Indication::ActivateFilter{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_ActivateFilter},
+    RQ::Indication::DeActivateFilter{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DeActivateFilter},
+    RQ::Indication::EnableIndications{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_EnableIndications},
+    RQ::Indication::DisableIndications{RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_DisableIndications})

@@ -34,7 +34,7 @@ bool readCachedUUID(std::string& uuid)
         if (!file.readContents(bytes)) {
             return false;
         }
-    } catch (std::exception const&) {
+    } catch (const std::exception&) {
         return false;
     }
     std::string::size_type end = bytes.find('\n');
@@ -48,13 +48,13 @@ bool readCachedUUID(std::string& uuid)
     return !uuid.empty();
 }
 
-bool writeCachedUUID(std::string const& uuid, std::string& failure)
+bool writeCachedUUID(const std::string& uuid, std::string& failure)
 {
     try {
         File file(cacheFile());
         file.replaceContents(uuid);
         return true;
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         failure = e.what();
         return false;
     }

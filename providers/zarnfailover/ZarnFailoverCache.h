@@ -16,7 +16,7 @@ bool readCachedUUID(std::string& uuid);
 
 // Replaces the cache with the UUID alone, without a line end, in one step: a reader or a killed
 // process finds the old UUID or the new one. False with the reason when it cannot be written.
-bool writeCachedUUID(std::string const& uuid, std::string& failure);
+bool writeCachedUUID(const std::string& uuid, std::string& failure);
 
 } // namespace ZarnFailoverAdapterComposite
 } // namespace RQ

@@ -74,20 +74,20 @@ std::atomic<bool> gUnloading{false};
 // A context the broker prepared for this library (prepareAttachThread), given back when the last
 // user lets go of it.
 struct PreparedContext {
-    PreparedContext(CMPIBroker const* b, CMPIContext* c) : broker(b), context(c) {}
+    PreparedContext(const CMPIBroker* b, CMPIContext* c) : broker(b), context(c) {}
     ~PreparedContext()
     {
         if (!gUnloading.load() && isUsable(context)) {
             context->ft->release(context);
         }
     }
-    PreparedContext(PreparedContext const&) = delete;
-    PreparedContext& operator=(PreparedContext const&) = delete;
+    PreparedContext(const PreparedContext&) = delete;
+    PreparedContext& operator=(const PreparedContext&) = delete;
 
-    CMPIBroker const* broker;
+    const CMPIBroker* broker;
     CMPIContext* context;
 };
-using SavedPair = std::shared_ptr<PreparedContext const>;
+using SavedPair = std::shared_ptr<const PreparedContext>;
 
 // The indication state shared by every call of the library. The lock is never held across a
 // call into the broker that reaches other providers or the indication's receivers.
@@ -107,22 +107,22 @@ IndicationState& state()
     return indicationState;
 }
 
-void traceValue(TraceScope const& trace, int line, char const* name, std::string const& value)
+void traceValue(const TraceScope& trace, int line, const char* name, const std::string& value)
 {
     traceVariable(trace.component(), trace.function(), trace.file(), line, name, value);
 }
 
-void traceNumber(TraceScope const& trace, int line, char const* name, int value)
+void traceNumber(const TraceScope& trace, int line, const char* name, int value)
 {
     traceVariable(trace.component(), trace.function(), trace.file(), line, name, value);
 }
 
 // The UUID of the managed computer system: the last instance of QvoRQ_ComputerSystem that has
 // one decides. Empty when the up-call fails or no instance has a UUID.
-void readComputerSystemUUID(InnerTrace const& trace, PreparedContext const& saved, std::string& uuid,
+void readComputerSystemUUID(const InnerTrace& trace, const PreparedContext& saved, std::string& uuid,
                             std::string& elementType)
 {
-    CMPIBroker const* broker = saved.broker;
+    const CMPIBroker* broker = saved.broker;
     CMPIStatus status{CMPI_RC_OK, nullptr};
     CMPIObjectPath* path =
         broker->eft->newObjectPath(broker, kComputerSystemNamespace, ComputerSystem::ClassName, &status);
@@ -135,12 +135,12 @@ void readComputerSystemUUID(InnerTrace const& trace, PreparedContext const& save
     }
     trace.message(kEnableLines.upCallDone, "CB call to CLASS_QVORQ_COMPUTERSYSTEM Success");
     while (systems->ft->hasNext(systems, nullptr)) {
-        CMPIData const item = systems->ft->getNext(systems, nullptr);
+        const CMPIData item = systems->ft->getNext(systems, nullptr);
         if (item.type != CMPI_instance || !isUsable(item.value.inst)) {
             continue;
         }
         CMPIStatus read{CMPI_RC_OK, nullptr};
-        CMPIData const value = item.value.inst->ft->getProperty(item.value.inst, ComputerSystem::UUID.name, &read);
+        const CMPIData value = item.value.inst->ft->getProperty(item.value.inst, ComputerSystem::UUID.name, &read);
         if (read.rc == CMPI_RC_OK && value.type == CMPI_string && (value.state & CMPI_nullValue) == 0 &&
             isUsable(value.value.string)) {
             uuid = textOf(value.value.string);
@@ -206,7 +206,7 @@ bool processZarnFailoverIndication(std::string uuid, std::string elementType)
         }
         saved = s.saved;
     }
-    CMPIBroker const* broker = saved->broker;
+    const CMPIBroker* broker = saved->broker;
     CMPIContext* attached = broker->bft->prepareAttachThread(broker, saved->context);
     if (!isUsable(attached)) {
         return false;
@@ -233,21 +233,21 @@ bool processZarnFailoverIndication(std::string uuid, std::string elementType)
 
 // After a delivery: a delivered UUID is cached (so it is not sent again), one that was not stays
 // due for the next enable.
-void settleUUIDAlert(std::string const& uuid, bool delivered)
+void settleUUIDAlert(const std::string& uuid, bool delivered)
 {
     IndicationState& s = state();
     MutexLock lock(s.mutex);
     s.beingSent.erase(uuid);
     std::string failure;
     if (delivered && !writeCachedUUID(uuid, failure)) {
-        traceMessage(ZarnFailoverLogComponent, "RQ::ZarnFailoverAdapterComposite::processZarnFailoverIndication",
-                     kFile, kProcessLines.cacheFailed, kWriteFailedText + failure, TraceLevelFailure);
+        traceMessage(ZarnFailoverLogComponent, "RQ::ZarnFailoverAdapterComposite::processZarnFailoverIndication", kFile,
+                     kProcessLines.cacheFailed, kWriteFailedText + failure, TraceLevelFailure);
     }
 }
 
 } // namespace
 
-bool getZarnFailoverIndicationId(char const* className, std::uint16_t& id)
+bool getZarnFailoverIndicationId(const char* className, std::uint16_t& id)
 {
     InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::getZarnFailoverIndicationId",
                      kIdLines);
@@ -259,12 +259,12 @@ bool getZarnFailoverIndicationId(char const* className, std::uint16_t& id)
     return id != UnsupportedIndicationId;
 }
 
-void saveIndicationContext(CMPIBroker const* broker, CMPIContext* prepared)
+void saveIndicationContext(const CMPIBroker* broker, CMPIContext* prepared)
 {
     InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::saveIndicationContext",
                      kSaveLines);
     trace.leaveUntraced();
-    SavedPair replaced = std::make_shared<PreparedContext const>(broker, prepared);
+    SavedPair replaced = std::make_shared<const PreparedContext>(broker, prepared);
     IndicationState& s = state();
     MutexLock lock(s.mutex);
     s.saved.swap(replaced);
@@ -329,8 +329,8 @@ void setZarnFailoverEnable()
 
 void disableZarnFailoverIndication()
 {
-    InnerTrace trace(ZarnFailoverLogComponent, kFile,
-                     "RQ::ZarnFailoverAdapterComposite::disableZarnFailoverIndication", kDisableLines);
+    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::disableZarnFailoverIndication",
+                     kDisableLines);
     IndicationState& s = state();
     MutexLock lock(s.mutex);
     s.enabled = false;

@@ -23,11 +23,11 @@ constexpr std::uint16_t UnsupportedIndicationId = 15;
 
 // The identifier of an indication class: 1 for "QvoLMR_ZarnFailoverAdapter" (exactly), 15 for
 // any other name. True when supported.
-bool getZarnFailoverIndicationId(char const* className, std::uint16_t& id);
+bool getZarnFailoverIndicationId(const char* className, std::uint16_t& id);
 
 // Keeps the broker and the context prepared from an activation's context for the later up-call
 // and delivery; a context kept before is given back to the broker once nothing uses it.
-void saveIndicationContext(CMPIBroker const* broker, CMPIContext* prepared);
+void saveIndicationContext(const CMPIBroker* broker, CMPIContext* prepared);
 // Gives back the kept context and forgets the pair (the library's cleanup).
 void clearIndicationContext();
 void subscribeforEvent(std::uint16_t id);

@@ -15,7 +15,7 @@
 namespace RQ {
 namespace ZarnFailoverAdapterComposite {
 
-char const* const IndicationNamespace = "root/qvorq";
+const char* const IndicationNamespace = "root/qvorq";
 
 namespace {
 
@@ -84,23 +84,23 @@ std::string messageText()
     return make_string(std::wstring(buffer));
 }
 
-CMPIInstance* giveUp(InnerTrace& trace, int line, char const* text)
+CMPIInstance* giveUp(InnerTrace& trace, int line, const char* text)
 {
     trace.message(line, text, TraceLevelFailure);
     trace.leaveUntraced();
     return nullptr;
 }
 
-void addStringKey(CMPIObjectPath* path, char const* name, std::string const& value)
+void addStringKey(CMPIObjectPath* path, const char* name, const std::string& value)
 {
-    path->ft->addKey(path, name, reinterpret_cast<CMPIValue const*>(value.c_str()), CMPI_chars);
+    path->ft->addKey(path, name, reinterpret_cast<const CMPIValue*>(value.c_str()), CMPI_chars);
 }
 
 } // namespace
 
-CMPIInstance* createZarnFailoverAdapterIndicationInstance(CMPIBroker const* broker, std::string const& className,
-                                                          std::string const& elementType,
-                                                          std::string const& eventText, std::string const& uuid)
+CMPIInstance* createZarnFailoverAdapterIndicationInstance(const CMPIBroker* broker, const std::string& className,
+                                                          const std::string& elementType, const std::string& eventText,
+                                                          const std::string& uuid)
 {
     InnerTrace trace(ZarnFailoverLogComponent, kFile, kFunction, kBuildLines);
     std::string const host = hostName();
@@ -127,8 +127,7 @@ CMPIInstance* createZarnFailoverAdapterIndicationInstance(CMPIBroker const* brok
     setProperty(instance, Indication::IndicationTime, now);
     setProperty(instance, Indication::EventTime, now);
 
-    CMPIObjectPath* element =
-        broker->eft->newObjectPath(broker, IndicationNamespace, Indication::ClassName, &status);
+    CMPIObjectPath* element = broker->eft->newObjectPath(broker, IndicationNamespace, Indication::ClassName, &status);
     if (!isUsable(element)) {
         return giveUp(trace, kBuildLines.elementFailed, "Failed to create ObjectPath for Alerting Managed Element");
     }

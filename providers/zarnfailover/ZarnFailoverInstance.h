@@ -10,14 +10,14 @@ namespace RQ {
 namespace ZarnFailoverAdapterComposite {
 
 // The namespace the indication is delivered into.
-extern char const* const IndicationNamespace;
+extern const char* const IndicationNamespace;
 
 // The indication of `className` with its seventeen properties (identifier, times, alerting
 // element, message, system), made through `broker`; null when its path, the instance or the
 // alerting element's path could not be made.
-CMPIInstance* createZarnFailoverAdapterIndicationInstance(CMPIBroker const* broker, std::string const& className,
-                                                          std::string const& elementType,
-                                                          std::string const& eventText, std::string const& uuid);
+CMPIInstance* createZarnFailoverAdapterIndicationInstance(const CMPIBroker* broker, const std::string& className,
+                                                          const std::string& elementType, const std::string& eventText,
+                                                          const std::string& uuid);
 
 } // namespace ZarnFailoverAdapterComposite
 } // namespace RQ

@@ -45,7 +45,8 @@ CIMSTORE_API DateTime make_DateTime(const Pegasus::CIMDateTime& value);
 
 // A new instance of the class with every property of the class (its default values), and a
 // path of only the namespace and the class name. The handle's exceptions pass.
-CIMSTORE_API Pegasus::CIMInstance spawnInstance(Pegasus::CIMOMHandle& handle, const Pegasus::CIMNamespaceName& nameSpace,
+CIMSTORE_API Pegasus::CIMInstance spawnInstance(Pegasus::CIMOMHandle& handle,
+                                                const Pegasus::CIMNamespaceName& nameSpace,
                                                 const Pegasus::CIMName& className);
 // Sets the value of an existing property and moves the property to the end; false (instance
 // unchanged) when there is no such property or the value does not fit it. Never throws.

@@ -8,64 +8,74 @@ namespace IC {
 namespace {
 
 // Made at load, destroyed at unload.
-Error const availableMisResult(0, Number(0u), std::string());
+const Error availableMisResult(0, Number(0u), std::string());
 std::string const componentName("Corvane.IC.ICforFP");
 
 } // namespace
 
 ICforFP::ICforFP()
-    : ic(nullptr), registerByNames(nullptr), deRegisterByNames(nullptr), throwAlertFunction(nullptr),
-      assertAlertFunction(nullptr), interfaceVersion(Number::Empty), moduleVersion(Number::Empty),
-      mapNewNodeFunction(nullptr), registerBySensor(nullptr), deRegisterBySensor(nullptr)
+    : ic(nullptr),
+      registerByNames(nullptr),
+      deRegisterByNames(nullptr),
+      throwAlertFunction(nullptr),
+      assertAlertFunction(nullptr),
+      interfaceVersion(Number::Empty),
+      moduleVersion(Number::Empty),
+      mapNewNodeFunction(nullptr),
+      registerBySensor(nullptr),
+      deRegisterBySensor(nullptr)
 {
 }
 
-ICforFP::ICforFP(std::list<ManagementInterface*> const& mis_, RegisterByNamesFunction registerByNames_,
+ICforFP::ICforFP(const std::list<ManagementInterface*>& mis_, RegisterByNamesFunction registerByNames_,
                  RegisterByNamesFunction deRegisterByNames_, AlertFunction throwAlertFunction_,
-                 AlertFunction assertAlertFunction_, Number const& interfaceVersion_,
-                 Number const& moduleVersion_, MapNewNodeFunction const& mapNewNodeFunction_,
-                 InstrumentationControl* ic_, RegisterBySensorFunction registerBySensor_,
-                 RegisterBySensorFunction deRegisterBySensor_)
-    : mis(mis_), ic(ic_), registerByNames(registerByNames_), deRegisterByNames(deRegisterByNames_),
-      throwAlertFunction(throwAlertFunction_), assertAlertFunction(assertAlertFunction_),
-      interfaceVersion(interfaceVersion_), moduleVersion(moduleVersion_),
-      mapNewNodeFunction(mapNewNodeFunction_), registerBySensor(registerBySensor_),
+                 AlertFunction assertAlertFunction_, const Number& interfaceVersion_, const Number& moduleVersion_,
+                 const MapNewNodeFunction& mapNewNodeFunction_, InstrumentationControl* ic_,
+                 RegisterBySensorFunction registerBySensor_, RegisterBySensorFunction deRegisterBySensor_)
+    : mis(mis_),
+      ic(ic_),
+      registerByNames(registerByNames_),
+      deRegisterByNames(deRegisterByNames_),
+      throwAlertFunction(throwAlertFunction_),
+      assertAlertFunction(assertAlertFunction_),
+      interfaceVersion(interfaceVersion_),
+      moduleVersion(moduleVersion_),
+      mapNewNodeFunction(mapNewNodeFunction_),
+      registerBySensor(registerBySensor_),
       deRegisterBySensor(deRegisterBySensor_)
 {
 }
 
-ICforFP::ICforFP(ICforFP const& other) = default;
-ICforFP& ICforFP::operator=(ICforFP const& other) = default;
+ICforFP::ICforFP(const ICforFP& other) = default;
+ICforFP& ICforFP::operator=(const ICforFP& other) = default;
 ICforFP::~ICforFP() = default;
 
-Error ICforFP::registerForAlerts(AlertCallBack callBack, std::list<std::string> const& names,
-                                 void const* context)
+Error ICforFP::registerForAlerts(AlertCallBack callBack, const std::list<std::string>& names, const void* context)
 {
     return registerByNames(callBack, names, context);
 }
 
-Error ICforFP::deRegisterForAlerts(AlertCallBack callBack, std::list<std::string> const& names,
-                                   void const* context)
+Error ICforFP::deRegisterForAlerts(AlertCallBack callBack, const std::list<std::string>& names, const void* context)
 {
     return deRegisterByNames(callBack, names, context);
 }
 
-Error ICforFP::registerForAlerts(AlertCallBack callBack, Node::SensorType sensor, void const* context)
+Error ICforFP::registerForAlerts(AlertCallBack callBack, Node::SensorType sensor, const void* context)
 {
     return registerBySensor(callBack, sensor, context);
 }
 
-Error ICforFP::deRegisterForAlerts(AlertCallBack callBack, Node::SensorType sensor, void const* context)
+Error ICforFP::deRegisterForAlerts(AlertCallBack callBack, Node::SensorType sensor, const void* context)
 {
     return deRegisterBySensor(callBack, sensor, context);
 }
 
-Error ICforFP::throwAlert(std::list<Alert> const& alerts)
+Error ICforFP::throwAlert(const std::list<Alert>& alerts)
 {
     return throwAlertFunction(alerts);
 }
 
-Error ICforFP::assertAlert(std::list<Alert> const& alerts)
+Error ICforFP::assertAlert(const std::list<Alert>& alerts)
 {
     return assertAlertFunction(alerts);
 }
@@ -74,7 +84,7 @@ Error ICforFP::mapNewNode(Node* const& node)
 {
     constexpr int mapNewNodeLine = 182;
     std::ostringstream text;
-    text << "mapNewNode: " << static_cast<void const*>(node);
+    text << "mapNewNode: " << static_cast<const void*>(node);
     KTLog::logPair("IC::ICforFP::mapNewNode", "ICforFP", mapNewNodeLine, componentName, 3000, text.str());
     return mapNewNodeFunction(node);
 }
@@ -105,7 +115,7 @@ ICforFP::operator std::string() const
     return "ICforFP ";
 }
 
-std::ostream& operator<<(std::ostream& stream, ICforFP const& services)
+std::ostream& operator<<(std::ostream& stream, const ICforFP& services)
 {
     return stream << static_cast<std::string>(services);
 }

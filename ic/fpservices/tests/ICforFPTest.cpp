@@ -20,7 +20,7 @@ struct Recorded {
     IC::AlertCallBack callBack = nullptr;
     std::list<std::string> names;
     IC::Node::SensorType sensor = IC::Node::AnySensor;
-    void const* context = nullptr;
+    const void* context = nullptr;
     std::list<Alert> alerts;
     IC::Node* const* node = nullptr;
     std::size_t eventsBefore = 0;
@@ -31,7 +31,7 @@ KTLog::testing::LogCapture* capture = nullptr;
 bool throwFromFramework = false;
 
 // Each framework function answers its own result, so that a forward to the wrong one shows.
-Error answer(std::string const& function)
+Error answer(const std::string& function)
 {
     recorded.function = function;
     if (throwFromFramework) {
@@ -40,7 +40,7 @@ Error answer(std::string const& function)
     return Error(static_cast<std::uint8_t>(40 + function.size()), IC::Number(7u), "from " + function);
 }
 
-Error registerByNames(IC::AlertCallBack callBack, std::list<std::string> const& names, void const* context)
+Error registerByNames(IC::AlertCallBack callBack, const std::list<std::string>& names, const void* context)
 {
     recorded.callBack = callBack;
     recorded.names = names;
@@ -48,7 +48,7 @@ Error registerByNames(IC::AlertCallBack callBack, std::list<std::string> const& 
     return answer("registerByNames");
 }
 
-Error deRegisterByNames(IC::AlertCallBack callBack, std::list<std::string> const& names, void const* context)
+Error deRegisterByNames(IC::AlertCallBack callBack, const std::list<std::string>& names, const void* context)
 {
     recorded.callBack = callBack;
     recorded.names = names;
@@ -56,13 +56,13 @@ Error deRegisterByNames(IC::AlertCallBack callBack, std::list<std::string> const
     return answer("deRegisterByNames");
 }
 
-Error throwAlertFunction(std::list<Alert> const& alerts)
+Error throwAlertFunction(const std::list<Alert>& alerts)
 {
     recorded.alerts = alerts;
     return answer("throwAlertFunction");
 }
 
-Error assertAlertFunction(std::list<Alert> const& alerts)
+Error assertAlertFunction(const std::list<Alert>& alerts)
 {
     recorded.alerts = alerts;
     return answer("assertAlert");
@@ -75,7 +75,7 @@ Error mapNewNodeFunction(IC::Node* const& node)
     return answer("mapNewNodeFunction");
 }
 
-Error registerBySensor(IC::AlertCallBack callBack, IC::Node::SensorType sensor, void const* context)
+Error registerBySensor(IC::AlertCallBack callBack, IC::Node::SensorType sensor, const void* context)
 {
     recorded.callBack = callBack;
     recorded.sensor = sensor;
@@ -83,7 +83,7 @@ Error registerBySensor(IC::AlertCallBack callBack, IC::Node::SensorType sensor, 
     return answer("registerBySensor");
 }
 
-Error deRegisterBySensor(IC::AlertCallBack callBack, IC::Node::SensorType sensor, void const* context)
+Error deRegisterBySensor(IC::AlertCallBack callBack, IC::Node::SensorType sensor, const void* context)
 {
     recorded.callBack = callBack;
     recorded.sensor = sensor;
@@ -91,7 +91,7 @@ Error deRegisterBySensor(IC::AlertCallBack callBack, IC::Node::SensorType sensor
     return answer("deRegisterBySensorFunction");
 }
 
-Error alertCallBack(std::list<Alert> const&, void const*)
+Error alertCallBack(const std::list<Alert>&, const void*)
 {
     return Error();
 }
@@ -100,14 +100,13 @@ IC::InstrumentationControl* const framework = reinterpret_cast<IC::Instrumentati
 IC::ManagementInterface* const firstMi = reinterpret_cast<IC::ManagementInterface*>(0x2000);
 IC::ManagementInterface* const secondMi = reinterpret_cast<IC::ManagementInterface*>(0x3000);
 
-ICforFP makeServices(std::list<IC::ManagementInterface*> const& mis = {firstMi, secondMi})
+ICforFP makeServices(const std::list<IC::ManagementInterface*>& mis = {firstMi, secondMi})
 {
-    return ICforFP(mis, registerByNames, deRegisterByNames, throwAlertFunction, assertAlertFunction,
-                   IC::Number(3u), IC::Number(4u), mapNewNodeFunction, framework, registerBySensor,
-                   deRegisterBySensor);
+    return ICforFP(mis, registerByNames, deRegisterByNames, throwAlertFunction, assertAlertFunction, IC::Number(3u),
+                   IC::Number(4u), mapNewNodeFunction, framework, registerBySensor, deRegisterBySensor);
 }
 
-void expectSame(Error const& a, Error const& b)
+void expectSame(const Error& a, const Error& b)
 {
     EXPECT_EQ(a.getStatus(), b.getStatus());
     EXPECT_EQ(a.getMessage(), b.getMessage());
@@ -118,16 +117,16 @@ void expectSame(Error const& a, Error const& b)
 // One service: how to call it, which framework function it must reach, and what that function
 // must have received.
 struct ServiceCase {
-    char const* service;
+    const char* service;
     std::function<Error(ICforFP&)> call;
-    char const* function;
+    const char* function;
     std::function<void()> checkArguments;
 };
 
-std::list<std::string> const names{"Fan 1", "Fan 2"};
-int const context = 0;
+const std::list<std::string> names{"Fan 1", "Fan 2"};
+const int context = 0;
 IC::Node::SensorType const sensor = static_cast<IC::Node::SensorType>(12);
-std::list<Alert> const alerts(2);
+const std::list<Alert> alerts(2);
 IC::Node* const node = reinterpret_cast<IC::Node*>(0x4000);
 
 void expectNamesCall()
@@ -149,7 +148,7 @@ void expectAlerts()
     EXPECT_EQ(recorded.alerts.size(), alerts.size());
 }
 
-std::vector<ServiceCase> const serviceCases{
+const std::vector<ServiceCase> serviceCases{
     {"registerForAlertsByNames", [](ICforFP& s) { return s.registerForAlerts(alertCallBack, names, &context); },
      "registerByNames", expectNamesCall},
     {"deRegisterForAlertsByNames", [](ICforFP& s) { return s.deRegisterForAlerts(alertCallBack, names, &context); },
@@ -176,9 +175,9 @@ protected:
 
 TEST_P(ServiceTest, ForwardsTheArgumentsAndReturnsTheFrameworkResultUnchanged)
 {
-    ServiceCase const& c = GetParam();
+    const ServiceCase& c = GetParam();
     ICforFP services = makeServices();
-    Error const result = c.call(services);
+    const Error result = c.call(services);
     EXPECT_EQ(recorded.function, c.function);
     c.checkArguments();
     expectSame(result, answer(c.function));
@@ -186,8 +185,8 @@ TEST_P(ServiceTest, ForwardsTheArgumentsAndReturnsTheFrameworkResultUnchanged)
 
 TEST_P(ServiceTest, CopyAndAssignmentForwardToTheSameFunctions)
 {
-    ServiceCase const& c = GetParam();
-    ICforFP const original = makeServices();
+    const ServiceCase& c = GetParam();
+    const ICforFP original = makeServices();
     ICforFP copy(original);
     EXPECT_EQ(recorded.function, "");
     expectSame(c.call(copy), answer(c.function));
@@ -207,7 +206,7 @@ TEST_P(ServiceTest, WhatTheFrameworkThrowsPassesThrough)
 }
 
 INSTANTIATE_TEST_SUITE_P(ICforFP, ServiceTest, ::testing::ValuesIn(serviceCases),
-                         [](::testing::TestParamInfo<ServiceCase> const& info) { return info.param.service; });
+                         [](const ::testing::TestParamInfo<ServiceCase>& info) { return info.param.service; });
 
 TEST(ICforFPTest, MapNewNodeLogsTheAddressOnceBeforeItForwards)
 {
@@ -219,10 +218,10 @@ TEST(ICforFPTest, MapNewNodeLogsTheAddressOnceBeforeItForwards)
     capture = nullptr;
 
     EXPECT_EQ(recorded.eventsBefore, 1u);
-    auto const events = log.events();
+    const auto events = log.events();
     ASSERT_EQ(events.size(), 1u);
     std::ostringstream address;
-    address << static_cast<void const*>(node);
+    address << static_cast<const void*>(node);
     EXPECT_EQ(events[0].function, "IC::ICforFP::mapNewNode");
     EXPECT_EQ(events[0].file, "ICforFP");
     EXPECT_EQ(events[0].line, 182);
@@ -234,7 +233,7 @@ TEST(ICforFPTest, MapNewNodeLogsTheAddressOnceBeforeItForwards)
 TEST(ICforFPTest, AvailableMisReplacesTheCallersListWithACopyAndSucceeds)
 {
     std::list<IC::ManagementInterface*> out{secondMi, secondMi, secondMi};
-    Error const result = makeServices().availableMis(out);
+    const Error result = makeServices().availableMis(out);
     EXPECT_EQ(out, (std::list<IC::ManagementInterface*>{firstMi, secondMi}));
     expectSame(result, Error(0, IC::Number(0u), ""));
 
@@ -245,7 +244,7 @@ TEST(ICforFPTest, AvailableMisReplacesTheCallersListWithACopyAndSucceeds)
 
 TEST(ICforFPTest, HandsOutTheFrameworkAndCopiesOfTheVersions)
 {
-    ICforFP const services = makeServices();
+    const ICforFP services = makeServices();
     EXPECT_EQ(services.getIC(), framework);
     EXPECT_EQ(services.getInterfaceVersion().getValue(), 3u);
     EXPECT_EQ(services.getModuleVersion().getValue(), 4u);
@@ -257,7 +256,7 @@ TEST(ICforFPTest, HandsOutTheFrameworkAndCopiesOfTheVersions)
 
 TEST(ICforFPTest, ADefaultObjectIsAnEmptyPlaceholder)
 {
-    ICforFP const placeholder;
+    const ICforFP placeholder;
     EXPECT_EQ(placeholder.getIC(), nullptr);
     EXPECT_EQ(placeholder.getInterfaceVersion().getKind(), IC::Number::Empty);
     EXPECT_EQ(placeholder.getModuleVersion().getKind(), IC::Number::Empty);

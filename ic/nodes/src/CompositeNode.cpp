@@ -12,11 +12,11 @@ namespace {
 
 std::string const component("Corvane.IC.Node.MutableNode.CompositeNode");
 
-char const sourceFile[] = "CompositeNode";
-int const traceLevel = 3000;
+const char sourceFile[] = "CompositeNode";
+const int traceLevel = 3000;
 
 // A description that stands for no real object.
-bool isPlaceholderDescription(std::string const& text)
+bool isPlaceholderDescription(const std::string& text)
 {
     return text.compare(0, 5, "Dummy") == 0;
 }
@@ -30,9 +30,9 @@ CompositeNode::CompositeNode(std::list<Node*> childNodes, unsigned nodeIdValue, 
 {
 }
 
-CompositeNode::CompositeNode(CompositeNode const& other) = default;
+CompositeNode::CompositeNode(const CompositeNode& other) = default;
 
-CompositeNode& CompositeNode::operator=(CompositeNode const& other)
+CompositeNode& CompositeNode::operator=(const CompositeNode& other)
 {
     MutableNode::operator=(other);
     children = other.children;
@@ -44,7 +44,7 @@ CompositeNode::~CompositeNode() = default;
 unsigned CompositeNode::getStatus() const
 {
     unsigned largest = 0;
-    for (Node const* child : children) {
+    for (const Node* child : children) {
         largest = std::max(largest, child->getStatus());
     }
     return largest;
@@ -64,8 +64,8 @@ std::string CompositeNode::getDescription() const
 
 Error CompositeNode::getProperty(unsigned id, PropertyValue& value) const
 {
-    for (Node const* child : children) {
-        Error const answer = child->getProperty(id, value);
+    for (const Node* child : children) {
+        const Error answer = child->getProperty(id, value);
         if (answer.getStatus() == 0) {
             return answer;
         }
@@ -76,9 +76,9 @@ Error CompositeNode::getProperty(unsigned id, PropertyValue& value) const
 PropertyMap CompositeNode::getProperties() const
 {
     PropertyMap result = MutableNode::getProperties();
-    for (Node const* child : children) {
-        PropertyMap const offered = child->getProperties();
-        for (auto const& entry : offered) {
+    for (const Node* child : children) {
+        const PropertyMap offered = child->getProperties();
+        for (const auto& entry : offered) {
             PropertyValue probe(PropertyValue::KindType(0), true);
             if (child->getProperty(entry.first, probe).getStatus() == 0) {
                 result.insert(std::make_pair(entry.first, probe));
@@ -88,7 +88,7 @@ PropertyMap CompositeNode::getProperties() const
     return result;
 }
 
-Error CompositeNode::setProperty(unsigned const& id, PropertyValue const& value)
+Error CompositeNode::setProperty(const unsigned& id, const PropertyValue& value)
 {
     Error result;
     bool accepted = false;
@@ -115,13 +115,13 @@ Error CompositeNode::delMI(unsigned mi)
 
 bool CompositeNode::addMINode(Node* node)
 {
-    int const entryLine = 95;
-    int const exitLine = 115;
+    const int entryLine = 95;
+    const int exitLine = 115;
     std::ostringstream address;
-    address << static_cast<void const*>(node);
+    address << static_cast<const void*>(node);
     KTLog::logPair("IC::CompositeNode::addMINode", sourceFile, entryLine, component, traceLevel,
                    "addNode: mapping properties for node " + address.str());
-    bool const added = std::find(children.begin(), children.end(), node) == children.end();
+    const bool added = std::find(children.begin(), children.end(), node) == children.end();
     if (added) {
         children.push_back(node);
     }
@@ -132,8 +132,8 @@ bool CompositeNode::addMINode(Node* node)
 
 bool CompositeNode::delNode(std::string nodePath)
 {
-    auto const before = children.size();
-    children.remove_if([&nodePath](Node const* child) { return child->getPath() == nodePath; });
+    const auto before = children.size();
+    children.remove_if([&nodePath](const Node* child) { return child->getPath() == nodePath; });
     return children.size() != before;
 }
 

@@ -13,10 +13,10 @@ namespace {
 
 std::string const component("Corvane.IC.Node.MutableNode");
 
-char const sourceFile[] = "MutableNode";
-int const failureLevel = 6000;
+const char sourceFile[] = "MutableNode";
+const int failureLevel = 6000;
 
-void logFailure(char const* function, int line, std::string const& text)
+void logFailure(const char* function, int line, const std::string& text)
 {
     KTLog::logPair(function, sourceFile, line, component, failureLevel, text);
 }
@@ -27,18 +27,14 @@ const bool MutableNode::_enforceReadOnly = false;
 
 MutableNode::MutableNode(unsigned nodeIdValue, unsigned linkedIdValue, std::list<unsigned> miIdValues,
                          unsigned sensorValue, unsigned indexValue)
-    : Node(sensorValue),
-      nodeId(nodeIdValue),
-      linkedId(linkedIdValue),
-      index(indexValue),
-      miIds(std::move(miIdValues))
+    : Node(sensorValue), nodeId(nodeIdValue), linkedId(linkedIdValue), index(indexValue), miIds(std::move(miIdValues))
 {
     status = 0;
 }
 
-MutableNode::MutableNode(MutableNode const& other) : MutableNode(other, RQ::MutexLock(other.mutex)) {}
+MutableNode::MutableNode(const MutableNode& other) : MutableNode(other, RQ::MutexLock(other.mutex)) {}
 
-MutableNode::MutableNode(MutableNode const& other, RQ::MutexLock const&)
+MutableNode::MutableNode(const MutableNode& other, const RQ::MutexLock&)
     : Node(other),
       mutex(other.mutex),
       nodeId(other.nodeId),
@@ -48,7 +44,7 @@ MutableNode::MutableNode(MutableNode const& other, RQ::MutexLock const&)
 {
 }
 
-MutableNode& MutableNode::operator=(MutableNode const& other)
+MutableNode& MutableNode::operator=(const MutableNode& other)
 {
     if (this == &other) {
         return *this;
@@ -88,7 +84,7 @@ PropertyMap MutableNode::getProperties() const
     return properties;
 }
 
-Error MutableNode::setProperty(unsigned const& id, PropertyValue const& value)
+Error MutableNode::setProperty(const unsigned& id, const PropertyValue& value)
 {
     RQ::MutexLock lock(mutex);
     RQ::MutexLock baseLock(nodeMutex);
@@ -119,7 +115,7 @@ std::list<unsigned> MutableNode::getMIIds() const
 
 Error MutableNode::addMI(unsigned mi)
 {
-    int const alreadyPresentLine = 144;
+    const int alreadyPresentLine = 144;
     RQ::MutexLock lock(mutex);
     if (std::find(miIds.begin(), miIds.end(), mi) != miIds.end()) {
         logFailure("IC::MutableNode::addMI", alreadyPresentLine,
@@ -133,9 +129,9 @@ Error MutableNode::addMI(unsigned mi)
 
 Error MutableNode::delMI(unsigned mi)
 {
-    int const notFoundLine = 179;
+    const int notFoundLine = 179;
     RQ::MutexLock lock(mutex);
-    auto const found = std::find(miIds.begin(), miIds.end(), mi);
+    const auto found = std::find(miIds.begin(), miIds.end(), mi);
     if (found == miIds.end()) {
         logFailure("IC::MutableNode::delMI", notFoundLine,
                    "delMI: Node " + std::to_string(getSensor()) + " Cannot delete MI from MIIds, NodeId " +
@@ -146,9 +142,9 @@ Error MutableNode::delMI(unsigned mi)
     return Error();
 }
 
-Error MutableNode::setStatus(unsigned const& newStatus)
+Error MutableNode::setStatus(const unsigned& newStatus)
 {
-    int const invalidStatusLine = 207;
+    const int invalidStatusLine = 207;
     RQ::MutexLock lock(mutex);
     if (newStatus <= LargestStatus) {
         RQ::MutexLock baseLock(nodeMutex);
@@ -161,7 +157,7 @@ Error MutableNode::setStatus(unsigned const& newStatus)
     throw NodeInvalidStatus(text);
 }
 
-Error MutableNode::setDescription(std::string const& text)
+Error MutableNode::setDescription(const std::string& text)
 {
     RQ::MutexLock lock(mutex);
     RQ::MutexLock baseLock(nodeMutex);
@@ -169,7 +165,7 @@ Error MutableNode::setDescription(std::string const& text)
     return Error();
 }
 
-Error MutableNode::setPath(std::string const& text)
+Error MutableNode::setPath(const std::string& text)
 {
     RQ::MutexLock lock(mutex);
     RQ::MutexLock baseLock(nodeMutex);
@@ -177,7 +173,7 @@ Error MutableNode::setPath(std::string const& text)
     return Error();
 }
 
-Error MutableNode::setParent(std::string const& text)
+Error MutableNode::setParent(const std::string& text)
 {
     RQ::MutexLock lock(mutex);
     RQ::MutexLock baseLock(nodeMutex);

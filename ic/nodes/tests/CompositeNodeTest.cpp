@@ -16,7 +16,7 @@ namespace {
 
 using KTLog::testing::LogCapture;
 
-IC::PropertyValue text(char const* value)
+IC::PropertyValue text(const char* value)
 {
     return IC::PropertyValue::makeText(value);
 }
@@ -24,7 +24,7 @@ IC::PropertyValue text(char const* value)
 // Owns the MI nodes that composites under test refer to.
 class CompositeNodeTest : public ::testing::Test {
 protected:
-    IC::MutableNode* child(unsigned status = 0, std::string const& description = std::string())
+    IC::MutableNode* child(unsigned status = 0, const std::string& description = std::string())
     {
         children_.emplace_back(new IC::MutableNode(100 + unsigned(children_.size()), 0, {}, 30, 0));
         IC::MutableNode* node = children_.back().get();
@@ -39,7 +39,7 @@ protected:
     }
 
     // The composite's own properties, as its base mutable node keeps them.
-    static IC::PropertyMap ownProperties(IC::CompositeNode const& node)
+    static IC::PropertyMap ownProperties(const IC::CompositeNode& node)
     {
         return node.IC::MutableNode::getProperties();
     }
@@ -64,7 +64,7 @@ TEST_F(CompositeNodeTest, WithoutChildrenItAnswersFromItsOwnBase)
 }
 
 struct StatusCase {
-    char const* name;
+    const char* name;
     std::vector<unsigned> children;
     unsigned expected;
 };
@@ -84,15 +84,14 @@ TEST_P(CompositeStatusTest, IsTheLargestChildStatusNotItsOwn)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompositeStatusTest,
                          ::testing::Values(StatusCase{"None", {}, 0}, StatusCase{"ThreeAndSeven", {3, 7}, 7},
-                                           StatusCase{"SevenAndThree", {7, 3}, 7},
-                                           StatusCase{"AllZero", {0, 0}, 0},
+                                           StatusCase{"SevenAndThree", {7, 3}, 7}, StatusCase{"AllZero", {0, 0}, 0},
                                            StatusCase{"Largest", {86, 85}, 86}),
-                         [](::testing::TestParamInfo<StatusCase> const& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
 struct DescriptionCase {
-    char const* name;
-    std::vector<char const*> children;
-    char const* expected;
+    const char* name;
+    std::vector<const char*> children;
+    const char* expected;
 };
 
 class CompositeDescriptionTest : public CompositeNodeTest, public ::testing::WithParamInterface<DescriptionCase> {};
@@ -100,7 +99,7 @@ class CompositeDescriptionTest : public CompositeNodeTest, public ::testing::Wit
 TEST_P(CompositeDescriptionTest, IsTheFirstRealChildDescription)
 {
     std::list<IC::Node*> over;
-    for (char const* description : GetParam().children) {
+    for (const char* description : GetParam().children) {
         over.push_back(child(0, description));
     }
     IC::CompositeNode node = composite(over);
@@ -115,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DescriptionCase{"ShortTextIsTaken", {"Dum", "Fan 2"}, "Dum"},
                       DescriptionCase{"ExactDummyIsSkipped", {"Dummy", "DummyX"}, ""},
                       DescriptionCase{"NoChildren", {}, ""}),
-    [](::testing::TestParamInfo<DescriptionCase> const& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DescriptionCase>& info) { return info.param.name; });
 
 TEST_F(CompositeNodeTest, OwnPropertiesWinThenEarlierChildren)
 {
@@ -151,7 +150,7 @@ TEST_F(CompositeNodeTest, GetPropertyTakesTheFirstChildThatHasItElseItsOwn)
 }
 
 struct SetPropertyCase {
-    char const* name;
+    const char* name;
     bool firstHasIt;
     bool secondHasIt;
     std::uint8_t result;
@@ -162,7 +161,7 @@ class CompositeSetPropertyTest : public CompositeNodeTest, public ::testing::Wit
 
 TEST_P(CompositeSetPropertyTest, EveryChildWithThePropertyTakesTheValue)
 {
-    SetPropertyCase const& c = GetParam();
+    const SetPropertyCase& c = GetParam();
     IC::MutableNode* first = child();
     IC::MutableNode* second = child();
     if (c.firstHasIt) {
@@ -177,7 +176,7 @@ TEST_P(CompositeSetPropertyTest, EveryChildWithThePropertyTakesTheValue)
     IC::Error const result = node.setProperty(5, text("new"));
 
     EXPECT_EQ(result.getStatus(), c.result);
-    for (auto const& entry : {std::make_pair(first, c.firstHasIt), std::make_pair(second, c.secondHasIt)}) {
+    for (const auto& entry : {std::make_pair(first, c.firstHasIt), std::make_pair(second, c.secondHasIt)}) {
         IC::PropertyValue value;
         if (entry.second) {
             EXPECT_EQ(entry.first->getProperty(5, value).getStatus(), 0);
@@ -195,13 +194,12 @@ TEST_P(CompositeSetPropertyTest, EveryChildWithThePropertyTakesTheValue)
 
 // The result is that of the last operation performed: a later child without the property turns
 // an accepted value into its getProperty failure.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompositeSetPropertyTest,
-    ::testing::Values(SetPropertyCase{"FirstOnly", true, false, IC::Node::PropertyNotFound, false},
-                      SetPropertyCase{"SecondOnly", false, true, 0, false},
-                      SetPropertyCase{"Both", true, true, 0, false},
-                      SetPropertyCase{"Neither", false, false, 0, true}),
-    [](::testing::TestParamInfo<SetPropertyCase> const& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CompositeSetPropertyTest,
+                         ::testing::Values(SetPropertyCase{"FirstOnly", true, false, IC::Node::PropertyNotFound, false},
+                                           SetPropertyCase{"SecondOnly", false, true, 0, false},
+                                           SetPropertyCase{"Both", true, true, 0, false},
+                                           SetPropertyCase{"Neither", false, false, 0, true}),
+                         [](const ::testing::TestParamInfo<SetPropertyCase>& info) { return info.param.name; });
 
 TEST_F(CompositeNodeTest, NestedCompositeAnswersByItsOwnRules)
 {
@@ -244,7 +242,7 @@ TEST_F(CompositeNodeTest, AddMINodeAddsOnceAndLogsEntryAndExit)
     IC::MutableNode* mi = child();
     IC::CompositeNode node = composite({});
     std::ostringstream address;
-    address << static_cast<void const*>(mi);
+    address << static_cast<const void*>(mi);
     LogCapture capture;
 
     EXPECT_TRUE(node.addMINode(mi));
@@ -254,9 +252,9 @@ TEST_F(CompositeNodeTest, AddMINodeAddsOnceAndLogsEntryAndExit)
     EXPECT_EQ(node.getStatus(), 4u) << "the node is a child once";
     node.delNode("");
     EXPECT_EQ(node.getStatus(), 0u);
-    auto const events = capture.events();
+    const auto events = capture.events();
     ASSERT_EQ(events.size(), 4u);
-    std::vector<std::pair<int, std::string>> const expected{
+    const std::vector<std::pair<int, std::string>> expected{
         {95, "addNode: mapping properties for node " + address.str()},
         {115, "addNode: exit, " + address.str() + " added=TRUE"},
         {95, "addNode: mapping properties for node " + address.str()},

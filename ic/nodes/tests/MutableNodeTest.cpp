@@ -13,15 +13,15 @@ namespace {
 using KTLog::testing::LogCapture;
 using KTLog::testing::LoggedEvent;
 
-char const component[] = "Corvane.IC.Node.MutableNode";
-int const failureLevel = 6000;
+const char component[] = "Corvane.IC.Node.MutableNode";
+const int failureLevel = 6000;
 
 IC::MutableNode makeNode(std::list<unsigned> miIds = {})
 {
     return IC::MutableNode(11, 12, std::move(miIds), 3, 13);
 }
 
-void expectFailureEvent(LoggedEvent const& event, std::string const& function, int line, std::string const& text)
+void expectFailureEvent(const LoggedEvent& event, const std::string& function, int line, const std::string& text)
 {
     EXPECT_EQ(event.function, function);
     EXPECT_EQ(event.file, "MutableNode");
@@ -53,7 +53,7 @@ class SetStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(SetStatusTest, StoresValidStatusesAndRefusesTheRestUnchanged)
 {
-    StatusCase const c = GetParam();
+    const StatusCase c = GetParam();
     IC::MutableNode node = makeNode();
     node.setStatus(12);
     LogCapture capture;
@@ -63,16 +63,15 @@ TEST_P(SetStatusTest, StoresValidStatusesAndRefusesTheRestUnchanged)
         EXPECT_TRUE(capture.events().empty());
         return;
     }
-    std::string const text =
-        std::to_string(c.status) + " is not a valid status. The largest possible status is 86";
+    std::string const text = std::to_string(c.status) + " is not a valid status. The largest possible status is 86";
     try {
         node.setStatus(c.status);
         ADD_FAILURE() << "no exception";
-    } catch (IC::NodeInvalidStatus const& e) {
+    } catch (const IC::NodeInvalidStatus& e) {
         EXPECT_EQ(e.what(), text);
     }
     EXPECT_EQ(node.getStatus(), 12u);
-    auto const events = capture.events();
+    const auto events = capture.events();
     ASSERT_EQ(events.size(), 1u);
     expectFailureEvent(events[0], "IC::MutableNode::setStatus", 207, "setStatus: " + text);
     // The mutex was released as the exception left: the node still takes changes.
@@ -90,31 +89,31 @@ TEST(MutableNodeTest, HandlerForTheBaseExceptionDoesNotReceiveInvalidStatus)
     try {
         try {
             node.setStatus(87);
-        } catch (IC::ICException const&) {
+        } catch (const IC::ICException&) {
             caughtBy = "ICException";
         }
-    } catch (IC::NodeInvalidStatus const& e) {
+    } catch (const IC::NodeInvalidStatus& e) {
         caughtBy = "NodeInvalidStatus: " + e.what();
     }
     EXPECT_EQ(caughtBy, "NodeInvalidStatus: 87 is not a valid status. The largest possible status is 86");
 }
 
 struct MICase {
-    char const* name;
+    const char* name;
     bool add; // addMI, else delMI
     unsigned mi;
     std::uint8_t status;
     std::list<unsigned> after;
-    char const* function;
+    const char* function;
     int line;
-    char const* text; // empty when nothing is logged
+    const char* text; // empty when nothing is logged
 };
 
 class MIChangeTest : public ::testing::TestWithParam<MICase> {};
 
 TEST_P(MIChangeTest, ChangesTheListOrAnswersAndLogsTheFailure)
 {
-    MICase const& c = GetParam();
+    const MICase& c = GetParam();
     IC::MutableNode node = makeNode({4, 7, 4, 5});
     LogCapture capture;
     IC::Error const result = c.add ? node.addMI(c.mi) : node.delMI(c.mi);
@@ -122,7 +121,7 @@ TEST_P(MIChangeTest, ChangesTheListOrAnswersAndLogsTheFailure)
     EXPECT_EQ(result.getNumber().getKind(), IC::Number::Empty);
     EXPECT_EQ(result.getMessage(), "");
     EXPECT_EQ(node.getMIIds(), c.after);
-    auto const events = capture.events();
+    const auto events = capture.events();
     if (std::string(c.text).empty()) {
         EXPECT_TRUE(events.empty());
     } else {
@@ -133,16 +132,33 @@ TEST_P(MIChangeTest, ChangesTheListOrAnswersAndLogsTheFailure)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MIChangeTest,
-    ::testing::Values(
-        MICase{"AddNew", true, 9, 0, {4, 7, 4, 5, 9}, "", 0, ""},
-        MICase{"AddPresent", true, 5, 6, {4, 7, 4, 5}, "IC::MutableNode::addMI", 144,
-               "addMI: Node 3 Cannot add MI to MIIds , MIId 5 NodeId 5 already exists"},
-        MICase{"DelFirstOfTwo", false, 4, 0, {7, 4, 5}, "", 0, ""},
-        MICase{"DelMissing", false, 9, 5, {4, 7, 4, 5}, "IC::MutableNode::delMI", 179,
-               "delMI: Node 3 Cannot delete MI from MIIds, NodeId 9 not found"},
-        MICase{"DelLargeMissing", false, 4294967295u, 5, {4, 7, 4, 5}, "IC::MutableNode::delMI", 179,
-               "delMI: Node 3 Cannot delete MI from MIIds, NodeId 4294967295 not found"}),
-    [](::testing::TestParamInfo<MICase> const& info) { return std::string(info.param.name); });
+    ::testing::Values(MICase{"AddNew", true, 9, 0, {4, 7, 4, 5, 9}, "", 0, ""},
+                      MICase{"AddPresent",
+                             true,
+                             5,
+                             6,
+                             {4, 7, 4, 5},
+                             "IC::MutableNode::addMI",
+                             144,
+                             "addMI: Node 3 Cannot add MI to MIIds , MIId 5 NodeId 5 already exists"},
+                      MICase{"DelFirstOfTwo", false, 4, 0, {7, 4, 5}, "", 0, ""},
+                      MICase{"DelMissing",
+                             false,
+                             9,
+                             5,
+                             {4, 7, 4, 5},
+                             "IC::MutableNode::delMI",
+                             179,
+                             "delMI: Node 3 Cannot delete MI from MIIds, NodeId 9 not found"},
+                      MICase{"DelLargeMissing",
+                             false,
+                             4294967295u,
+                             5,
+                             {4, 7, 4, 5},
+                             "IC::MutableNode::delMI",
+                             179,
+                             "delMI: Node 3 Cannot delete MI from MIIds, NodeId 4294967295 not found"}),
+    [](const ::testing::TestParamInfo<MICase>& info) { return std::string(info.param.name); });
 
 TEST(MutableNodeTest, SecondAddOfTheSameMIIsRefused)
 {
@@ -191,7 +207,7 @@ TEST(MutableNodeTest, SettersChangeTheBaseNode)
     EXPECT_EQ(node.setParent("/chassis").getStatus(), 0);
     EXPECT_EQ(node.getDescription(), "Fan 2");
     EXPECT_EQ(node.getPath(), "/chassis/fan2");
-    IC::Node const& base = node;
+    const IC::Node& base = node;
     EXPECT_EQ(static_cast<std::string>(base), "Node 3 /chassis/fan2");
 }
 

@@ -14,21 +14,21 @@
 
 namespace {
 
-int const rounds = 2000;
+const int rounds = 2000;
 
 // Long texts, so that a torn copy cannot pass for a whole one.
 std::string const descriptions[] = {std::string(200, 'a'), std::string(300, 'b')};
 
-bool isWritten(std::string const& text)
+bool isWritten(const std::string& text)
 {
     return text.empty() || text == descriptions[0] || text == descriptions[1];
 }
 
-void runTogether(std::vector<std::function<void(int)>> const& tasks)
+void runTogether(const std::vector<std::function<void(int)>>& tasks)
 {
     std::atomic<int> ready(0);
     std::vector<std::thread> threads;
-    for (auto const& task : tasks) {
+    for (const auto& task : tasks) {
         threads.emplace_back([&ready, &task, &tasks] {
             ++ready;
             while (ready.load() < static_cast<int>(tasks.size())) {
@@ -71,8 +71,7 @@ TEST(NodeConcurrencyTest, ReadsChangesAndCopiesOfOneNodeAreGuarded)
                 ++torn;
             }
             IC::PropertyValue value;
-            if (node.getProperty(static_cast<unsigned>(i % 5), value).getStatus() == 0 &&
-                !isWritten(value.getText())) {
+            if (node.getProperty(static_cast<unsigned>(i % 5), value).getStatus() == 0 && !isWritten(value.getText())) {
                 ++torn;
             }
         },

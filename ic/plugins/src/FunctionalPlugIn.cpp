@@ -22,7 +22,7 @@ namespace IC {
 
 class QV_FP_CLASS : public CompositeFP {
 public:
-    Error initialize(unsigned id, ICforFP const& fp) override;
+    Error initialize(unsigned id, const ICforFP& fp) override;
     ~QV_FP_CLASS() override;
 };
 
@@ -31,21 +31,21 @@ public:
 namespace {
 
 constexpr int logLevel = 3000;
-char const* const sourceFile = QV_FP_NAME(QV_FP_CLASS);
+const char* const sourceFile = QV_FP_NAME(QV_FP_CLASS);
 
 // The module values, made at load in this order and destroyed in the reverse order at unload.
 IC::Error const success(0, IC::Number(0u), "Complete");
 IC::QV_FP_CLASS plugIn;
 std::string const componentName(QV_FP_COMPONENT);
 
-void logEvent(char const* function, int line, char const* text)
+void logEvent(const char* function, int line, const char* text)
 {
     KTLog::logPair(function, sourceFile, line, componentName, logLevel, text);
 }
 
 } // namespace
 
-QV_C_EXPORT bool OpenFP(IC::FunctionalPlugIn** object, IC::Error const** result)
+QV_C_EXPORT bool OpenFP(IC::FunctionalPlugIn** object, const IC::Error** result)
 {
     logEvent("IC::OpenFP", IC::plugInLogLines::openFPEntry, "OpenFP: Entry");
     *object = &plugIn;
@@ -56,9 +56,9 @@ QV_C_EXPORT bool OpenFP(IC::FunctionalPlugIn** object, IC::Error const** result)
 
 static_assert(std::is_same<decltype(OpenFP), OpenFPFunction>::value, "OpenFP has the loader's signature");
 
-IC::Error IC::QV_FP_CLASS::initialize(unsigned id, ICforFP const& fp)
+IC::Error IC::QV_FP_CLASS::initialize(unsigned id, const ICforFP& fp)
 {
-    static char const function[] = "IC::" QV_FP_NAME(QV_FP_CLASS) "::initialize";
+    static const char function[] = "IC::" QV_FP_NAME(QV_FP_CLASS) "::initialize";
     logEvent(function, plugInLogLines::initializeEntry, "initialize: Entry");
     Error result = CompositeFP::initialize(id, fp);
     if (result.getStatus() == 0) {

@@ -25,7 +25,7 @@ std::string lowerCase(std::string text)
 std::map<unsigned, std::string> plugInKinds()
 {
     std::map<unsigned, std::string> kinds;
-    for (PlugInRow const& row : plugInTable) {
+    for (const PlugInRow& row : plugInTable) {
         std::string name = row.className;
         if (name.size() > 2 && name.compare(name.size() - 2, 2, "FP") == 0) {
             name.resize(name.size() - 2);
@@ -39,8 +39,8 @@ std::map<unsigned, std::string> plugInKinds()
 std::map<unsigned, std::string> lexiconKinds()
 {
     std::map<unsigned, std::string> kinds;
-#define QV_LEXICON_KIND(name, value)                                                               \
-    EXPECT_TRUE(kinds.emplace(static_cast<unsigned>(RQ::NodeLexicon::name), lowerCase(#name)).second) \
+#define QV_LEXICON_KIND(name, value)                                                                                   \
+    EXPECT_TRUE(kinds.emplace(static_cast<unsigned>(RQ::NodeLexicon::name), lowerCase(#name)).second)                  \
         << #name << " twice";
     RQ_NODELEXICON_NODE_TYPES(QV_LEXICON_KIND)
 #undef QV_LEXICON_KIND
@@ -49,8 +49,8 @@ std::map<unsigned, std::string> lexiconKinds()
 
 TEST(NodeKinds, PlugInTableAndLexiconNameTheSameKinds)
 {
-    std::map<unsigned, std::string> const plugIns = plugInKinds();
-    std::map<unsigned, std::string> const lexicon = lexiconKinds();
+    const std::map<unsigned, std::string> plugIns = plugInKinds();
+    const std::map<unsigned, std::string> lexicon = lexiconKinds();
     EXPECT_EQ(plugIns.size(), 42u);
     EXPECT_EQ(plugIns, lexicon);
     // The kinds the providers select.

@@ -28,7 +28,7 @@ using KTLog::testing::LoggedEvent;
 
 constexpr unsigned plugInId = 17;
 
-void expectSame(Error const& actual, Error const& expected)
+void expectSame(const Error& actual, const Error& expected)
 {
     EXPECT_EQ(actual.getStatus(), expected.getStatus());
     EXPECT_EQ(actual.getMessage(), expected.getMessage());
@@ -36,10 +36,10 @@ void expectSame(Error const& actual, Error const& expected)
     EXPECT_EQ(actual.getNumber().getValue(), expected.getNumber().getValue());
 }
 
-std::vector<std::string> messagesOf(std::vector<LoggedEvent> const& events)
+std::vector<std::string> messagesOf(const std::vector<LoggedEvent>& events)
 {
     std::vector<std::string> out;
-    for (LoggedEvent const& event : events) {
+    for (const LoggedEvent& event : events) {
         out.push_back(event.message);
     }
     return out;
@@ -48,19 +48,19 @@ std::vector<std::string> messagesOf(std::vector<LoggedEvent> const& events)
 class PlugInTest : public ::testing::TestWithParam<PlugInRow> {
 protected:
     // Each event is the plug-in's: its function, its source file and component, level 3000.
-    void expectEvents(std::vector<std::string> const& messages) const
+    void expectEvents(const std::vector<std::string>& messages) const
     {
-        PlugInRow const& row = GetParam();
-        auto const events = log.events();
+        const PlugInRow& row = GetParam();
+        const auto events = log.events();
         EXPECT_EQ(messagesOf(events), messages);
-        for (LoggedEvent const& event : events) {
-            bool const open = event.message.rfind("OpenFP", 0) == 0;
+        for (const LoggedEvent& event : events) {
+            const bool open = event.message.rfind("OpenFP", 0) == 0;
             EXPECT_EQ(event.function, open ? "IC::OpenFP" : "IC::" + std::string(row.className) + "::initialize");
             EXPECT_EQ(event.file, row.className);
             EXPECT_EQ(event.component, row.component);
             EXPECT_EQ(event.level, 3000);
             namespace lines = IC::plugInLogLines;
-            int const line = event.message == "OpenFP: Entry"       ? lines::openFPEntry
+            const int line = event.message == "OpenFP: Entry"       ? lines::openFPEntry
                              : event.message == "OpenFP: Return"    ? lines::openFPReturn
                              : event.message == "initialize: Entry" ? lines::initializeEntry
                                                                     : lines::initializeReturn;
@@ -89,7 +89,8 @@ TEST_P(PlugInTest, OpenFPHandsOutTheSameObjectAndCompleteEveryTime)
         expectSame(*first.result, Error(0, IC::Number(0u), "Complete"));
         expectEvents({"OpenFP: Entry", "OpenFP: Return", "OpenFP: Entry", "OpenFP: Return"});
         // The object was made when the library was loaded.
-        EXPECT_EQ(script.constructed(), std::vector<IC::CompositeFP const*>{dynamic_cast<IC::CompositeFP*>(first.plugIn)});
+        EXPECT_EQ(script.constructed(),
+                  std::vector<const IC::CompositeFP*>{dynamic_cast<IC::CompositeFP*>(first.plugIn)});
         EXPECT_TRUE(script.destroyed().empty());
     }
     // ... and destroyed when it was unloaded.
@@ -98,9 +99,9 @@ TEST_P(PlugInTest, OpenFPHandsOutTheSameObjectAndCompleteEveryTime)
 
 TEST_P(PlugInTest, ABaseThatAnswersThreeSkipsInitComposite)
 {
-    Error const busy(3, IC::Number(9u), "busy");
+    const Error busy(3, IC::Number(9u), "busy");
     script.answerInitialize(busy);
-    auto const loaded = loader.load(GetParam().file, plugInId);
+    const auto loaded = loader.load(GetParam().file, plugInId);
     expectSame(loaded->initialized(), busy);
     EXPECT_TRUE(script.initCompositeCalls().empty());
     expectEvents({"OpenFP: Entry", "OpenFP: Return", "initialize: Entry", "initialize: Return"});
@@ -109,11 +110,11 @@ TEST_P(PlugInTest, ABaseThatAnswersThreeSkipsInitComposite)
 TEST_P(PlugInTest, TheResultIsWhatInitCompositeReturnedForTheKindIdAndFramework)
 {
     std::size_t round = 0;
-    for (Error const& answer : {Error(0, IC::Number(5u), "composite answer"), Error(9, IC::Number(), "refused")}) {
+    for (const Error& answer : {Error(0, IC::Number(5u), "composite answer"), Error(9, IC::Number(), "refused")}) {
         script.answerInitComposite(answer);
-        auto const loaded = loader.load(GetParam().file, plugInId + round);
+        const auto loaded = loader.load(GetParam().file, plugInId + round);
         expectSame(loaded->initialized(), answer);
-        auto const calls = script.initCompositeCalls();
+        const auto calls = script.initCompositeCalls();
         ASSERT_EQ(calls.size(), ++round);
         EXPECT_EQ(calls.back().plugIn, dynamic_cast<IC::CompositeFP*>(loaded->opened().plugIn));
         EXPECT_EQ(calls.back().nodeKind, GetParam().kind);
@@ -146,7 +147,7 @@ TEST_P(PlugInTest, TheBaseKeepsTheNodesOfThePlugInsKind)
     public:
         void report(IC::Node* node) { addNewNode(node); }
     };
-    unsigned const kind = GetParam().kind;
+    const unsigned kind = GetParam().kind;
     IC::MutableNode mine(1, 0, {}, kind, 0);
     IC::MutableNode other(2, 0, {}, kind + 100, 0);
     mine.setPath("/mine");
@@ -156,7 +157,7 @@ TEST_P(PlugInTest, TheBaseKeepsTheNodesOfThePlugInsKind)
     mi.report(&other);
     IC::PlugInLoader const withMi(&framework, {&mi});
 
-    auto const loaded = withMi.load(GetParam().file, plugInId);
+    const auto loaded = withMi.load(GetParam().file, plugInId);
     expectSame(loaded->initialized(), Error());
     std::list<IC::Node*> map;
     ASSERT_EQ(loaded->opened().plugIn->getMap(map).getStatus(), 0u);
@@ -167,7 +168,7 @@ TEST_P(PlugInTest, TheBaseKeepsTheNodesOfThePlugInsKind)
 
 TEST_P(PlugInTest, TheVersionDescriptionReadFromTheFileIsTheTables)
 {
-    auto const description = IC::readVersionDescription(GetParam().file);
+    const auto description = IC::readVersionDescription(GetParam().file);
     if (GetParam().versionDescription == nullptr) {
         EXPECT_FALSE(description.has_value()) << *description;
     } else {
@@ -176,13 +177,13 @@ TEST_P(PlugInTest, TheVersionDescriptionReadFromTheFileIsTheTables)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlugInTest, ::testing::ValuesIn(plugInTable),
-                         [](::testing::TestParamInfo<PlugInRow> const& info) { return info.param.library; });
+                         [](const ::testing::TestParamInfo<PlugInRow>& info) { return info.param.library; });
 
 TEST(PlugInTableTest, FortyTwoLibrariesWithDifferentKinds)
 {
     std::set<unsigned> kinds;
     std::set<std::string> libraries;
-    for (PlugInRow const& row : plugInTable) {
+    for (const PlugInRow& row : plugInTable) {
         kinds.insert(row.kind);
         libraries.insert(row.library);
     }
@@ -194,21 +195,20 @@ TEST(PlugInTableTest, FortyTwoLibrariesWithDifferentKinds)
 // The rows that differ from the pattern, and two that follow it, as the plug-ins must be: written
 // out here, not taken from the table the libraries are built from.
 struct ExpectedRow {
-    char const* library;
-    char const* className;
+    const char* library;
+    const char* className;
     unsigned kind;
-    char const* versionDescription; // null: no version block
-    char const* component;
+    const char* versionDescription; // null: no version block
+    const char* component;
 };
 
 class PlugInRowTest : public ::testing::TestWithParam<ExpectedRow> {};
 
 TEST_P(PlugInRowTest, TheTableRowAndTheBuiltLibraryAreAsExpected)
 {
-    ExpectedRow const& expected = GetParam();
-    auto const row = std::find_if(std::begin(plugInTable), std::end(plugInTable), [&](PlugInRow const& r) {
-        return std::string(r.library) == expected.library;
-    });
+    const ExpectedRow& expected = GetParam();
+    const auto row = std::find_if(std::begin(plugInTable), std::end(plugInTable),
+                                  [&](const PlugInRow& r) { return std::string(r.library) == expected.library; });
     ASSERT_NE(row, std::end(plugInTable));
     EXPECT_STREQ(row->className, expected.className);
     EXPECT_EQ(row->kind, expected.kind);
@@ -218,10 +218,10 @@ TEST_P(PlugInRowTest, TheTableRowAndTheBuiltLibraryAreAsExpected)
 
     KTLog::testing::LogCapture log;
     IC::InstrumentationControl framework;
-    auto const loaded = IC::PlugInLoader(&framework).load(row->file, plugInId);
-    auto const events = log.events();
+    const auto loaded = IC::PlugInLoader(&framework).load(row->file, plugInId);
+    const auto events = log.events();
     ASSERT_EQ(events.size(), 4u);
-    for (LoggedEvent const& event : events) {
+    for (const LoggedEvent& event : events) {
         EXPECT_EQ(event.component, expected.component);
         EXPECT_EQ(event.file, expected.className);
     }
@@ -235,11 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectedRow{"fp0006kob", "KobFP", 53, nullptr, "Corvane.IC.FP.KobFP"},
         ExpectedRow{"fp0002smbiostable", "SmbiosTableFP", 55, "Computer Functional Plugin",
                     "Corvane.IC.FP.SmbiosTableFP"},
-        ExpectedRow{"fp0002drivesensor", "DriveSensorFP", 72, "Drive Functional Plugin",
-                    "Corvane.IC.FP.DriveSensorFP"},
+        ExpectedRow{"fp0002drivesensor", "DriveSensorFP", 72, "Drive Functional Plugin", "Corvane.IC.FP.DriveSensorFP"},
         ExpectedRow{"fp0002user", "UserFP", 46, "User Functional Plugin", "Corvane.IC.FP.UserFP"},
         ExpectedRow{"fp0002bmcuser", "BMCUserFP", 71, "BMC User Functional Plugin", "Corvane.IC.FP.UserFP"}),
-    [](::testing::TestParamInfo<ExpectedRow> const& info) { return info.param.library; });
+    [](const ::testing::TestParamInfo<ExpectedRow>& info) { return info.param.library; });
 
 TEST(PlugInTableTest, AllLoadedAtOnceEachKeepsItsOwnValues)
 {
@@ -248,21 +247,21 @@ TEST(PlugInTableTest, AllLoadedAtOnceEachKeepsItsOwnValues)
     IC::InstrumentationControl framework;
     IC::PlugInLoader const loader(&framework);
     std::vector<std::unique_ptr<IC::LoadedPlugIn>> loaded;
-    for (PlugInRow const& row : plugInTable) {
+    for (const PlugInRow& row : plugInTable) {
         loaded.push_back(loader.load(row.file, plugInId));
     }
 
-    std::set<IC::FunctionalPlugIn const*> objects;
-    std::set<Error const*> results;
+    std::set<const IC::FunctionalPlugIn*> objects;
+    std::set<const Error*> results;
     for (std::size_t i = 0; i < loaded.size(); ++i) {
-        PlugInRow const& row = plugInTable[i];
+        const PlugInRow& row = plugInTable[i];
         IC::OpenedPlugIn const again = loaded[i]->module().openFP();
         EXPECT_EQ(again.plugIn, loaded[i]->opened().plugIn) << row.library;
         EXPECT_EQ(again.result, loaded[i]->opened().result) << row.library;
         EXPECT_EQ(again.result->getMessage(), "Complete");
         objects.insert(again.plugIn);
         results.insert(again.result);
-        auto const* composite = dynamic_cast<IC::CompositeFP const*>(again.plugIn);
+        const auto* composite = dynamic_cast<const IC::CompositeFP*>(again.plugIn);
         ASSERT_NE(composite, nullptr) << row.library;
         EXPECT_EQ(composite->getNodeKind(), row.kind) << row.library;
         EXPECT_EQ(loaded[i]->initialized().getStatus(), 0u) << row.library;
@@ -271,7 +270,7 @@ TEST(PlugInTableTest, AllLoadedAtOnceEachKeepsItsOwnValues)
     EXPECT_EQ(results.size(), loaded.size());
 
     // Each library logs with its own component: four events per library, in load order.
-    auto const events = log.events();
+    const auto events = log.events();
     ASSERT_EQ(events.size(), 4 * loaded.size() + 2 * loaded.size());
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         for (std::size_t e = 0; e < 4; ++e) {

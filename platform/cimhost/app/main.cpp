@@ -156,8 +156,8 @@ cimhost::ObjectPathData requestPath(const cimhost::CimHost& host, const Options&
             throw UsageError("a key is given as NAME=VALUE, not '" + kv + "'");
         }
         const std::string name = kv.substr(0, eq);
-        path.keys.push_back({name, const_cast<cimhost::CimHost&>(host).classes().parseValue(
-                                       path.className, name, kv.substr(eq + 1))});
+        path.keys.push_back(
+            {name, const_cast<cimhost::CimHost&>(host).classes().parseValue(path.className, name, kv.substr(eq + 1))});
     }
     return path;
 }
@@ -191,15 +191,24 @@ std::vector<cimhost::NamedValue> methodArgs(const Options& o)
 
 const char* operationName(const std::string& request)
 {
-    if (request == "enumerate-instances") return "EnumerateInstances";
-    if (request == "enumerate-instance-names") return "EnumerateInstanceNames";
-    if (request == "get-instance") return "GetInstance";
-    if (request == "invoke-method") return "InvokeMethod";
-    if (request == "modify-instance") return "ModifyInstance";
-    if (request == "associators") return "Associators";
-    if (request == "associator-names") return "AssociatorNames";
-    if (request == "references") return "References";
-    if (request == "reference-names") return "ReferenceNames";
+    if (request == "enumerate-instances")
+        return "EnumerateInstances";
+    if (request == "enumerate-instance-names")
+        return "EnumerateInstanceNames";
+    if (request == "get-instance")
+        return "GetInstance";
+    if (request == "invoke-method")
+        return "InvokeMethod";
+    if (request == "modify-instance")
+        return "ModifyInstance";
+    if (request == "associators")
+        return "Associators";
+    if (request == "associator-names")
+        return "AssociatorNames";
+    if (request == "references")
+        return "References";
+    if (request == "reference-names")
+        return "ReferenceNames";
     return "Indications";
 }
 
@@ -344,7 +353,7 @@ cimhost::Response run(cimhost::CimHost& host, const Options& o,
     throw UsageError("unknown request " + rq);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -75,12 +75,11 @@ void mFreeDateTime(const CMPIBroker*, CMPIDateTime*) {}
 void mFreeSelectExp(const CMPIBroker*, CMPISelectExp*) {}
 
 const CMPIBrokerMemFT kBrokerMemFT = {
-    CMPIVersion200, mMark,           mRelease,        mMalloc,        mCalloc,
-    mRealloc,       mStrDup,         mFree,           mFreeInstance,  mFreeObjectPath,
-    mFreeArgs,      mFreeString,     mFreeArray,      mFreeDateTime,  mFreeSelectExp,
+    CMPIVersion200, mMark,           mRelease,  mMalloc,     mCalloc,    mRealloc,      mStrDup,        mFree,
+    mFreeInstance,  mFreeObjectPath, mFreeArgs, mFreeString, mFreeArray, mFreeDateTime, mFreeSelectExp,
 };
 
-}  // namespace
+} // namespace
 
 Arena::~Arena()
 {
@@ -172,4 +171,4 @@ HostImpl& hostOf(const CMPIBroker* mb)
     return *static_cast<HostImpl*>(mb->hdl);
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

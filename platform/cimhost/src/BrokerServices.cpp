@@ -96,8 +96,7 @@ CMPIArray* eNewArray(const CMPIBroker* mb, CMPICount size, CMPIType type, CMPISt
 CMPIUint64 nowMicros()
 {
     using namespace std::chrono;
-    return static_cast<CMPIUint64>(
-        duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    return static_cast<CMPIUint64>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 CMPIDateTime* eNewDateTime(const CMPIBroker* mb, CMPIStatus* rc)
@@ -112,8 +111,7 @@ CMPIDateTime* eNewDateTime(const CMPIBroker* mb, CMPIStatus* rc)
     return newDateTimeObject(currentArena(host), now);
 }
 
-CMPIDateTime* eNewDateTimeFromBinary(const CMPIBroker* mb, CMPIUint64 binTime, CMPIBoolean interval,
-                                     CMPIStatus* rc)
+CMPIDateTime* eNewDateTimeFromBinary(const CMPIBroker* mb, CMPIUint64 binTime, CMPIBoolean interval, CMPIStatus* rc)
 {
     HostImpl& host = hostOf(mb);
     if (factoryFails(host, BrokerOp::NewDateTime, rc)) {
@@ -141,8 +139,8 @@ CMPIDateTime* eNewDateTimeFromChars(const CMPIBroker* mb, const char* text, CMPI
     return newDateTimeObject(currentArena(host), *value);
 }
 
-CMPISelectExp* eNewSelectExp(const CMPIBroker* mb, const char* query, const char* lang,
-                             CMPIArray** projection, CMPIStatus* rc)
+CMPISelectExp* eNewSelectExp(const CMPIBroker* mb, const char* query, const char* lang, CMPIArray** projection,
+                             CMPIStatus* rc)
 {
     HostImpl& host = hostOf(mb);
     if (projection != nullptr) {
@@ -201,8 +199,7 @@ CMPIString* eGetType(const CMPIBroker* mb, const void* object, CMPIStatus* rc)
 }
 
 // Message catalogues are not supported: the default message is returned as given.
-CMPIString* eGetMessage(const CMPIBroker* mb, const char*, const char* defMsg, CMPIStatus* rc,
-                        CMPICount, ...)
+CMPIString* eGetMessage(const CMPIBroker* mb, const char*, const char* defMsg, CMPIStatus* rc, CMPICount, ...)
 {
     setStatus(rc, CMPI_RC_OK);
     return newStringObject(currentArena(hostOf(mb)), defMsg != nullptr ? defMsg : "");
@@ -222,8 +219,7 @@ TraceRecord traceRecord(int level, const char* component, const char* text, cons
     return record;
 }
 
-CMPIStatus eLogMessage(const CMPIBroker* mb, int severity, const char* id, const char* text,
-                       const CMPIString* string)
+CMPIStatus eLogMessage(const CMPIBroker* mb, int severity, const char* id, const char* text, const CMPIString* string)
 {
     HostImpl& host = hostOf(mb);
     TraceRecord record = traceRecord(severity, id, text, string);
@@ -239,16 +235,15 @@ CMPIStatus eTrace(const CMPIBroker* mb, CMPILevel level, const char* component, 
     TraceRecord record = traceRecord(static_cast<int>(level), component, text, string);
     std::lock_guard<std::mutex> lock(host.journalMutex);
     if (host.echoTraces) {
-        std::fprintf(stderr, "trace %d %s: %s%s%s\n", record.level, record.component.c_str(),
-                     record.text.c_str(), record.hasString ? " " : "", record.string.c_str());
+        std::fprintf(stderr, "trace %d %s: %s%s%s\n", record.level, record.component.c_str(), record.text.c_str(),
+                     record.hasString ? " " : "", record.string.c_str());
     }
     host.traces.push_back(std::move(record));
     return okStatus();
 }
 
-CMPIError* eNewCMPIError(const CMPIBroker*, const char*, const char*, const char*,
-                         const CMPIErrorSeverity, const CMPIErrorProbableCause, const CMPIrc,
-                         CMPIStatus* rc)
+CMPIError* eNewCMPIError(const CMPIBroker*, const char*, const char*, const char*, const CMPIErrorSeverity,
+                         const CMPIErrorProbableCause, const CMPIrc, CMPIStatus* rc)
 {
     setStatus(rc, CMPI_RC_ERR_NOT_SUPPORTED);
     return nullptr;
@@ -267,27 +262,42 @@ CMPIStatus eCloseMessageFile(const CMPIBroker*, const CMPIMsgFileHandle)
     return okStatus();
 }
 
-CMPIString* eGetMessage2(const CMPIBroker* mb, const char*, const CMPIMsgFileHandle, const char* defMsg,
-                         CMPIStatus* rc, CMPICount, ...)
+CMPIString* eGetMessage2(const CMPIBroker* mb, const char*, const CMPIMsgFileHandle, const char* defMsg, CMPIStatus* rc,
+                         CMPICount, ...)
 {
     setStatus(rc, CMPI_RC_OK);
     return newStringObject(currentArena(hostOf(mb)), defMsg != nullptr ? defMsg : "");
 }
 
 const CMPIBrokerEncFT kBrokerEncFT = {
-    CMPIVersion200,       eNewInstance,      eNewObjectPath,   eNewArgs,
-    eNewString,           eNewArray,         eNewDateTime,     eNewDateTimeFromBinary,
-    eNewDateTimeFromChars, eNewSelectExp,    eClassPathIsA,    eToString,
-    eIsOfType,            eGetType,          eGetMessage,      eLogMessage,
-    eTrace,               eNewCMPIError,     eOpenMessageFile, eCloseMessageFile,
+    CMPIVersion200,
+    eNewInstance,
+    eNewObjectPath,
+    eNewArgs,
+    eNewString,
+    eNewArray,
+    eNewDateTime,
+    eNewDateTimeFromBinary,
+    eNewDateTimeFromChars,
+    eNewSelectExp,
+    eClassPathIsA,
+    eToString,
+    eIsOfType,
+    eGetType,
+    eGetMessage,
+    eLogMessage,
+    eTrace,
+    eNewCMPIError,
+    eOpenMessageFile,
+    eCloseMessageFile,
     eGetMessage2,
 };
 
-}  // namespace
+} // namespace
 
 const CMPIBrokerEncFT* brokerEncFT()
 {
     return &kBrokerEncFT;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

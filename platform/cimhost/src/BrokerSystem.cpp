@@ -167,10 +167,10 @@ int xTimedCondWait(CMPI_COND_TYPE c, CMPI_MUTEX_TYPE m, struct timespec* wait)
         return xCondWait(c, m);
     }
     using namespace std::chrono;
-    const auto deadline = system_clock::time_point(duration_cast<system_clock::duration>(
-        seconds(wait->tv_sec) + nanoseconds(wait->tv_nsec)));
-    const std::cv_status status = static_cast<std::condition_variable_any*>(c)->wait_until(
-        *static_cast<std::recursive_mutex*>(m), deadline);
+    const auto deadline = system_clock::time_point(
+        duration_cast<system_clock::duration>(seconds(wait->tv_sec) + nanoseconds(wait->tv_nsec)));
+    const std::cv_status status =
+        static_cast<std::condition_variable_any*>(c)->wait_until(*static_cast<std::recursive_mutex*>(m), deadline);
     return status == std::cv_status::timeout ? ETIMEDOUT : 0;
 }
 
@@ -181,19 +181,17 @@ int xSignalCondition(CMPI_COND_TYPE c)
 }
 
 const CMPIBrokerExtFT kBrokerExtFT = {
-    CMPIVersion200,    xResolveFileName,   xNewThread,        xJoinThread,
-    xExitThread,       xCancelThread,      xThreadSleep,      xThreadOnce,
-    xCreateThreadKey,  xDestroyThreadKey,  xGetThreadSpecific, xSetThreadSpecific,
-    xNewMutex,         xDestroyMutex,      xLockMutex,        xUnlockMutex,
-    xNewCondition,     xDestroyCondition,  xCondWait,         xTimedCondWait,
-    xSignalCondition,
+    CMPIVersion200, xResolveFileName, xNewThread,       xJoinThread,       xExitThread,        xCancelThread,
+    xThreadSleep,   xThreadOnce,      xCreateThreadKey, xDestroyThreadKey, xGetThreadSpecific, xSetThreadSpecific,
+    xNewMutex,      xDestroyMutex,    xLockMutex,       xUnlockMutex,      xNewCondition,      xDestroyCondition,
+    xCondWait,      xTimedCondWait,   xSignalCondition,
 };
 
-}  // namespace
+} // namespace
 
 const CMPIBrokerExtFT* brokerExtFT()
 {
     return &kBrokerExtFT;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

@@ -38,8 +38,8 @@ public:
 
 // Common start of an up-call: the fault hook, the path and the depth guard. Returns the path or
 // null after setting the status.
-const ObjectPathData* upCallPath(HostImpl& host, BrokerOp op, const CMPIObjectPath* cop,
-                                 const UpCall& guard, CMPIStatus* rc)
+const ObjectPathData* upCallPath(HostImpl& host, BrokerOp op, const CMPIObjectPath* cop, const UpCall& guard,
+                                 CMPIStatus* rc)
 {
     Arena& arena = currentArena(host);
     if (host.shouldFail(op)) {
@@ -129,8 +129,7 @@ CMPIStatus bDetachThread(const CMPIBroker* mb, const CMPIContext* ctx)
     return okStatus();
 }
 
-CMPIStatus bDeliverIndication(const CMPIBroker* mb, const CMPIContext* ctx, const char* ns,
-                              const CMPIInstance* ind)
+CMPIStatus bDeliverIndication(const CMPIBroker* mb, const CMPIContext* ctx, const char* ns, const CMPIInstance* ind)
 {
     (void)ctx;
     HostImpl& host = hostOf(mb);
@@ -148,8 +147,7 @@ CMPIStatus bDeliverIndication(const CMPIBroker* mb, const CMPIContext* ctx, cons
     return okStatus();
 }
 
-CMPIEnumeration* bEnumInstanceNames(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op,
-                                    CMPIStatus* rc)
+CMPIEnumeration* bEnumInstanceNames(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op, CMPIStatus* rc)
 {
     HostImpl& host = hostOf(mb);
     UpCall guard;
@@ -172,8 +170,8 @@ CMPIEnumeration* bEnumInstances(const CMPIBroker* mb, const CMPIContext*, const 
     return enumerationOf(host, host.enumerateInstances(*path, propertyList(properties)), false, rc);
 }
 
-CMPIInstance* bGetInstance(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op,
-                           const char** properties, CMPIStatus* rc)
+CMPIInstance* bGetInstance(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op, const char** properties,
+                           CMPIStatus* rc)
 {
     HostImpl& host = hostOf(mb);
     UpCall guard;
@@ -191,15 +189,15 @@ CMPIInstance* bGetInstance(const CMPIBroker* mb, const CMPIContext*, const CMPIO
     return newInstanceObject(arena, r.instances.front());
 }
 
-CMPIObjectPath* bCreateInstance(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*,
-                                const CMPIInstance*, CMPIStatus* rc)
+CMPIObjectPath* bCreateInstance(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const CMPIInstance*,
+                                CMPIStatus* rc)
 {
     setStatus(rc, CMPI_RC_ERR_NOT_SUPPORTED);
     return nullptr;
 }
 
-CMPIStatus bModifyInstance(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*,
-                           const CMPIInstance*, const char**)
+CMPIStatus bModifyInstance(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const CMPIInstance*,
+                           const char**)
 {
     return cmpiStatusCode(CMPI_RC_ERR_NOT_SUPPORTED);
 }
@@ -209,16 +207,15 @@ CMPIStatus bDeleteInstance(const CMPIBroker*, const CMPIContext*, const CMPIObje
     return cmpiStatusCode(CMPI_RC_ERR_NOT_SUPPORTED);
 }
 
-CMPIEnumeration* bExecQuery(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const char*,
-                            const char*, CMPIStatus* rc)
+CMPIEnumeration* bExecQuery(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const char*, const char*,
+                            CMPIStatus* rc)
 {
     setStatus(rc, CMPI_RC_ERR_NOT_SUPPORTED);
     return nullptr;
 }
 
-CMPIEnumeration* associationUpCall(const CMPIBroker* mb, HostImpl::AssocOp op,
-                                   const CMPIObjectPath* cop, const char* assocClass,
-                                   const char* resultClass, const char* role,
+CMPIEnumeration* associationUpCall(const CMPIBroker* mb, HostImpl::AssocOp op, const CMPIObjectPath* cop,
+                                   const char* assocClass, const char* resultClass, const char* role,
                                    const char* resultRole, const char** properties, CMPIStatus* rc)
 {
     HostImpl& host = hostOf(mb);
@@ -228,45 +225,44 @@ CMPIEnumeration* associationUpCall(const CMPIBroker* mb, HostImpl::AssocOp op,
         return nullptr;
     }
     auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
-    const Response r = host.association(op, *path, text(assocClass), text(resultClass), text(role),
-                                        text(resultRole), propertyList(properties));
+    const Response r = host.association(op, *path, text(assocClass), text(resultClass), text(role), text(resultRole),
+                                        propertyList(properties));
     const bool names = op == HostImpl::AssocOp::AssociatorNames || op == HostImpl::AssocOp::ReferenceNames;
     return enumerationOf(host, r, names, rc);
 }
 
 CMPIEnumeration* bAssociators(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op,
-                              const char* assocClass, const char* resultClass, const char* role,
-                              const char* resultRole, const char** properties, CMPIStatus* rc)
+                              const char* assocClass, const char* resultClass, const char* role, const char* resultRole,
+                              const char** properties, CMPIStatus* rc)
 {
-    return associationUpCall(mb, HostImpl::AssocOp::Associators, op, assocClass, resultClass, role,
-                             resultRole, properties, rc);
+    return associationUpCall(mb, HostImpl::AssocOp::Associators, op, assocClass, resultClass, role, resultRole,
+                             properties, rc);
 }
 
 CMPIEnumeration* bAssociatorNames(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op,
                                   const char* assocClass, const char* resultClass, const char* role,
                                   const char* resultRole, CMPIStatus* rc)
 {
-    return associationUpCall(mb, HostImpl::AssocOp::AssociatorNames, op, assocClass, resultClass,
-                             role, resultRole, nullptr, rc);
+    return associationUpCall(mb, HostImpl::AssocOp::AssociatorNames, op, assocClass, resultClass, role, resultRole,
+                             nullptr, rc);
 }
 
 CMPIEnumeration* bReferences(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op,
-                             const char* resultClass, const char* role, const char** properties,
-                             CMPIStatus* rc)
+                             const char* resultClass, const char* role, const char** properties, CMPIStatus* rc)
 {
-    return associationUpCall(mb, HostImpl::AssocOp::References, op, resultClass, nullptr, role,
-                             nullptr, properties, rc);
+    return associationUpCall(mb, HostImpl::AssocOp::References, op, resultClass, nullptr, role, nullptr, properties,
+                             rc);
 }
 
 CMPIEnumeration* bReferenceNames(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op,
                                  const char* resultClass, const char* role, CMPIStatus* rc)
 {
-    return associationUpCall(mb, HostImpl::AssocOp::ReferenceNames, op, resultClass, nullptr, role,
-                             nullptr, nullptr, rc);
+    return associationUpCall(mb, HostImpl::AssocOp::ReferenceNames, op, resultClass, nullptr, role, nullptr, nullptr,
+                             rc);
 }
 
-CMPIData bInvokeMethod(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op,
-                       const char* method, const CMPIArgs* in, CMPIArgs* out, CMPIStatus* rc)
+CMPIData bInvokeMethod(const CMPIBroker* mb, const CMPIContext*, const CMPIObjectPath* op, const char* method,
+                       const CMPIArgs* in, CMPIArgs* out, CMPIStatus* rc)
 {
     HostImpl& host = hostOf(mb);
     CMPIData none;
@@ -299,14 +295,13 @@ CMPIData bInvokeMethod(const CMPIBroker* mb, const CMPIContext*, const CMPIObjec
     return r.data.empty() ? none : dataFromValue(arena, r.data.front());
 }
 
-CMPIStatus bSetProperty(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const char*,
-                        const CMPIValue*, CMPIType)
+CMPIStatus bSetProperty(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const char*, const CMPIValue*,
+                        CMPIType)
 {
     return cmpiStatusCode(CMPI_RC_ERR_NOT_SUPPORTED);
 }
 
-CMPIData bGetProperty(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const char*,
-                      CMPIStatus* rc)
+CMPIData bGetProperty(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const char*, CMPIStatus* rc)
 {
     setStatus(rc, CMPI_RC_ERR_NOT_SUPPORTED);
     CMPIData none;
@@ -340,11 +335,11 @@ const CMPIBrokerFT kBrokerFT = {
     bGetProperty,
 };
 
-}  // namespace
+} // namespace
 
 const CMPIBrokerFT* brokerFT()
 {
     return &kBrokerFT;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

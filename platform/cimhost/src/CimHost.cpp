@@ -154,22 +154,20 @@ Response CimHost::modifyInstance(const ObjectPathData& path, const InstanceData&
     return impl_->modifyInstance(path, instance, properties);
 }
 
-Response CimHost::invokeMethod(const ObjectPathData& path, const std::string& method,
-                               const std::vector<NamedValue>& in)
+Response CimHost::invokeMethod(const ObjectPathData& path, const std::string& method, const std::vector<NamedValue>& in)
 {
     Arena arena(*impl_);
     ArenaScope scope(arena);
     return impl_->invokeMethod(path, method, in);
 }
 
-Response CimHost::associators(const ObjectPathData& path, const std::string& assocClass,
-                              const std::string& resultClass, const std::string& role,
-                              const std::string& resultRole, const PropertyList& properties)
+Response CimHost::associators(const ObjectPathData& path, const std::string& assocClass, const std::string& resultClass,
+                              const std::string& role, const std::string& resultRole, const PropertyList& properties)
 {
     Arena arena(*impl_);
     ArenaScope scope(arena);
-    return impl_->association(HostImpl::AssocOp::Associators, path, assocClass, resultClass, role,
-                              resultRole, properties);
+    return impl_->association(HostImpl::AssocOp::Associators, path, assocClass, resultClass, role, resultRole,
+                              properties);
 }
 
 Response CimHost::associatorNames(const ObjectPathData& path, const std::string& assocClass,
@@ -178,25 +176,23 @@ Response CimHost::associatorNames(const ObjectPathData& path, const std::string&
 {
     Arena arena(*impl_);
     ArenaScope scope(arena);
-    return impl_->association(HostImpl::AssocOp::AssociatorNames, path, assocClass, resultClass, role,
-                              resultRole, std::nullopt);
+    return impl_->association(HostImpl::AssocOp::AssociatorNames, path, assocClass, resultClass, role, resultRole,
+                              std::nullopt);
 }
 
-Response CimHost::references(const ObjectPathData& path, const std::string& resultClass,
-                             const std::string& role, const PropertyList& properties)
+Response CimHost::references(const ObjectPathData& path, const std::string& resultClass, const std::string& role,
+                             const PropertyList& properties)
 {
     Arena arena(*impl_);
     ArenaScope scope(arena);
     return impl_->association(HostImpl::AssocOp::References, path, resultClass, "", role, "", properties);
 }
 
-Response CimHost::referenceNames(const ObjectPathData& path, const std::string& resultClass,
-                                 const std::string& role)
+Response CimHost::referenceNames(const ObjectPathData& path, const std::string& resultClass, const std::string& role)
 {
     Arena arena(*impl_);
     ArenaScope scope(arena);
-    return impl_->association(HostImpl::AssocOp::ReferenceNames, path, resultClass, "", role, "",
-                              std::nullopt);
+    return impl_->association(HostImpl::AssocOp::ReferenceNames, path, resultClass, "", role, "", std::nullopt);
 }
 
 namespace {
@@ -223,7 +219,7 @@ Response indicationRequest(HostImpl& host, const std::string& className, Call&& 
     return r;
 }
 
-}  // namespace
+} // namespace
 
 Response CimHost::activateFilter(const ObjectPathData& path, bool firstActivation)
 {
@@ -231,8 +227,8 @@ Response CimHost::activateFilter(const ObjectPathData& path, bool firstActivatio
     return indicationRequest(host, path.className, [&](Arena& arena, CMPIIndicationMI* mi) {
         CMPISelectExp* filter = detail::newSelectExpObject(arena, "SELECT * FROM " + path.className, "WQL");
         CMPIObjectPath* op = detail::newObjectPathObject(arena, path);
-        return mi->ft->activateFilter(mi, host.requestContext(arena, path.nameSpace), filter,
-                                      path.className.c_str(), op, firstActivation ? 1 : 0);
+        return mi->ft->activateFilter(mi, host.requestContext(arena, path.nameSpace), filter, path.className.c_str(),
+                                      op, firstActivation ? 1 : 0);
     });
 }
 
@@ -242,8 +238,8 @@ Response CimHost::deActivateFilter(const ObjectPathData& path, bool lastActivati
     return indicationRequest(host, path.className, [&](Arena& arena, CMPIIndicationMI* mi) {
         CMPISelectExp* filter = detail::newSelectExpObject(arena, "SELECT * FROM " + path.className, "WQL");
         CMPIObjectPath* op = detail::newObjectPathObject(arena, path);
-        return mi->ft->deActivateFilter(mi, host.requestContext(arena, path.nameSpace), filter,
-                                        path.className.c_str(), op, lastActivation ? 1 : 0);
+        return mi->ft->deActivateFilter(mi, host.requestContext(arena, path.nameSpace), filter, path.className.c_str(),
+                                        op, lastActivation ? 1 : 0);
     });
 }
 
@@ -273,4 +269,4 @@ std::vector<std::pair<std::string, InstanceData>> CimHost::deliveredIndications(
     return out;
 }
 
-}  // namespace cimhost
+} // namespace cimhost

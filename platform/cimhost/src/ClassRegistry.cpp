@@ -77,11 +77,16 @@ Value scalarFromText(CMPIType type, const std::string& text, std::string& error)
             Value v = Value::ofUint64(n);
             v.type = type;
             v.scalar = CMPIValue{};
-            if (type == CMPI_uint8) v.scalar.uint8 = static_cast<CMPIUint8>(n);
-            else if (type == CMPI_uint16) v.scalar.uint16 = static_cast<CMPIUint16>(n);
-            else if (type == CMPI_char16) v.scalar.char16 = static_cast<CMPIChar16>(n);
-            else if (type == CMPI_uint32) v.scalar.uint32 = static_cast<CMPIUint32>(n);
-            else v.scalar.uint64 = n;
+            if (type == CMPI_uint8)
+                v.scalar.uint8 = static_cast<CMPIUint8>(n);
+            else if (type == CMPI_uint16)
+                v.scalar.uint16 = static_cast<CMPIUint16>(n);
+            else if (type == CMPI_char16)
+                v.scalar.char16 = static_cast<CMPIChar16>(n);
+            else if (type == CMPI_uint32)
+                v.scalar.uint32 = static_cast<CMPIUint32>(n);
+            else
+                v.scalar.uint64 = n;
             return v;
         }
         break;
@@ -96,10 +101,14 @@ Value scalarFromText(CMPIType type, const std::string& text, std::string& error)
             Value v = Value::ofSint64(static_cast<CMPISint64>(n));
             v.type = type;
             v.scalar = CMPIValue{};
-            if (type == CMPI_sint8) v.scalar.sint8 = static_cast<CMPISint8>(n);
-            else if (type == CMPI_sint16) v.scalar.sint16 = static_cast<CMPISint16>(n);
-            else if (type == CMPI_sint32) v.scalar.sint32 = static_cast<CMPISint32>(n);
-            else v.scalar.sint64 = static_cast<CMPISint64>(n);
+            if (type == CMPI_sint8)
+                v.scalar.sint8 = static_cast<CMPISint8>(n);
+            else if (type == CMPI_sint16)
+                v.scalar.sint16 = static_cast<CMPISint16>(n);
+            else if (type == CMPI_sint32)
+                v.scalar.sint32 = static_cast<CMPISint32>(n);
+            else
+                v.scalar.sint64 = static_cast<CMPISint64>(n);
             return v;
         }
         break;
@@ -145,8 +154,7 @@ std::string scalarText(const json& item)
     return std::string();
 }
 
-Value valueFromJson(CMPIType type, const json& item, const std::string& origin,
-                    const std::string& where)
+Value valueFromJson(CMPIType type, const json& item, const std::string& origin, const std::string& where)
 {
     if (item.is_null()) {
         return Value::null(type);
@@ -173,8 +181,7 @@ Value valueFromJson(CMPIType type, const json& item, const std::string& origin,
     return v;
 }
 
-const json& member(const json& object, const char* name, const std::string& origin,
-                   const std::string& where)
+const json& member(const json& object, const char* name, const std::string& origin, const std::string& where)
 {
     const auto it = object.find(name);
     if (it == object.end()) {
@@ -183,8 +190,7 @@ const json& member(const json& object, const char* name, const std::string& orig
     return *it;
 }
 
-std::string stringMember(const json& object, const char* name, const std::string& origin,
-                         const std::string& where)
+std::string stringMember(const json& object, const char* name, const std::string& origin, const std::string& where)
 {
     const json& item = member(object, name, origin, where);
     if (!item.is_string() || item.get<std::string>().empty()) {
@@ -193,7 +199,7 @@ std::string stringMember(const json& object, const char* name, const std::string
     return item.get<std::string>();
 }
 
-}  // namespace
+} // namespace
 
 const PropertyDef* ClassDef::property(const std::string& propertyName) const
 {
@@ -266,8 +272,7 @@ void ClassRegistry::loadFile(const std::string& path, std::vector<InstanceData>&
     loadText(text.str(), path, fixtures);
 }
 
-void ClassRegistry::loadText(const std::string& text, const std::string& origin,
-                             std::vector<InstanceData>& fixtures)
+void ClassRegistry::loadText(const std::string& text, const std::string& origin, std::vector<InstanceData>& fixtures)
 {
     json document;
     try {
@@ -392,4 +397,4 @@ Value ClassRegistry::parseValue(const std::string& className, const std::string&
     return v;
 }
 
-}  // namespace cimhost
+} // namespace cimhost

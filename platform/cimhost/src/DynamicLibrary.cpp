@@ -49,8 +49,8 @@ DynamicLibrary::DynamicLibrary(const std::string& path) : path_(path)
     handle_ = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
-        throw HostError("provider library " + path + " cannot be loaded: " +
-                        (reason != nullptr ? reason : "unknown reason"));
+        throw HostError("provider library " + path +
+                        " cannot be loaded: " + (reason != nullptr ? reason : "unknown reason"));
     }
 }
 
@@ -66,4 +66,4 @@ void* DynamicLibrary::symbol(const std::string& name) const
 
 #endif
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

@@ -24,6 +24,6 @@ private:
     void* handle_ = nullptr;
 };
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail
 
 #endif

@@ -39,8 +39,8 @@ std::string referenceXml(const ObjectPathData& path)
 {
     std::string out = "<VALUE.REFERENCE>";
     if (!path.host.empty() || !path.nameSpace.empty()) {
-        out += "<INSTANCEPATH><NAMESPACEPATH><HOST>" + xmlEscape(path.host) + "</HOST>" +
-               nameSpacePathXml(path) + "</NAMESPACEPATH>" + instanceNameXml(path) + "</INSTANCEPATH>";
+        out += "<INSTANCEPATH><NAMESPACEPATH><HOST>" + xmlEscape(path.host) + "</HOST>" + nameSpacePathXml(path) +
+               "</NAMESPACEPATH>" + instanceNameXml(path) + "</INSTANCEPATH>";
     } else {
         out += instanceNameXml(path);
     }
@@ -58,8 +58,7 @@ std::string keyValueXml(const Value& v)
     } else if (v.type == CMPI_boolean) {
         kind = "boolean";
     }
-    return "<KEYVALUE VALUETYPE=\"" + kind + "\" TYPE=\"" + xmlType(v.type) + "\">" + scalarXmlText(v) +
-           "</KEYVALUE>";
+    return "<KEYVALUE VALUETYPE=\"" + kind + "\" TYPE=\"" + xmlType(v.type) + "\">" + scalarXmlText(v) + "</KEYVALUE>";
 }
 
 std::string propertyXml(const NamedValue& p)
@@ -139,7 +138,7 @@ Utf8Sequence readUtf8(const std::string& text, size_t at)
     return seq;
 }
 
-}  // namespace
+} // namespace
 
 std::string xmlEscape(const std::string& text)
 {
@@ -216,4 +215,4 @@ std::string instanceText(const InstanceData& instance)
     return out;
 }
 
-}  // namespace cimhost
+} // namespace cimhost

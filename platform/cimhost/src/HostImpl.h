@@ -55,7 +55,7 @@ private:
     HostImpl& host_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<HostObject>> objects_;
-    std::map<void*, size_t> blocks_;  // memory of cmpiMalloc and friends
+    std::map<void*, size_t> blocks_; // memory of cmpiMalloc and friends
 };
 
 // The arena of the calling thread for this host: the request's or attached thread's, else the
@@ -105,7 +105,7 @@ public:
     ClassRegistry classes;
     std::vector<InstanceData> fixtures;
     std::vector<std::unique_ptr<LoadedProvider>> providers;
-    std::map<std::string, std::string> classProviders;  // lower-case class name -> provider
+    std::map<std::string, std::string> classProviders; // lower-case class name -> provider
     Arena hostArena{*this};
     CMPIContext* hostContext = nullptr;
     std::atomic<bool> echoTraces{false};
@@ -115,7 +115,7 @@ public:
     std::vector<TraceRecord> traces;
     std::vector<IndicationRecord> indications;
     std::vector<TraceRecord> logMessages;
-    std::map<std::thread::id, std::unique_ptr<Arena>> threadArenas;  // attached threads
+    std::map<std::thread::id, std::unique_ptr<Arena>> threadArenas; // attached threads
     // Contexts made by prepareAttachThread and not yet given back (released, or detached from).
     std::set<const CMPIContext*> preparedContexts;
 
@@ -149,14 +149,12 @@ public:
     Response getInstance(const ObjectPathData& path, const PropertyList& properties);
     // get-instance as a CIM server answers it (see CimHost::answerGetInstance).
     Response answerGetInstance(const ObjectPathData& path, const PropertyList& properties);
-    Response invokeMethod(const ObjectPathData& path, const std::string& method,
-                          const std::vector<NamedValue>& in);
-    Response modifyInstance(const ObjectPathData& path, const InstanceData& instance,
-                            const PropertyList& properties);
+    Response invokeMethod(const ObjectPathData& path, const std::string& method, const std::vector<NamedValue>& in);
+    Response modifyInstance(const ObjectPathData& path, const InstanceData& instance, const PropertyList& properties);
     enum class AssocOp { Associators, AssociatorNames, References, ReferenceNames };
     Response association(AssocOp op, const ObjectPathData& path, const std::string& assocClass,
-                         const std::string& resultClass, const std::string& role,
-                         const std::string& resultRole, const PropertyList& properties);
+                         const std::string& resultClass, const std::string& role, const std::string& resultRole,
+                         const PropertyList& properties);
     CMPIContext* requestContext(Arena& arena, const std::string& nameSpace);
     // Makes `providerName` the provider of `className`.
     void serveClass(const std::string& className, const std::string& providerName);
@@ -200,7 +198,6 @@ void callProvider(Response& r, Call&& call)
         r.hasMessage = true;
     }
 }
-
 
 // ---- Encapsulated objects ----------------------------------------------------------------
 
@@ -249,6 +246,6 @@ const CMPIBrokerMemFT* brokerMemFT();
 
 HostImpl& hostOf(const CMPIBroker* mb);
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail
 
 #endif

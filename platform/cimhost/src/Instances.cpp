@@ -39,8 +39,7 @@ CMPIData instGetProperty(const CMPIInstance* inst, const char* name, CMPIStatus*
     return listGet(o->arena->host(), o->data.properties, name, CMPI_RC_ERR_NO_SUCH_PROPERTY, rc);
 }
 
-CMPIData instGetPropertyAt(const CMPIInstance* inst, CMPICount index, CMPIString** name,
-                           CMPIStatus* rc)
+CMPIData instGetPropertyAt(const CMPIInstance* inst, CMPICount index, CMPIString** name, CMPIStatus* rc)
 {
     InstanceObj* o = instSelf(inst);
     if (o == nullptr) {
@@ -71,8 +70,7 @@ bool passesFilter(InstanceObj& o, const HostImpl& host, const std::string& name)
     return prop != nullptr && prop->key;
 }
 
-CMPIStatus instSetProperty(const CMPIInstance* inst, const char* name, const CMPIValue* value,
-                           CMPIType type)
+CMPIStatus instSetProperty(const CMPIInstance* inst, const char* name, const CMPIValue* value, CMPIType type)
 {
     InstanceObj* o = instSelf(inst);
     if (o == nullptr) {
@@ -158,20 +156,25 @@ CMPIStatus instSetObjectPath(CMPIInstance* inst, const CMPIObjectPath* op)
     return okStatus();
 }
 
-CMPIStatus instSetPropertyWithOrigin(const CMPIInstance* inst, const char* name,
-                                     const CMPIValue* value, CMPIType type, const char* origin)
+CMPIStatus instSetPropertyWithOrigin(const CMPIInstance* inst, const char* name, const CMPIValue* value, CMPIType type,
+                                     const char* origin)
 {
     (void)origin;
     return instSetProperty(inst, name, value, type);
 }
 
-}  // namespace
+} // namespace
 
-const CMPIInstanceFT kInstanceFT = {CMPIVersion200,     releaseNothing<InstanceObj, CMPIInstance>,
-                                    instClone,          instGetProperty,
-                                    instGetPropertyAt,  instPropertyCount,
-                                    instSetProperty,    instGetObjectPath,
-                                    instSetPropertyFilter, instSetObjectPath,
+const CMPIInstanceFT kInstanceFT = {CMPIVersion200,
+                                    releaseNothing<InstanceObj, CMPIInstance>,
+                                    instClone,
+                                    instGetProperty,
+                                    instGetPropertyAt,
+                                    instPropertyCount,
+                                    instSetProperty,
+                                    instGetObjectPath,
+                                    instSetPropertyFilter,
+                                    instSetObjectPath,
                                     instSetPropertyWithOrigin};
 
 CMPIInstance* newInstanceObject(Arena& arena, InstanceData instance)
@@ -187,4 +190,4 @@ const InstanceData* instanceData(const CMPIInstance* inst)
     return o == nullptr ? nullptr : &o->data;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

@@ -80,7 +80,6 @@ CMPICount argsCount(const CMPIArgs* as, CMPIStatus* rc)
     return namedCount(argsSelf(as), rc);
 }
 
-
 ContextObj* ctxSelf(const CMPIContext* ctx)
 {
     return self<ContextObj>(ctx, &kContextFT);
@@ -109,10 +108,10 @@ CMPIStatus ctxAdd(const CMPIContext* ctx, const char* name, const CMPIValue* val
     return namedAdd(ctxSelf(ctx), name, value, type);
 }
 
-}  // namespace
+} // namespace
 
-const CMPIArgsFT kArgsFT = {CMPIVersion200, releaseNothing<ArgsObj, CMPIArgs>, argsClone, argsAdd,
-                            argsGet,        argsGetAt,                         argsCount};
+const CMPIArgsFT kArgsFT = {CMPIVersion200, releaseNothing<ArgsObj, CMPIArgs>, argsClone, argsAdd, argsGet, argsGetAt,
+                            argsCount};
 
 namespace {
 
@@ -128,12 +127,9 @@ CMPIStatus ctxRelease(CMPIContext* ctx)
     return okStatus();
 }
 
-}  // namespace
+} // namespace
 
-const CMPIContextFT kContextFT = {CMPIVersion200, ctxRelease,
-                                  ctxClone,       ctxGet,
-                                  ctxGetAt,       ctxCount,
-                                  ctxAdd};
+const CMPIContextFT kContextFT = {CMPIVersion200, ctxRelease, ctxClone, ctxGet, ctxGetAt, ctxCount, ctxAdd};
 
 CMPIArgs* newArgsObject(Arena& arena, std::vector<NamedValue> args)
 {
@@ -161,4 +157,4 @@ const std::vector<NamedValue>* contextData(const CMPIContext* ctx)
     return o == nullptr ? nullptr : &o->items;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

@@ -11,6 +11,6 @@ inline unsigned char foldCase(char c)
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail
 
 #endif

@@ -28,8 +28,8 @@ inline CMPIData notFoundData(CMPIStatus* rc, CMPIrc code)
 }
 
 // Reads of named value lists (keys, properties, arguments, context entries).
-inline CMPIData listGet(HostImpl& host, const std::vector<NamedValue>& items, const char* name,
-                        CMPIrc missing, CMPIStatus* rc)
+inline CMPIData listGet(HostImpl& host, const std::vector<NamedValue>& items, const char* name, CMPIrc missing,
+                        CMPIStatus* rc)
 {
     const NamedValue* item = name != nullptr ? findNamed(items, name) : nullptr;
     if (item == nullptr) {
@@ -39,8 +39,8 @@ inline CMPIData listGet(HostImpl& host, const std::vector<NamedValue>& items, co
     return dataFromValue(currentArena(host), item->value);
 }
 
-inline CMPIData listGetAt(HostImpl& host, const std::vector<NamedValue>& items, CMPICount index,
-                          CMPIString** name, CMPIStatus* rc)
+inline CMPIData listGetAt(HostImpl& host, const std::vector<NamedValue>& items, CMPICount index, CMPIString** name,
+                          CMPIStatus* rc)
 {
     if (index >= items.size()) {
         return notFoundData(rc, CMPI_RC_ERR_NO_SUCH_PROPERTY);
@@ -218,6 +218,6 @@ inline InstanceObj* instSelf(const CMPIInstance* inst)
     return self<InstanceObj>(inst, &kInstanceFT);
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail
 
 #endif

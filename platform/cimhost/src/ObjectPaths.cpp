@@ -87,7 +87,6 @@ CMPIStatus pathAddKey(CMPIObjectPath* op, const char* name, const CMPIValue* val
     return okStatus();
 }
 
-
 CMPIData pathGetKey(const CMPIObjectPath* op, const char* name, CMPIStatus* rc)
 {
     ObjectPathObj* o = pathSelf(op);
@@ -144,8 +143,7 @@ CMPIData pathPropertyQualifier(const CMPIObjectPath*, const char*, const char*, 
 {
     return notFoundData(rc, CMPI_RC_ERR_NOT_SUPPORTED);
 }
-CMPIData pathParameterQualifier(const CMPIObjectPath*, const char*, const char*, const char*,
-                                CMPIStatus* rc)
+CMPIData pathParameterQualifier(const CMPIObjectPath*, const char*, const char*, const char*, CMPIStatus* rc)
 {
     return notFoundData(rc, CMPI_RC_ERR_NOT_SUPPORTED);
 }
@@ -165,19 +163,28 @@ CMPIString* pathToString(const CMPIObjectPath* op, CMPIStatus* rc)
     return newStringObject(currentArena(o->arena->host()), o->data.toString());
 }
 
-}  // namespace
+} // namespace
 
-const CMPIObjectPathFT kObjectPathFT = {
-    CMPIVersion200,     releaseNothing<ObjectPathObj, CMPIObjectPath>,
-    pathClone,          pathSetNameSpace,
-    pathGetNameSpace,   pathSetHost,
-    pathGetHost,        pathSetClass,
-    pathGetClass,       pathAddKey,
-    pathGetKey,         pathGetKeyAt,
-    pathKeyCount,       pathSetNsFrom,
-    pathSetHostNsFrom,  pathClassQualifier,
-    pathPropertyQualifier, pathPropertyQualifier,
-    pathParameterQualifier, pathToString};
+const CMPIObjectPathFT kObjectPathFT = {CMPIVersion200,
+                                        releaseNothing<ObjectPathObj, CMPIObjectPath>,
+                                        pathClone,
+                                        pathSetNameSpace,
+                                        pathGetNameSpace,
+                                        pathSetHost,
+                                        pathGetHost,
+                                        pathSetClass,
+                                        pathGetClass,
+                                        pathAddKey,
+                                        pathGetKey,
+                                        pathGetKeyAt,
+                                        pathKeyCount,
+                                        pathSetNsFrom,
+                                        pathSetHostNsFrom,
+                                        pathClassQualifier,
+                                        pathPropertyQualifier,
+                                        pathPropertyQualifier,
+                                        pathParameterQualifier,
+                                        pathToString};
 
 CMPIObjectPath* newObjectPathObject(Arena& arena, ObjectPathData path)
 {
@@ -192,4 +199,4 @@ const ObjectPathData* objectPathData(const CMPIObjectPath* op)
     return o == nullptr ? nullptr : &o->data;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

@@ -47,7 +47,7 @@ Value objectFrom(const CMPIValue* value, CMPIType type, const Data* (*lookup)(co
     return make(*data);
 }
 
-}  // namespace
+} // namespace
 
 CMPIStatus okStatus()
 {
@@ -140,15 +140,13 @@ CMPIData dataFromValue(Arena& arena, const Value& value)
 {
     CMPIData d;
     d.type = value.type;
-    d.state = value.isNull ? static_cast<CMPIValueState>(CMPI_nullValue)
-                           : static_cast<CMPIValueState>(CMPI_goodValue);
+    d.state = value.isNull ? static_cast<CMPIValueState>(CMPI_nullValue) : static_cast<CMPIValueState>(CMPI_goodValue);
     d.value.uint64 = 0;
     if (value.isNull) {
         return d;
     }
     if (value.isArray()) {
-        d.value.array = newArrayObject(arena, static_cast<CMPIType>(value.type & ~CMPI_ARRAY),
-                                       value.elements);
+        d.value.array = newArrayObject(arena, static_cast<CMPIType>(value.type & ~CMPI_ARRAY), value.elements);
         return d;
     }
     switch (value.type) {
@@ -202,16 +200,26 @@ std::string objectTypeName(const void* object)
         return std::string();
     }
     const void* ft = static_cast<const CMPIString*>(object)->ft;
-    if (ft == &kStringFT) return "CMPIString";
-    if (ft == &kObjectPathFT) return "CMPIObjectPath";
-    if (ft == &kInstanceFT) return "CMPIInstance";
-    if (ft == &kDateTimeFT) return "CMPIDateTime";
-    if (ft == &kArrayFT) return "CMPIArray";
-    if (ft == &kArgsFT) return "CMPIArgs";
-    if (ft == &kContextFT) return "CMPIContext";
-    if (ft == &kEnumerationFT) return "CMPIEnumeration";
-    if (ft == &kResultFT) return "CMPIResult";
-    if (ft == &kSelectExpFT) return "CMPISelectExp";
+    if (ft == &kStringFT)
+        return "CMPIString";
+    if (ft == &kObjectPathFT)
+        return "CMPIObjectPath";
+    if (ft == &kInstanceFT)
+        return "CMPIInstance";
+    if (ft == &kDateTimeFT)
+        return "CMPIDateTime";
+    if (ft == &kArrayFT)
+        return "CMPIArray";
+    if (ft == &kArgsFT)
+        return "CMPIArgs";
+    if (ft == &kContextFT)
+        return "CMPIContext";
+    if (ft == &kEnumerationFT)
+        return "CMPIEnumeration";
+    if (ft == &kResultFT)
+        return "CMPIResult";
+    if (ft == &kSelectExpFT)
+        return "CMPISelectExp";
     return std::string();
 }
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

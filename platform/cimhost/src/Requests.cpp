@@ -75,8 +75,7 @@ bool hasUnknownKey(const ObjectPathData& path, const ClassDef* def)
     });
 }
 
-InstanceData filtered(const InstanceData& instance, const PropertyList& properties,
-                      const ClassDef* def)
+InstanceData filtered(const InstanceData& instance, const PropertyList& properties, const ClassDef* def)
 {
     if (!properties) {
         return instance;
@@ -86,9 +85,8 @@ InstanceData filtered(const InstanceData& instance, const PropertyList& properti
     for (const NamedValue& p : instance.properties) {
         const PropertyDef* prop = def != nullptr ? def->property(p.name) : nullptr;
         const bool wanted =
-            (prop != nullptr && prop->key) ||
-            std::any_of(properties->begin(), properties->end(),
-                        [&](const std::string& n) { return namesEqual(n, p.name); });
+            (prop != nullptr && prop->key) || std::any_of(properties->begin(), properties->end(),
+                                                          [&](const std::string& n) { return namesEqual(n, p.name); });
         if (wanted) {
             out.properties.push_back(p);
         }
@@ -117,7 +115,7 @@ std::optional<Response> instanceCall(HostImpl& host, const ObjectPathData& path,
     return r;
 }
 
-}  // namespace
+} // namespace
 
 HostImpl::HostImpl()
 {
@@ -258,10 +256,11 @@ CMPIContext* HostImpl::requestContext(Arena& arena, const std::string& nameSpace
 Response HostImpl::enumerateInstances(const ObjectPathData& path, const PropertyList& properties)
 {
     CharList list(properties);
-    if (std::optional<Response> r = instanceCall(*this, path, [&](CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                                                   const CMPIResult* result, const CMPIObjectPath* op) {
-            return mi->ft->enumerateInstances(mi, ctx, result, op, list.get());
-        })) {
+    if (std::optional<Response> r = instanceCall(
+            *this, path,
+            [&](CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* result, const CMPIObjectPath* op) {
+                return mi->ft->enumerateInstances(mi, ctx, result, op, list.get());
+            })) {
         return std::move(*r);
     }
     if (!knowsClass(path.className)) {
@@ -281,10 +280,11 @@ Response HostImpl::enumerateInstances(const ObjectPathData& path, const Property
 
 Response HostImpl::enumerateInstanceNames(const ObjectPathData& path)
 {
-    if (std::optional<Response> r = instanceCall(*this, path, [&](CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                                                   const CMPIResult* result, const CMPIObjectPath* op) {
-            return mi->ft->enumerateInstanceNames(mi, ctx, result, op);
-        })) {
+    if (std::optional<Response> r = instanceCall(
+            *this, path,
+            [&](CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* result, const CMPIObjectPath* op) {
+                return mi->ft->enumerateInstanceNames(mi, ctx, result, op);
+            })) {
         return std::move(*r);
     }
     if (!knowsClass(path.className)) {
@@ -303,10 +303,11 @@ Response HostImpl::enumerateInstanceNames(const ObjectPathData& path)
 Response HostImpl::getInstance(const ObjectPathData& path, const PropertyList& properties)
 {
     CharList list(properties);
-    if (std::optional<Response> r = instanceCall(*this, path, [&](CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                                                   const CMPIResult* result, const CMPIObjectPath* op) {
-            return mi->ft->getInstance(mi, ctx, result, op, list.get());
-        })) {
+    if (std::optional<Response> r = instanceCall(
+            *this, path,
+            [&](CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* result, const CMPIObjectPath* op) {
+                return mi->ft->getInstance(mi, ctx, result, op, list.get());
+            })) {
         return std::move(*r);
     }
     if (!knowsClass(path.className)) {
@@ -346,11 +347,12 @@ Response HostImpl::modifyInstance(const ObjectPathData& path, const InstanceData
                                   const PropertyList& properties)
 {
     CharList list(properties);
-    if (std::optional<Response> r = instanceCall(*this, path, [&](CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                                                   const CMPIResult* result, const CMPIObjectPath* op) {
-            const CMPIInstance* modified = newInstanceObject(currentArena(*this), instance);
-            return mi->ft->modifyInstance(mi, ctx, result, op, modified, list.get());
-        })) {
+    if (std::optional<Response> r = instanceCall(
+            *this, path,
+            [&](CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* result, const CMPIObjectPath* op) {
+                const CMPIInstance* modified = newInstanceObject(currentArena(*this), instance);
+                return mi->ft->modifyInstance(mi, ctx, result, op, modified, list.get());
+            })) {
         return std::move(*r);
     }
     return knowsClass(path.className)
@@ -388,8 +390,8 @@ Response HostImpl::invokeMethod(const ObjectPathData& path, const std::string& m
 }
 
 Response HostImpl::association(AssocOp op, const ObjectPathData& path, const std::string& assocClass,
-                               const std::string& resultClass, const std::string& role,
-                               const std::string& resultRole, const PropertyList& properties)
+                               const std::string& resultClass, const std::string& role, const std::string& resultRole,
+                               const PropertyList& properties)
 {
     Arena& arena = currentArena(*this);
     // The association class's provider, or every association provider when none is named.
@@ -400,9 +402,8 @@ Response HostImpl::association(AssocOp op, const ObjectPathData& path, const std
             if (std::optional<Response> r = unloadedProviderFailure(assocClass)) {
                 return std::move(*r);
             }
-            return knowsClass(assocClass)
-                       ? Response{}
-                       : failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + assocClass);
+            return knowsClass(assocClass) ? Response{}
+                                          : failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + assocClass);
         }
         if (p->associationMI == nullptr) {
             return failure(CMPI_RC_ERR_NOT_SUPPORTED, p->name + " serves no associations");
@@ -426,16 +427,15 @@ Response HostImpl::association(AssocOp op, const ObjectPathData& path, const std
         callProvider(r, [&] {
             switch (op) {
             case AssocOp::Associators:
-                return mi->ft->associators(mi, ctx, result, cop, orNull(assocClass), orNull(resultClass),
-                                           orNull(role), orNull(resultRole), list.get());
+                return mi->ft->associators(mi, ctx, result, cop, orNull(assocClass), orNull(resultClass), orNull(role),
+                                           orNull(resultRole), list.get());
             case AssocOp::AssociatorNames:
-                return mi->ft->associatorNames(mi, ctx, result, cop, orNull(assocClass),
-                                               orNull(resultClass), orNull(role), orNull(resultRole));
+                return mi->ft->associatorNames(mi, ctx, result, cop, orNull(assocClass), orNull(resultClass),
+                                               orNull(role), orNull(resultRole));
             case AssocOp::References:
                 return mi->ft->references(mi, ctx, result, cop, orNull(assocClass), orNull(role), list.get());
             case AssocOp::ReferenceNames:
-            default:
-                return mi->ft->referenceNames(mi, ctx, result, cop, orNull(assocClass), orNull(role));
+            default: return mi->ft->referenceNames(mi, ctx, result, cop, orNull(assocClass), orNull(role));
             }
         });
         if (!r.ok()) {
@@ -450,6 +450,6 @@ void HostImpl::serveClass(const std::string& className, const std::string& provi
     classProviders[lower(className)] = providerName;
 }
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace cimhost
+} // namespace cimhost

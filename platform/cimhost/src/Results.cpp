@@ -140,8 +140,7 @@ CMPISelectExp* seClone(const CMPISelectExp* se, CMPIStatus* rc)
 {
     SelectExpObj* o = self<SelectExpObj>(se, &kSelectExpFT);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? nullptr
-                        : newSelectExpObject(currentArena(o->arena->host()), o->query, o->language);
+    return o == nullptr ? nullptr : newSelectExpObject(currentArena(o->arena->host()), o->query, o->language);
 }
 // The host does not evaluate queries: every instance matches.
 CMPIBoolean seEvaluate(const CMPISelectExp*, const CMPIInstance*, CMPIStatus* rc)
@@ -166,21 +165,19 @@ CMPIBoolean seEvaluateAccessor(const CMPISelectExp*, CMPIAccessor*, void*, CMPIS
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-const CMPIEnumerationFT kEnumerationFT = {CMPIVersion200, releaseNothing<EnumerationObj, CMPIEnumeration>,
-                                          enumClone,      enumNext,
-                                          enumHasNext,    enumToArray};
+const CMPIEnumerationFT kEnumerationFT = {
+    CMPIVersion200, releaseNothing<EnumerationObj, CMPIEnumeration>, enumClone, enumNext, enumHasNext, enumToArray};
 
 const CMPIResultFT kResultFT = {CMPIVersion200, releaseNothing<ResultObj, CMPIResult>,
                                 resultClone,    resultData,
                                 resultInstance, resultObjectPath,
                                 resultDone,     resultError};
 
-const CMPISelectExpFT kSelectExpFT = {CMPIVersion200, releaseNothing<SelectExpObj, CMPISelectExp>,
-                                      seClone,        seEvaluate,
-                                      seString,       seCond,
-                                      seCond,         seEvaluateAccessor};
+const CMPISelectExpFT kSelectExpFT = {
+    CMPIVersion200,    releaseNothing<SelectExpObj, CMPISelectExp>, seClone, seEvaluate, seString, seCond, seCond,
+    seEvaluateAccessor};
 
 CMPIEnumeration* newEnumerationObject(Arena& arena, std::vector<Value> items)
 {
@@ -210,4 +207,4 @@ std::string selectExpQuery(const CMPISelectExp* se)
     return o == nullptr ? std::string() : o->query;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

@@ -9,14 +9,21 @@ namespace {
 size_t bareSize(CMPIType type)
 {
     switch (type) {
-    case CMPI_boolean: case CMPI_uint8: case CMPI_sint8: return 1;
-    case CMPI_char16: case CMPI_uint16: case CMPI_sint16: return 2;
-    case CMPI_uint32: case CMPI_sint32: case CMPI_real32: return 4;
-    case CMPI_uint64: case CMPI_sint64: case CMPI_real64: return 8;
+    case CMPI_boolean:
+    case CMPI_uint8:
+    case CMPI_sint8: return 1;
+    case CMPI_char16:
+    case CMPI_uint16:
+    case CMPI_sint16: return 2;
+    case CMPI_uint32:
+    case CMPI_sint32:
+    case CMPI_real32: return 4;
+    case CMPI_uint64:
+    case CMPI_sint64:
+    case CMPI_real64: return 8;
     default: return 0;
     }
 }
-
 
 ArrayObj* newArray(Arena& arena, CMPIType elementType);
 
@@ -144,8 +151,7 @@ CMPIString* dtString(const CMPIDateTime* dt, CMPIStatus* rc)
 {
     DateTimeObj* o = self<DateTimeObj>(dt, &kDateTimeFT);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? nullptr
-                        : newStringObject(currentArena(o->arena->host()), dateTimeText(o->value));
+    return o == nullptr ? nullptr : newStringObject(currentArena(o->arena->host()), dateTimeText(o->value));
 }
 CMPIBoolean dtInterval(const CMPIDateTime* dt, CMPIStatus* rc)
 {
@@ -161,17 +167,15 @@ ArrayObj* newArray(Arena& arena, CMPIType elementType)
     return o;
 }
 
-}  // namespace
+} // namespace
 
-const CMPIStringFT kStringFT = {CMPIVersion200, releaseNothing<StringObj, CMPIString>, stringClone,
-                                stringChars};
+const CMPIStringFT kStringFT = {CMPIVersion200, releaseNothing<StringObj, CMPIString>, stringClone, stringChars};
 
-const CMPIArrayFT kArrayFT = {CMPIVersion200, releaseNothing<ArrayObj, CMPIArray>, arrayClone, arraySize,
-                              arrayType,      arrayGet,                            arraySet};
+const CMPIArrayFT kArrayFT = {
+    CMPIVersion200, releaseNothing<ArrayObj, CMPIArray>, arrayClone, arraySize, arrayType, arrayGet, arraySet};
 
-const CMPIDateTimeFT kDateTimeFT = {CMPIVersion200, releaseNothing<DateTimeObj, CMPIDateTime>,
-                                    dtClone,        dtBinary,
-                                    dtString,       dtInterval};
+const CMPIDateTimeFT kDateTimeFT = {
+    CMPIVersion200, releaseNothing<DateTimeObj, CMPIDateTime>, dtClone, dtBinary, dtString, dtInterval};
 
 CMPIString* newStringObject(Arena& arena, std::string text)
 {
@@ -215,4 +219,4 @@ const DateTimeValue* dateTimeData(const CMPIDateTime* dt)
     return o == nullptr ? nullptr : &o->value;
 }
 
-}  // namespace cimhost::detail
+} // namespace cimhost::detail

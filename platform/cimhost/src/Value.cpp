@@ -25,12 +25,10 @@ struct TypeName {
 };
 
 constexpr TypeName kTypeNames[] = {
-    {"boolean", CMPI_boolean}, {"char16", CMPI_char16},     {"real32", CMPI_real32},
-    {"real64", CMPI_real64},   {"uint8", CMPI_uint8},       {"uint16", CMPI_uint16},
-    {"uint32", CMPI_uint32},   {"uint64", CMPI_uint64},     {"sint8", CMPI_sint8},
-    {"sint16", CMPI_sint16},   {"sint32", CMPI_sint32},     {"sint64", CMPI_sint64},
-    {"string", CMPI_string},   {"datetime", CMPI_dateTime}, {"ref", CMPI_ref},
-    {"instance", CMPI_instance},
+    {"boolean", CMPI_boolean}, {"char16", CMPI_char16},     {"real32", CMPI_real32}, {"real64", CMPI_real64},
+    {"uint8", CMPI_uint8},     {"uint16", CMPI_uint16},     {"uint32", CMPI_uint32}, {"uint64", CMPI_uint64},
+    {"sint8", CMPI_sint8},     {"sint16", CMPI_sint16},     {"sint32", CMPI_sint32}, {"sint64", CMPI_sint64},
+    {"string", CMPI_string},   {"datetime", CMPI_dateTime}, {"ref", CMPI_ref},       {"instance", CMPI_instance},
 };
 
 // Days since 1970-01-01 of a civil date, and back.
@@ -70,7 +68,7 @@ bool digitsAt(const std::string& text, size_t pos, size_t count, unsigned long l
     return true;
 }
 
-}  // namespace
+} // namespace
 
 Value Value::null(CMPIType type)
 {
@@ -203,9 +201,7 @@ bool Value::operator==(const Value& other) const
     }
     switch (type) {
     case CMPI_string: return text == other.text;
-    case CMPI_dateTime:
-        return dateTime.micros == other.dateTime.micros &&
-               dateTime.interval == other.dateTime.interval;
+    case CMPI_dateTime: return dateTime.micros == other.dateTime.micros && dateTime.interval == other.dateTime.interval;
     case CMPI_ref: return ref && other.ref && *ref == *other.ref;
     case CMPI_instance: return instance == other.instance;
     case CMPI_real32: return scalar.real32 == other.scalar.real32;
@@ -273,8 +269,7 @@ std::string ObjectPathData::toString() const
 
 bool ObjectPathData::operator==(const ObjectPathData& other) const
 {
-    if (!namesEqual(className, other.className) || nameSpace != other.nameSpace ||
-        keys.size() != other.keys.size()) {
+    if (!namesEqual(className, other.className) || nameSpace != other.nameSpace || keys.size() != other.keys.size()) {
         return false;
     }
     for (const NamedValue& k : keys) {
@@ -349,13 +344,11 @@ std::string valueText(const Value& value)
     case CMPI_real64: std::snprintf(buffer, sizeof buffer, "%g", value.scalar.real64); return buffer;
     case CMPI_dateTime: return dateTimeText(value.dateTime);
     case CMPI_ref: return value.ref ? value.ref->toString() : "NULL";
-    case CMPI_instance:
-        return value.instance ? "instance of " + value.instance->path.className : "NULL";
+    case CMPI_instance: return value.instance ? "instance of " + value.instance->path.className : "NULL";
     case CMPI_sint8:
     case CMPI_sint16:
     case CMPI_sint32:
-    case CMPI_sint64:
-        return std::to_string(static_cast<long long>(*value.asUnsigned()));
+    case CMPI_sint64: return std::to_string(static_cast<long long>(*value.asUnsigned()));
     default: {
         const std::optional<CMPIUint64> n = value.asUnsigned();
         return n ? std::to_string(*n) : "?";
@@ -374,8 +367,7 @@ std::string dateTimeText(const DateTimeValue& value)
         std::snprintf(buffer, sizeof buffer, "%08llu%02llu%02llu%02llu.%06llu:000",
                       static_cast<unsigned long long>(days % 100000000),
                       static_cast<unsigned long long>(seconds / 3600),
-                      static_cast<unsigned long long>(seconds / 60 % 60),
-                      static_cast<unsigned long long>(seconds % 60),
+                      static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60),
                       static_cast<unsigned long long>(micros));
         return buffer;
     }
@@ -392,9 +384,8 @@ std::string dateTimeText(const DateTimeValue& value)
     unsigned d;
     civilFromDays(days, y, m, d);
     const int offset = value.offsetMinutes;
-    std::snprintf(buffer, sizeof buffer, "%04lld%02u%02u%02lld%02lld%02lld.%06llu%c%03d", y % 10000,
-                  m, d, rest / 3600, rest / 60 % 60, rest % 60,
-                  static_cast<unsigned long long>(micros), offset < 0 ? '-' : '+',
+    std::snprintf(buffer, sizeof buffer, "%04lld%02u%02u%02lld%02lld%02lld.%06llu%c%03d", y % 10000, m, d, rest / 3600,
+                  rest / 60 % 60, rest % 60, static_cast<unsigned long long>(micros), offset < 0 ? '-' : '+',
                   (offset < 0 ? -offset : offset) % 1000);
     return buffer;
 }
@@ -425,16 +416,15 @@ std::optional<DateTimeValue> parseDateTime(const std::string& text)
         return std::nullopt;
     }
     unsigned long long y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!digitsAt(text, 0, 4, y) || !digitsAt(text, 4, 2, mo) || !digitsAt(text, 6, 2, d) ||
-        !digitsAt(text, 8, 2, h) || !digitsAt(text, 10, 2, mi) || !digitsAt(text, 12, 2, s) ||
-        mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || y < 1970) {
+    if (!digitsAt(text, 0, 4, y) || !digitsAt(text, 4, 2, mo) || !digitsAt(text, 6, 2, d) || !digitsAt(text, 8, 2, h) ||
+        !digitsAt(text, 10, 2, mi) || !digitsAt(text, 12, 2, s) || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
+        mi > 59 || s > 60 || y < 1970) {
         return std::nullopt;
     }
     out.offsetMinutes = static_cast<int>(utc) * (sign == '-' ? -1 : 1);
-    const long long days = daysFromCivil(static_cast<long long>(y), static_cast<unsigned>(mo),
-                                         static_cast<unsigned>(d));
-    const long long seconds = days * 86400 + static_cast<long long>(h * 3600 + mi * 60 + s) -
-                              out.offsetMinutes * 60LL;
+    const long long days =
+        daysFromCivil(static_cast<long long>(y), static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    const long long seconds = days * 86400 + static_cast<long long>(h * 3600 + mi * 60 + s) - out.offsetMinutes * 60LL;
     if (seconds < 0) {
         return std::nullopt;
     }
@@ -442,4 +432,4 @@ std::optional<DateTimeValue> parseDateTime(const std::string& text)
     return out;
 }
 
-}  // namespace cimhost
+} // namespace cimhost

@@ -133,7 +133,7 @@ TEST_F(Broker, ObjectKindsAreKnownToToStringAndIsOfType)
     EXPECT_EQ(mb->eft->isOfType(mb, inst, "CMPIString", &st), 0);
     EXPECT_STREQ(cmpiChars(mb->eft->getType(mb, inst, &st)), "CMPIInstance");
     EXPECT_STREQ(cmpiChars(CDToString(mb, inst, &st)), "instance of Test_Widget { Name = alpha; }");
-    void* notAnObject[2] = {nullptr, nullptr};  // the shape of an object, not one of ours
+    void* notAnObject[2] = {nullptr, nullptr}; // the shape of an object, not one of ours
     EXPECT_EQ(CDToString(mb, notAnObject, &st), nullptr);
     EXPECT_EQ(st.rc, CMPI_RC_ERR_INVALID_PARAMETER);
 }
@@ -149,8 +149,7 @@ protected:
     {
         switch (GetParam().fault) {
         case Fault::NewObjectPath: return CMNewObjectPath(mb, "root/test", "Test_Part", st);
-        case Fault::NewInstance:
-            return CMNewInstance(mb, CMNewObjectPath(mb, "root/test", "Test_Part", nullptr), st);
+        case Fault::NewInstance: return CMNewInstance(mb, CMNewObjectPath(mb, "root/test", "Test_Part", nullptr), st);
         case Fault::NewArray: return CMNewArray(mb, 1, CMPI_string, st);
         case Fault::NewString: return CMNewString(mb, "x", st);
         case Fault::NewArgs: return CMNewArgs(mb, st);
@@ -269,5 +268,5 @@ TEST_F(Broker, PreparedContextsAreHeldUntilReleasedOrDetached)
     EXPECT_EQ(probe.preparedContexts(), 0u);
 }
 
-}  // namespace
-}  // namespace cimhost
+} // namespace
+} // namespace cimhost

@@ -37,7 +37,7 @@ TEST(ClassRegistry, UnreadableFileIsNamed)
 
 struct BadFile {
     const char* text;
-    const char* message;  // part of the error text
+    const char* message; // part of the error text
 };
 
 class BadClassFile : public ::testing::TestWithParam<BadFile> {};
@@ -69,8 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"{\"classes\": [{\"name\": \"A\", \"properties\": [{\"name\": \"P\", \"type\": \"string\"},"
                 "{\"name\": \"p\", \"type\": \"string\"}]}]}",
                 "defined twice"},
-        BadFile{"{\"classes\": [{\"name\": \"A\", \"properties\": [{\"name\": \"P\", \"type\": \"string\", \"key\": 1}]}]}",
-                "\"key\" must be true or false"},
+        BadFile{
+            "{\"classes\": [{\"name\": \"A\", \"properties\": [{\"name\": \"P\", \"type\": \"string\", \"key\": 1}]}]}",
+            "\"key\" must be true or false"},
         BadFile{"{\"instances\": [{\"class\": \"Nope\", \"properties\": {}}]}", "unknown class"},
         BadFile{"{\"classes\": [{\"name\": \"A\", \"properties\": [{\"name\": \"N\", \"type\": \"uint8\"}]}],"
                 " \"instances\": [{\"class\": \"A\", \"properties\": {\"N\": 300}}]}",
@@ -102,19 +103,14 @@ TEST_P(PropertyText, IsTypedByTheClass)
     EXPECT_EQ(valueText(v), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PropertyText,
-                         ::testing::Values(TextValue{"uint16", "5", true, "5"},
-                                           TextValue{"uint16", "0x1F", true, "31"},
-                                           TextValue{"uint16", "65536", false, ""},
-                                           TextValue{"uint16", "-1", false, ""},
-                                           TextValue{"sint8", "-128", true, "-128"},
-                                           TextValue{"sint8", "128", false, ""},
-                                           TextValue{"uint64", "18446744073709551615", true,
-                                                     "18446744073709551615"},
-                                           TextValue{"boolean", "true", true, "true"},
-                                           TextValue{"boolean", "yes", false, ""},
-                                           TextValue{"string", "a b", true, "a b"},
-                                           TextValue{"uint32", "12abc", false, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PropertyText,
+    ::testing::Values(TextValue{"uint16", "5", true, "5"}, TextValue{"uint16", "0x1F", true, "31"},
+                      TextValue{"uint16", "65536", false, ""}, TextValue{"uint16", "-1", false, ""},
+                      TextValue{"sint8", "-128", true, "-128"}, TextValue{"sint8", "128", false, ""},
+                      TextValue{"uint64", "18446744073709551615", true, "18446744073709551615"},
+                      TextValue{"boolean", "true", true, "true"}, TextValue{"boolean", "yes", false, ""},
+                      TextValue{"string", "a b", true, "a b"}, TextValue{"uint32", "12abc", false, ""}));
 
-}  // namespace
-}  // namespace cimhost
+} // namespace
+} // namespace cimhost

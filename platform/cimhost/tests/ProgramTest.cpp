@@ -60,7 +60,7 @@ struct ProgramCase {
     const char* name;
     std::string args;
     int status;
-    std::string expected;  // a part of the output
+    std::string expected; // a part of the output
 };
 
 class Program : public ::testing::TestWithParam<ProgramCase> {};
@@ -82,11 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"><VALUE.ARRAY><VALUE>red</VALUE>"},
         ProgramCase{"Names", kClasses + kProvider + kNs + "enumerate-instance-names Test_Widget", 0,
                     "root/test:Test_Widget.Name=\"gamma\"\n"},
-        ProgramCase{"GetInstance", kClasses + kProvider + kNs + "get-instance Test_Widget Name=gamma", 0,
-                    "Size = 30"},
-        ProgramCase{"Method", kClasses + kProvider + kNs + "invoke-method Test_Widget Echo Name=alpha --arg Text=abc", 0,
-                    "return value = 3\nout Text = abc\n"},
-        ProgramCase{"Associators", kClasses + kProvider + kNs + "associators Test_Widget Name=alpha --assoc-class Test_WidgetPart", 0,
+        ProgramCase{"GetInstance", kClasses + kProvider + kNs + "get-instance Test_Widget Name=gamma", 0, "Size = 30"},
+        ProgramCase{"Method", kClasses + kProvider + kNs + "invoke-method Test_Widget Echo Name=alpha --arg Text=abc",
+                    0, "return value = 3\nout Text = abc\n"},
+        ProgramCase{"Associators",
+                    kClasses + kProvider + kNs + "associators Test_Widget Name=alpha --assoc-class Test_WidgetPart", 0,
                     "PartID = \"p2\""},
         ProgramCase{"Indications", kClasses + kProvider + kNs + "enable-indications Test_Alert --seconds 0", 0,
                     "Message = \"widget alpha is hot\""},
@@ -98,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                     0, "PartID = \"p3\"\n  Weight = 9"},
         // A subscription activates the filter before it enables indications; the test provider
         // refuses an activation while indications are off.
-        ProgramCase{"WatchActivatesBeforeEnabling", kClasses + kProvider + kNs + "watch-indications Test_Alert --seconds 0",
-                    1, "watch-indications failed: CMPI_RC_ERR_FAILED: indications are not enabled"},
+        ProgramCase{"WatchActivatesBeforeEnabling",
+                    kClasses + kProvider + kNs + "watch-indications Test_Alert --seconds 0", 1,
+                    "watch-indications failed: CMPI_RC_ERR_FAILED: indications are not enabled"},
         ProgramCase{"ProviderFailure", kClasses + kProvider + kNs + "get-instance Test_Widget", 1,
                     "get-instance failed: CMPI_RC_ERR_FAILED: At least one key should be passed"},
         ProgramCase{"GetNothingHandedBack", kClasses + kProvider + kNs + "get-instance Test_Widget Name=ghost", 1,
@@ -118,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cimhost: class file /nonexistent.json: cannot be read"},
         ProgramCase{"MissingLibrary", kClasses + "--provider TestProvider=/nonexistent/lib.so enumerate-instances A", 2,
                     "provider library /nonexistent/lib.so cannot be loaded"},
-        ProgramCase{"NoFactory", kClasses + std::string("--provider 'Other=") + CIMHOST_TEST_PROVIDER +
-                                     "' enumerate-instances A", 2,
+        ProgramCase{"NoFactory",
+                    kClasses + std::string("--provider 'Other=") + CIMHOST_TEST_PROVIDER + "' enumerate-instances A", 2,
                     "lacks the factory export Other_Create_InstanceMI"},
         ProgramCase{"BadKey", kClasses + kProvider + kNs + "get-instance Test_Part PartID", 2,
                     "a key is given as NAME=VALUE"},
@@ -161,7 +162,10 @@ std::vector<std::string> arrayValues(xmlNode* node, const std::string& name)
 TEST(ProgramXml, Latin1SmbiosTableGivesWellFormedXml)
 {
     RQ::testing::SmbiosWriter table;
-    table.add(1, 0x0100, {1, 2, 0, 0}, {std::string("Caf\xE9 S\xFC" "d"), std::string("bell\x07 & <tab>\t")});
+    table.add(1, 0x0100, {1, 2, 0, 0},
+              {std::string("Caf\xE9 S\xFC"
+                           "d"),
+               std::string("bell\x07 & <tab>\t")});
     table.endOfTable();
     const std::string tablePath = ::testing::TempDir() + "cimhost-latin1.smbios";
     std::ofstream(tablePath, std::ios::binary)
@@ -196,4 +200,4 @@ TEST(ProgramFiles, MalformedClassFileIsNamed)
     EXPECT_NE(run.out.find("class file " + path + ": malformed JSON"), std::string::npos) << run.out;
 }
 
-}  // namespace
+} // namespace

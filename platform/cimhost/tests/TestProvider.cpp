@@ -141,8 +141,7 @@ CMPIStatus cleanupInstance(CMPIInstanceMI*, const CMPIContext*, CMPIBoolean)
     CMReturn(CMPI_RC_OK);
 }
 
-CMPIStatus enumInstanceNames(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* rslt,
-                             const CMPIObjectPath* ref)
+CMPIStatus enumInstanceNames(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* rslt, const CMPIObjectPath* ref)
 {
     trace(CMPI_LEV_INFO, "enumInstanceNames");
     for (const WidgetSpec& w : kWidgets) {
@@ -157,8 +156,8 @@ CMPIStatus enumInstanceNames(CMPIInstanceMI*, const CMPIContext*, const CMPIResu
     CMReturn(CMPI_RC_OK);
 }
 
-CMPIStatus enumInstances(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* rslt,
-                         const CMPIObjectPath* ref, const char** properties)
+CMPIStatus enumInstances(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* rslt, const CMPIObjectPath* ref,
+                         const char** properties)
 {
     trace(CMPI_LEV_INFO, "enumInstances");
     for (const WidgetSpec& w : kWidgets) {
@@ -172,8 +171,8 @@ CMPIStatus enumInstances(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* 
     CMReturn(CMPI_RC_OK);
 }
 
-CMPIStatus getInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* rslt,
-                       const CMPIObjectPath* ref, const char** properties)
+CMPIStatus getInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* rslt, const CMPIObjectPath* ref,
+                       const char** properties)
 {
     if (CMGetKeyCount(ref, nullptr) == 0) {
         CMReturnDone(rslt);
@@ -219,16 +218,15 @@ CMPIStatus deleteNotSupported(CMPIInstanceMI*, const CMPIContext*, const CMPIRes
     CMReturn(CMPI_RC_ERR_NOT_SUPPORTED);
 }
 
-CMPIStatus queryNotSupported(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*,
-                             const char*, const char*)
+CMPIStatus queryNotSupported(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*, const char*,
+                             const char*)
 {
     CMReturn(CMPI_RC_ERR_NOT_SUPPORTED);
 }
 
 const CMPIInstanceMIFT kInstanceFT = {
-    CMPIVersion200, CMPIVersion200, "instanceTestProvider", cleanupInstance, enumInstanceNames,
-    enumInstances,  getInstance,    notSupported,           modifyNotSupported, deleteNotSupported,
-    queryNotSupported,
+    CMPIVersion200, CMPIVersion200, "instanceTestProvider", cleanupInstance,    enumInstanceNames, enumInstances,
+    getInstance,    notSupported,   modifyNotSupported,     deleteNotSupported, queryNotSupported,
 };
 CMPIInstanceMI gInstanceMI = {nullptr, &kInstanceFT};
 
@@ -244,8 +242,8 @@ CMPIObjectPath* partsPath(const CMPIObjectPath* ref, CMPIStatus* st)
     return CMNewObjectPath(gBroker, nameSpaceOf(ref), kPartClass, st);
 }
 
-CMPIStatus invokeMethod(CMPIMethodMI*, const CMPIContext* ctx, const CMPIResult* rslt,
-                        const CMPIObjectPath* ref, const char* method, const CMPIArgs* in, CMPIArgs* out)
+CMPIStatus invokeMethod(CMPIMethodMI*, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* ref,
+                        const char* method, const CMPIArgs* in, CMPIArgs* out)
 {
     CMPIStatus st = cmpiStatus(CMPI_RC_OK);
     CMPIUint32 result = 0;
@@ -262,10 +260,10 @@ CMPIStatus invokeMethod(CMPIMethodMI*, const CMPIContext* ctx, const CMPIResult*
             return failed("cannot make the Test_Part path");
         }
         const bool names = std::strcmp(method, "CountParts") == 0;
-        CMPIEnumeration* en = names ? CBEnumInstanceNames(gBroker, ctx, parts, &st)
-                                    : CBEnumInstances(gBroker, ctx, parts, nullptr, &st);
+        CMPIEnumeration* en =
+            names ? CBEnumInstanceNames(gBroker, ctx, parts, &st) : CBEnumInstances(gBroker, ctx, parts, nullptr, &st);
         if (en == nullptr) {
-            return st;  // the broker's status, unchanged
+            return st; // the broker's status, unchanged
         }
         while (CMHasNext(en, &st) != 0) {
             const CMPIData item = CMGetNext(en, &st);
@@ -303,8 +301,7 @@ CMPIStatus invokeMethod(CMPIMethodMI*, const CMPIContext* ctx, const CMPIResult*
     CMReturn(CMPI_RC_OK);
 }
 
-const CMPIMethodMIFT kMethodFT = {CMPIVersion200, CMPIVersion200, "methodTestProvider", cleanupMethod,
-                                  invokeMethod};
+const CMPIMethodMIFT kMethodFT = {CMPIVersion200, CMPIVersion200, "methodTestProvider", cleanupMethod, invokeMethod};
 CMPIMethodMI gMethodMI = {nullptr, &kMethodFT};
 
 // ---- Association interface ------------------------------------------------------------------
@@ -315,8 +312,8 @@ CMPIStatus cleanupAssociation(CMPIAssociationMI*, const CMPIContext*, CMPIBoolea
 }
 
 // Hands the parts of a widget (or the association instances to them) to the result.
-CMPIStatus handParts(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* ref,
-                     bool objects, bool links, const char** properties)
+CMPIStatus handParts(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* ref, bool objects,
+                     bool links, const char** properties)
 {
     CMPIStatus st = cmpiStatus(CMPI_RC_OK);
     if (std::strcmp(cmpiChars(CMGetClassName(ref, nullptr)), kWidgetClass) != 0) {
@@ -364,9 +361,8 @@ CMPIStatus handParts(const CMPIContext* ctx, const CMPIResult* rslt, const CMPIO
     CMReturn(CMPI_RC_OK);
 }
 
-CMPIStatus associators(CMPIAssociationMI*, const CMPIContext* ctx, const CMPIResult* rslt,
-                       const CMPIObjectPath* ref, const char*, const char*, const char*, const char*,
-                       const char** properties)
+CMPIStatus associators(CMPIAssociationMI*, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* ref,
+                       const char*, const char*, const char*, const char*, const char** properties)
 {
     return handParts(ctx, rslt, ref, true, false, properties);
 }
@@ -377,21 +373,21 @@ CMPIStatus associatorNames(CMPIAssociationMI*, const CMPIContext* ctx, const CMP
     return handParts(ctx, rslt, ref, false, false, nullptr);
 }
 
-CMPIStatus references(CMPIAssociationMI*, const CMPIContext* ctx, const CMPIResult* rslt,
-                      const CMPIObjectPath* ref, const char*, const char*, const char** properties)
+CMPIStatus references(CMPIAssociationMI*, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* ref,
+                      const char*, const char*, const char** properties)
 {
     return handParts(ctx, rslt, ref, true, true, properties);
 }
 
-CMPIStatus referenceNames(CMPIAssociationMI*, const CMPIContext* ctx, const CMPIResult* rslt,
-                          const CMPIObjectPath* ref, const char*, const char*)
+CMPIStatus referenceNames(CMPIAssociationMI*, const CMPIContext* ctx, const CMPIResult* rslt, const CMPIObjectPath* ref,
+                          const char*, const char*)
 {
     return handParts(ctx, rslt, ref, false, true, nullptr);
 }
 
 const CMPIAssociationMIFT kAssociationFT = {
-    CMPIVersion200, CMPIVersion200, "associationTestProvider", cleanupAssociation,
-    associators,    associatorNames, references,               referenceNames,
+    CMPIVersion200, CMPIVersion200, "associationTestProvider", cleanupAssociation, associators, associatorNames,
+    references,     referenceNames,
 };
 CMPIAssociationMI gAssociationMI = {nullptr, &kAssociationFT};
 
@@ -435,14 +431,13 @@ CMPIStatus authorizeFilter(CMPIIndicationMI*, const CMPIContext*, const CMPISele
     CMReturn(CMPI_RC_OK);
 }
 
-CMPIStatus mustPoll(CMPIIndicationMI*, const CMPIContext*, const CMPISelectExp*, const char*,
-                    const CMPIObjectPath*)
+CMPIStatus mustPoll(CMPIIndicationMI*, const CMPIContext*, const CMPISelectExp*, const char*, const CMPIObjectPath*)
 {
     CMReturn(CMPI_RC_ERR_NOT_SUPPORTED);
 }
 
-CMPIStatus activateFilter(CMPIIndicationMI*, const CMPIContext* ctx, const CMPISelectExp*,
-                          const char* className, const CMPIObjectPath* op, CMPIBoolean)
+CMPIStatus activateFilter(CMPIIndicationMI*, const CMPIContext* ctx, const CMPISelectExp*, const char* className,
+                          const CMPIObjectPath* op, CMPIBoolean)
 {
     if (std::strcmp(className, kAlertClass) != 0) {
         CMReturn(CMPI_RC_ERR_NOT_SUPPORTED);
@@ -481,16 +476,14 @@ CMPIStatus disableIndications(CMPIIndicationMI*, const CMPIContext*)
 }
 
 const CMPIIndicationMIFT kIndicationFT = {
-    CMPIVersion200,   CMPIVersion200,   "IndicationTestProvider", cleanupIndication,
-    authorizeFilter,  mustPoll,         activateFilter,           deActivateFilter,
-    enableIndications, disableIndications,
+    CMPIVersion200, CMPIVersion200, "IndicationTestProvider", cleanupIndication, authorizeFilter,
+    mustPoll,       activateFilter, deActivateFilter,         enableIndications, disableIndications,
 };
 CMPIIndicationMI gIndicationMI = {nullptr, &kIndicationFT};
 
-}  // namespace
+} // namespace
 
-CMPI_EXTERN_C CMPIInstanceMI* TestProvider_Create_InstanceMI(const CMPIBroker* mb, const CMPIContext*,
-                                                             CMPIStatus*)
+CMPI_EXTERN_C CMPIInstanceMI* TestProvider_Create_InstanceMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
     gBroker = mb;
     return &gInstanceMI;
@@ -509,8 +502,7 @@ CMPI_EXTERN_C CMPIAssociationMI* TestProvider_Create_AssociationMI(const CMPIBro
     return &gAssociationMI;
 }
 
-CMPI_EXTERN_C CMPIIndicationMI* TestProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*,
-                                                                 CMPIStatus*)
+CMPI_EXTERN_C CMPIIndicationMI* TestProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
     gBroker = mb;
     return &gIndicationMI;

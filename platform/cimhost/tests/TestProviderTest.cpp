@@ -128,7 +128,7 @@ struct ProviderFault {
     const char* name;
     Fault fault;
     unsigned nth;
-    size_t instancesBefore;  // instances handed before the failure
+    size_t instancesBefore; // instances handed before the failure
 };
 
 class FailingBroker : public TestProvider, public ::testing::WithParamInterface<ProviderFault> {};
@@ -157,7 +157,7 @@ struct MethodCase {
     const char* method;
     std::vector<NamedValue> in;
     CMPIrc rc;
-    std::string result;  // return value text, or the status message on failure
+    std::string result; // return value text, or the status message on failure
 };
 
 class Methods : public TestProvider, public ::testing::WithParamInterface<MethodCase> {};
@@ -176,14 +176,13 @@ TEST_P(Methods, AnswerThroughResultAndUpCalls)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Methods,
-    ::testing::Values(MethodCase{"Echo", {{"Text", Value::ofString("hello")}}, CMPI_RC_OK, "5"},
-                      MethodCase{"Echo", {}, CMPI_RC_ERR_INVALID_PARAMETER, "Text is missing"},
-                      MethodCase{"CountParts", {}, CMPI_RC_OK, "2"},
-                      MethodCase{"SumWeights", {}, CMPI_RC_OK, "12"},
-                      MethodCase{"Nested", {}, CMPI_RC_OK, "600"},
-                      MethodCase{"Explode", {}, CMPI_RC_ERR_METHOD_NOT_FOUND, "Unknown method"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Methods,
+                         ::testing::Values(MethodCase{"Echo", {{"Text", Value::ofString("hello")}}, CMPI_RC_OK, "5"},
+                                           MethodCase{"Echo", {}, CMPI_RC_ERR_INVALID_PARAMETER, "Text is missing"},
+                                           MethodCase{"CountParts", {}, CMPI_RC_OK, "2"},
+                                           MethodCase{"SumWeights", {}, CMPI_RC_OK, "12"},
+                                           MethodCase{"Nested", {}, CMPI_RC_OK, "600"},
+                                           MethodCase{"Explode", {}, CMPI_RC_ERR_METHOD_NOT_FOUND, "Unknown method"}));
 
 TEST_F(TestProvider, MethodOutArgumentsComeBack)
 {
@@ -254,11 +253,10 @@ TEST_F(TestProvider, ClassesWithoutProvider)
     r = host.enumerateInstances(classPath("root/other", "Test_Part"));
     EXPECT_TRUE(r.ok());
     EXPECT_TRUE(r.instances.empty());
-    r = host.getInstance(classPath(kNs, "Test_Part", {{"PartID", Value::ofString("p2")}}),
-                         std::vector<std::string>{});
+    r = host.getInstance(classPath(kNs, "Test_Part", {{"PartID", Value::ofString("p2")}}), std::vector<std::string>{});
     ASSERT_EQ(r.instances.size(), 1u);
-    EXPECT_EQ(r.instances[0].properties.size(), 1u);  // the key only
+    EXPECT_EQ(r.instances[0].properties.size(), 1u); // the key only
 }
 
-}  // namespace
-}  // namespace cimhost
+} // namespace
+} // namespace cimhost

@@ -25,17 +25,16 @@ TEST_P(DateTimeText, ParsesAndPrintsTheSameText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DateTimeText,
-    ::testing::Values(DateTimeCase{"20240131120000.000000+000", true, false},
-                      DateTimeCase{"19700101000000.000001+000", true, false},
-                      DateTimeCase{"20001231235959.999999-300", true, false},
-                      DateTimeCase{"20240229061500.500000+060", true, false},
-                      DateTimeCase{"00000001020304.000005:000", true, true},
-                      DateTimeCase{"2024013112000.0000000+000", false, false},
-                      DateTimeCase{"20241331120000.000000+000", false, false},
-                      DateTimeCase{"20240131120000.000000*000", false, false},
-                      DateTimeCase{"2024", false, false}, DateTimeCase{"", false, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, DateTimeText,
+                         ::testing::Values(DateTimeCase{"20240131120000.000000+000", true, false},
+                                           DateTimeCase{"19700101000000.000001+000", true, false},
+                                           DateTimeCase{"20001231235959.999999-300", true, false},
+                                           DateTimeCase{"20240229061500.500000+060", true, false},
+                                           DateTimeCase{"00000001020304.000005:000", true, true},
+                                           DateTimeCase{"2024013112000.0000000+000", false, false},
+                                           DateTimeCase{"20241331120000.000000+000", false, false},
+                                           DateTimeCase{"20240131120000.000000*000", false, false},
+                                           DateTimeCase{"2024", false, false}, DateTimeCase{"", false, false}));
 
 TEST(DateTime, OffsetsNameTheSameInstant)
 {
@@ -52,10 +51,8 @@ TEST(ValueText, ShowsEachKindReadably)
     path.className = "Test_Part";
     path.keys = {{"PartID", Value::ofString("p1")}, {"Slot", Value::ofUint16(3)}};
     EXPECT_EQ(valueText(Value::ofRef(path)), "root/test:Test_Part.PartID=\"p1\",Slot=3");
-    EXPECT_EQ(valueText(Value::ofArray(CMPI_string, {Value::ofString("a"), Value::ofString("b")})),
-              "{\"a\", \"b\"}");
-    EXPECT_EQ(valueText(Value::ofArray(CMPI_uint8, {Value::ofUint8(255), Value::null(CMPI_uint8)})),
-              "{255, NULL}");
+    EXPECT_EQ(valueText(Value::ofArray(CMPI_string, {Value::ofString("a"), Value::ofString("b")})), "{\"a\", \"b\"}");
+    EXPECT_EQ(valueText(Value::ofArray(CMPI_uint8, {Value::ofUint8(255), Value::null(CMPI_uint8)})), "{255, NULL}");
     EXPECT_EQ(valueText(Value::ofSint64(-5)), "-5");
     EXPECT_EQ(valueText(Value::ofBoolean(true)), "true");
     EXPECT_EQ(valueText(Value::null(CMPI_string)), "NULL");
@@ -84,7 +81,10 @@ TEST(Xml, WritesOnlyWellFormedUtf8)
         {"last scalar", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
         {"latin-1", "caf\xE9!", "caf" + r + "!"},
         {"latin-1 pair", "\xFC\xDF", r + r},
-        {"lone continuation", "a\x80" "b", "a" + r + "b"},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         "a" + r + "b"},
         {"overlong", "\xC0\xAF", r + r},
         {"surrogate", "\xED\xA0\x80", r + r + r},
         {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
@@ -116,5 +116,5 @@ TEST(Xml, NamedInstanceCarriesKeysAndTypedProperties)
     EXPECT_NE(xml.find("<PROPERTY NAME=\"Size\" TYPE=\"uint32\"></PROPERTY>"), std::string::npos) << xml;
 }
 
-}  // namespace
-}  // namespace cimhost
+} // namespace
+} // namespace cimhost

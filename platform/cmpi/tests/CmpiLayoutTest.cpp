@@ -28,10 +28,8 @@ TEST(CmpiLayout, TypeCodesAreTheStandardValues)
 {
     static_assert(CMPI_boolean == 2 && CMPI_char16 == 3);
     static_assert(CMPI_real32 == 8 && CMPI_real64 == 12);
-    static_assert(CMPI_uint8 == 128 && CMPI_uint16 == 144 && CMPI_uint32 == 160 &&
-                  CMPI_uint64 == 176);
-    static_assert(CMPI_sint8 == 192 && CMPI_sint16 == 208 && CMPI_sint32 == 224 &&
-                  CMPI_sint64 == 240);
+    static_assert(CMPI_uint8 == 128 && CMPI_uint16 == 144 && CMPI_uint32 == 160 && CMPI_uint64 == 176);
+    static_assert(CMPI_sint8 == 192 && CMPI_sint16 == 208 && CMPI_sint32 == 224 && CMPI_sint64 == 240);
     static_assert(CMPI_instance == 4096 && CMPI_ref == 4352 && CMPI_args == 4608);
     static_assert(CMPI_string == 5632 && CMPI_chars == 5888 && CMPI_dateTime == 6144);
     static_assert(CMPI_ARRAY == 8192 && CMPI_stringA == 13824 && CMPI_uint16A == 8336);
@@ -98,4 +96,4 @@ TEST(CmpiLayout, ManagementInterfaceTablesKeepTheirSlots)
     SUCCEED();
 }
 
-}  // namespace
+} // namespace

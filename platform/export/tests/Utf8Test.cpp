@@ -16,7 +16,7 @@ namespace {
 enum class Units { Any, Sixteen, ThirtyTwo };
 
 struct Encoding {
-    char const* name;
+    const char* name;
     std::u32string units; // code units as the converter receives them
     std::string utf8;
     Units width = Units::Any;
@@ -29,14 +29,14 @@ bool takes(Units width, std::size_t unitBytes)
 
 class Utf8Encoders : public ::testing::TestWithParam<Encoding> {};
 
-bool fitsSixteenBits(std::u32string const& units)
+bool fitsSixteenBits(const std::u32string& units)
 {
     return std::all_of(units.begin(), units.end(), [](char32_t c) { return c <= 0xFFFF; });
 }
 
 TEST_P(Utf8Encoders, ObjectModelString)
 {
-    Encoding const& e = GetParam();
+    const Encoding& e = GetParam();
     if (!takes(e.width, sizeof(char16_t)) || !fitsSixteenBits(e.units)) {
         GTEST_SKIP() << "not a sequence of 16-bit units";
     }
@@ -47,7 +47,7 @@ TEST_P(Utf8Encoders, ObjectModelString)
 
 TEST_P(Utf8Encoders, WideString)
 {
-    Encoding const& e = GetParam();
+    const Encoding& e = GetParam();
     if (!takes(e.width, sizeof(wchar_t)) || (sizeof(wchar_t) == 2 && !fitsSixteenBits(e.units))) {
         GTEST_SKIP() << "not a sequence of units of this width";
     }
@@ -57,12 +57,11 @@ TEST_P(Utf8Encoders, WideString)
 
 INSTANTIATE_TEST_SUITE_P(
     Units, Utf8Encoders,
-    ::testing::Values(Encoding{"ascii", U"Fan 1", "Fan 1"},
-                      Encoding{"twoBytes", {0xE9}, "\xC3\xA9"},
+    ::testing::Values(Encoding{"ascii", U"Fan 1", "Fan 1"}, Encoding{"twoBytes", {0xE9}, "\xC3\xA9"},
                       Encoding{"lastOfPlaneZero", {0xFFFF}, "\xEF\xBF\xBF"},
                       Encoding{"surrogatePair", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80", Units::Sixteen},
-                      Encoding{"surrogatesAsCodePoints", {0xD83D, 0xDE00}, "\xEF\xBF\xBD\xEF\xBF\xBD",
-                               Units::ThirtyTwo},
+                      Encoding{
+                          "surrogatesAsCodePoints", {0xD83D, 0xDE00}, "\xEF\xBF\xBD\xEF\xBF\xBD", Units::ThirtyTwo},
                       Encoding{"highThenLetter", {0xD83D, 'x'}, "\xEF\xBF\xBDx"},
                       Encoding{"highAtEnd", {'a', 0xDBFF}, "a\xEF\xBF\xBD"},
                       Encoding{"loneLow", {0xDC00}, "\xEF\xBF\xBD"},
@@ -71,6 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Encoding{"lastCodePoint", {0x10FFFF}, "\xF4\x8F\xBF\xBF", Units::ThirtyTwo},
                       Encoding{"beyondLastCodePoint", {0x110000, 'z'}, "\xEF\xBF\xBDz", Units::ThirtyTwo},
                       Encoding{"farBeyond", {0x7FFFFFFF}, "\xEF\xBF\xBD", Units::ThirtyTwo}),
-    [](auto const& info) { return info.param.name; });
+    [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -2,14 +2,14 @@
 
 namespace IC {
 
-Error::Error(std::uint8_t status, Number const& number, std::string const& message)
+Error::Error(std::uint8_t status, const Number& number, const std::string& message)
     : status_(status), number_(number), message_(message)
 {
 }
 
-Error::Error(Error const& other) = default;
+Error::Error(const Error& other) = default;
 
-Error& Error::operator=(Error const& other) = default;
+Error& Error::operator=(const Error& other) = default;
 
 Error::~Error() = default;
 

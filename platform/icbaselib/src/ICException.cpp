@@ -2,11 +2,11 @@
 
 namespace IC {
 
-ICException::ICException(std::string const& message) : message_(message) {}
+ICException::ICException(const std::string& message) : message_(message) {}
 
-ICException::ICException(ICException const& other) = default;
+ICException::ICException(const ICException& other) = default;
 
-ICException& ICException::operator=(ICException const& other) = default;
+ICException& ICException::operator=(const ICException& other) = default;
 
 ICException::~ICException() = default;
 
@@ -16,10 +16,13 @@ const std::string ICException::what() const
 }
 
 // The subclasses build the base empty and then assign the message.
-#define IC_EXCEPTION_SUBCLASS(Name)                                                               \
-    Name::Name(std::string const& message) : ICException() { ICException::operator=(ICException(message)); } \
-    Name::Name(Name const& other) = default;                                                      \
-    Name& Name::operator=(Name const& other) = default;                                           \
+#define IC_EXCEPTION_SUBCLASS(Name)                                                                                    \
+    Name::Name(const std::string& message) : ICException()                                                             \
+    {                                                                                                                  \
+        ICException::operator=(ICException(message));                                                                  \
+    }                                                                                                                  \
+    Name::Name(const Name& other) = default;                                                                           \
+    Name& Name::operator=(const Name& other) = default;                                                                \
     Name::~Name() = default;
 
 IC_EXCEPTION_SUBCLASS(PropertyValueInvalidKind)

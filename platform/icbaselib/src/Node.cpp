@@ -8,7 +8,7 @@ const bool Node::_enforceReadOnly = true;
 
 Node::Node(unsigned sensorValue) : status(0), sensor(sensorValue) {}
 
-Node::Node(Node const& other) : nodeMutex(other.nodeMutex)
+Node::Node(const Node& other) : nodeMutex(other.nodeMutex)
 {
     RQ::MutexLock lock(other.nodeMutex);
     status = other.status;
@@ -19,7 +19,7 @@ Node::Node(Node const& other) : nodeMutex(other.nodeMutex)
     parent = other.parent;
 }
 
-Node& Node::operator=(Node const& other)
+Node& Node::operator=(const Node& other)
 {
     if (this == &other) {
         return *this;
@@ -55,7 +55,7 @@ std::string Node::getDescription() const
 Error Node::getProperty(unsigned id, PropertyValue& value) const
 {
     RQ::MutexLock lock(nodeMutex);
-    auto const found = properties.find(id);
+    const auto found = properties.find(id);
     if (found == properties.end()) {
         return Error(PropertyNotFound, Number(), "property not found");
     }
@@ -69,7 +69,7 @@ PropertyMap Node::getProperties() const
     return properties;
 }
 
-Error Node::setProperty(unsigned const& id, PropertyValue const& value)
+Error Node::setProperty(const unsigned& id, const PropertyValue& value)
 {
     RQ::MutexLock lock(nodeMutex);
     properties[id] = value;

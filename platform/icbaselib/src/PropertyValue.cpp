@@ -25,7 +25,7 @@ PropertyValue PropertyValue::makeSigned(std::int64_t value)
     return result;
 }
 
-PropertyValue PropertyValue::makeText(std::string const& value)
+PropertyValue PropertyValue::makeText(const std::string& value)
 {
     PropertyValue result(Text);
     result.text_ = value;
@@ -41,32 +41,20 @@ std::int64_t PropertyValue::getSigned() const
     return -static_cast<std::int64_t>(~number_) - 1;
 }
 
-bool PropertyValue::operator==(PropertyValue const& other) const
+bool PropertyValue::operator==(const PropertyValue& other) const
 {
     return kind_ == other.kind_ && flag_ == other.flag_ && number_ == other.number_ && text_ == other.text_;
 }
 
-std::ostream& operator<<(std::ostream& out, PropertyValue const& value)
+std::ostream& operator<<(std::ostream& out, const PropertyValue& value)
 {
     switch (value.getKind()) {
-    case PropertyValue::Empty:
-        out << "Empty";
-        break;
-    case PropertyValue::Boolean:
-        out << "Boolean:" << (value.getBoolean() ? "true" : "false");
-        break;
-    case PropertyValue::Unsigned:
-        out << "Unsigned:" << value.getUnsigned();
-        break;
-    case PropertyValue::Signed:
-        out << "Signed:" << value.getSigned();
-        break;
-    case PropertyValue::Text:
-        out << "Text:" << value.getText();
-        break;
-    default:
-        out << "Kind" << static_cast<std::uint32_t>(value.getKind()) << ':' << value.getUnsigned();
-        break;
+    case PropertyValue::Empty: out << "Empty"; break;
+    case PropertyValue::Boolean: out << "Boolean:" << (value.getBoolean() ? "true" : "false"); break;
+    case PropertyValue::Unsigned: out << "Unsigned:" << value.getUnsigned(); break;
+    case PropertyValue::Signed: out << "Signed:" << value.getSigned(); break;
+    case PropertyValue::Text: out << "Text:" << value.getText(); break;
+    default: out << "Kind" << static_cast<std::uint32_t>(value.getKind()) << ':' << value.getUnsigned(); break;
     }
     if (!value.getFlag()) {
         out << " (flag off)";

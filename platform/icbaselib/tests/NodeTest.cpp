@@ -8,7 +8,7 @@ namespace {
 class TestNode : public IC::Node {
 public:
     explicit TestNode(unsigned sensorValue) : IC::Node(sensorValue) {}
-    void set(unsigned newStatus, std::string const& newDescription, std::string const& newPath)
+    void set(unsigned newStatus, const std::string& newDescription, const std::string& newPath)
     {
         RQ::MutexLock lock(nodeMutex);
         status = newStatus;
@@ -50,7 +50,7 @@ TEST(NodeTest, CopyAndAssignmentCopyEveryFieldAndLeaveUsableMutexes)
     TestNode assigned(9);
     assigned.setProperty(2, IC::PropertyValue::makeText("old"));
     assigned = source;
-    for (TestNode const* node : {&copy, &assigned}) {
+    for (const TestNode* node : {&copy, &assigned}) {
         EXPECT_EQ(node->getSensor(), 4u);
         EXPECT_EQ(node->getStatus(), 7u);
         EXPECT_EQ(node->getDescription(), "Fan 1");

@@ -22,7 +22,7 @@ TEST(ErrorTest, CopyAndAssignmentKeepAllThreeFields)
     IC::Error copy(original);
     IC::Error assigned;
     assigned = original;
-    for (IC::Error const* error : {&copy, &assigned}) {
+    for (const IC::Error* error : {&copy, &assigned}) {
         EXPECT_EQ(error->getStatus(), 6);
         EXPECT_EQ(error->getNumber().getKind(), IC::Number::Unsigned);
         EXPECT_EQ(error->getNumber().getValue(), 42u);
@@ -95,15 +95,15 @@ TEST(AlertTest, CopyIsMemberWise)
 
 // A subclass object is not caught by a handler for the base: the base is not public.
 template <typename Thrown>
-std::string catchOutsideBaseHandler(Thrown const& thrown)
+std::string catchOutsideBaseHandler(const Thrown& thrown)
 {
     try {
         try {
             throw thrown;
-        } catch (IC::ICException const&) {
+        } catch (const IC::ICException&) {
             return "base handler";
         }
-    } catch (Thrown const& caught) {
+    } catch (const Thrown& caught) {
         return "subclass handler: " + caught.what();
     }
 }
@@ -120,7 +120,7 @@ TEST(ICExceptionTest, BaseIsCaughtByValueAndCopiesItsMessage)
 {
     try {
         throw IC::ICException("broken");
-    } catch (IC::ICException const& caught) {
+    } catch (const IC::ICException& caught) {
         IC::ICException const copy(caught);
         IC::ICException assigned;
         assigned = copy;

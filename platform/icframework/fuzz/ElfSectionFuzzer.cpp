@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string_view const image(reinterpret_cast<char const*>(data), size);
-    if (auto const section = IC::detail::elfSection(image, ".qvversion")) {
+    std::string_view const image(reinterpret_cast<const char*>(data), size);
+    if (const auto section = IC::detail::elfSection(image, ".qvversion")) {
         volatile std::size_t const length = section->size();
         (void)length;
     }

@@ -42,7 +42,7 @@ CompositeFP::~CompositeFP()
     }
 }
 
-Error CompositeFP::initialize(unsigned id_, ICforFP const& fp)
+Error CompositeFP::initialize(unsigned id_, const ICforFP& fp)
 {
     Error answer;
     if (detail::CompositeFPHooks* hooks = installedHooks.load()) {
@@ -65,7 +65,7 @@ Error CompositeFP::initComposite(unsigned nodeKind_, unsigned id_, Instrumentati
     compositeId = id_;
     ic = ic_;
     std::list<ManagementInterface*> mis;
-    Error const listed = services.availableMis(mis);
+    const Error listed = services.availableMis(mis);
     if (listed.getStatus() != 0) {
         return listed;
     }
@@ -85,8 +85,8 @@ InstrumentationControl* CompositeFP::getIC() const
     return ic;
 }
 
-Error CompositeFP::updatedMis(std::list<ManagementInterface*> const& added,
-                              std::list<ManagementInterface*> const& removed)
+Error CompositeFP::updatedMis(const std::list<ManagementInterface*>& added,
+                              const std::list<ManagementInterface*>& removed)
 {
     for (ManagementInterface* mi : removed) {
         delMI(mi->getId());
@@ -103,9 +103,9 @@ void CompositeFP::unload()
     destroyAll();
 }
 
-Error CompositeFP::FPCallBack(std::list<Alert> const& alerts)
+Error CompositeFP::FPCallBack(const std::list<Alert>& alerts)
 {
-    for (Alert const& alert : alerts) {
+    for (const Alert& alert : alerts) {
         chgNode(alert);
     }
     return Error();
@@ -130,8 +130,8 @@ void CompositeFP::delMI(unsigned miId)
     RQ::MutexLock lock(compositeMutex);
     for (auto it = records.begin(); it != records.end();) {
         Record& record = **it;
-        auto const before = record.children.size();
-        record.children.remove_if([miId](std::pair<unsigned, Node*> const& child) { return child.first == miId; });
+        const auto before = record.children.size();
+        record.children.remove_if([miId](const std::pair<unsigned, Node*>& child) { return child.first == miId; });
         if (record.children.size() == before) {
             ++it;
             continue;
@@ -145,7 +145,7 @@ void CompositeFP::delMI(unsigned miId)
         }
         // The composite drops children by path only: take them all out, put the others back.
         record.node->delNode(record.path);
-        for (auto const& child : record.children) {
+        for (const auto& child : record.children) {
             record.node->addMINode(child.second);
         }
         record.node->delMI(miId);
@@ -163,7 +163,7 @@ void CompositeFP::addMI(ManagementInterface* mi)
     doNewMINode(nodes, mi->getId());
 }
 
-void CompositeFP::chgNode(Alert const&) {}
+void CompositeFP::chgNode(const Alert&) {}
 
 void CompositeFP::removeFPNode(Node* node)
 {
@@ -177,7 +177,7 @@ void CompositeFP::doNewMINode(std::list<Node*>& nodes, unsigned miId)
             continue;
         }
         std::string const path = node->getPath();
-        auto found = std::find_if(records.begin(), records.end(), [&path](Record const* r) { return r->path == path; });
+        auto found = std::find_if(records.begin(), records.end(), [&path](const Record* r) { return r->path == path; });
         Record* record = found != records.end() ? *found : nullptr;
         if (record == nullptr) {
             record = new Record{path, new CompositeNode({}, nextNodeId++, 0, {}, nodeKind, 0), {}};
@@ -189,7 +189,7 @@ void CompositeFP::doNewMINode(std::list<Node*>& nodes, unsigned miId)
             continue;
         }
         record->children.emplace_back(miId, node);
-        std::list<unsigned> const miIds = record->node->getMIIds();
+        const std::list<unsigned> miIds = record->node->getMIIds();
         if (std::find(miIds.begin(), miIds.end(), miId) == miIds.end()) {
             record->node->addMI(miId);
         }

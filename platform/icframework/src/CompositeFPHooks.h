@@ -12,11 +12,11 @@ class CompositeFPHooks {
 public:
     virtual ~CompositeFPHooks() = default;
     // True when answer replaces the base's own work; may throw instead.
-    virtual bool initialize(CompositeFP& plugIn, unsigned id, ICforFP const& fp, Error& answer) = 0;
+    virtual bool initialize(CompositeFP& plugIn, unsigned id, const ICforFP& fp, Error& answer) = 0;
     virtual bool initComposite(CompositeFP& plugIn, unsigned nodeKind, unsigned id, InstrumentationControl* ic,
                                Error& answer) = 0;
-    virtual void constructed(CompositeFP const* plugIn) = 0;
-    virtual void destroyed(CompositeFP const* plugIn) = 0;
+    virtual void constructed(const CompositeFP* plugIn) = 0;
+    virtual void destroyed(const CompositeFP* plugIn) = 0;
 };
 
 // Installs hooks (null removes them); one set at a time.

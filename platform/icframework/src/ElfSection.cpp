@@ -18,7 +18,7 @@ public:
         }
         std::uint64_t value = 0;
         for (unsigned i = 0; i < width; ++i) {
-            unsigned const byteIndex = bigEndian_ ? i : width - 1 - i;
+            const unsigned byteIndex = bigEndian_ ? i : width - 1 - i;
             value = (value << 8) | static_cast<unsigned char>(image_[offset + byteIndex]);
         }
         return value;
@@ -39,14 +39,14 @@ private:
 
 // Where the fields lie in the two classes of file.
 struct Layout {
-    unsigned word;        // width of addresses and offsets
-    unsigned shoff;       // e_shoff
-    unsigned shentsize;   // e_shentsize
-    unsigned shnum;       // e_shnum
-    unsigned shstrndx;    // e_shstrndx
-    unsigned secOffset;   // sh_offset within a section header
-    unsigned secSize;     // sh_size within a section header
-    unsigned minEntry;    // smallest valid section header
+    unsigned word;      // width of addresses and offsets
+    unsigned shoff;     // e_shoff
+    unsigned shentsize; // e_shentsize
+    unsigned shnum;     // e_shnum
+    unsigned shstrndx;  // e_shstrndx
+    unsigned secOffset; // sh_offset within a section header
+    unsigned secSize;   // sh_size within a section header
+    unsigned minEntry;  // smallest valid section header
 };
 
 constexpr Layout elf32{4, 0x20, 0x2E, 0x30, 0x32, 0x10, 0x14, 0x28};
@@ -57,21 +57,23 @@ constexpr std::uint64_t sectionTypeNoBits = 8;
 
 std::optional<std::string_view> elfSection(std::string_view image, std::string_view name)
 {
-    if (image.size() < 16 || image.substr(0, 4) != std::string_view("\x7f" "ELF", 4)) {
+    if (image.size() < 16 || image.substr(0, 4) != std::string_view("\x7f"
+                                                                    "ELF",
+                                                                    4)) {
         return std::nullopt;
     }
-    unsigned char const fileClass = static_cast<unsigned char>(image[4]);
-    unsigned char const encoding = static_cast<unsigned char>(image[5]);
+    const unsigned char fileClass = static_cast<unsigned char>(image[4]);
+    const unsigned char encoding = static_cast<unsigned char>(image[5]);
     if ((fileClass != 1 && fileClass != 2) || (encoding != 1 && encoding != 2)) {
         return std::nullopt;
     }
-    Layout const& at = fileClass == 1 ? elf32 : elf64;
-    Reader const read(image, encoding == 2);
+    const Layout& at = fileClass == 1 ? elf32 : elf64;
+    const Reader read(image, encoding == 2);
 
-    auto const shoff = read.number(at.shoff, at.word);
-    auto const entrySize = read.number(at.shentsize, 2);
-    auto const count = read.number(at.shnum, 2);
-    auto const namesIndex = read.number(at.shstrndx, 2);
+    const auto shoff = read.number(at.shoff, at.word);
+    const auto entrySize = read.number(at.shentsize, 2);
+    const auto count = read.number(at.shnum, 2);
+    const auto namesIndex = read.number(at.shstrndx, 2);
     if (!shoff || !entrySize || !count || !namesIndex || *entrySize < at.minEntry || *namesIndex >= *count) {
         return std::nullopt;
     }
@@ -79,8 +81,8 @@ std::optional<std::string_view> elfSection(std::string_view image, std::string_v
     if (!read.range(*shoff, *count * *entrySize)) {
         return std::nullopt;
     }
-    auto const header = [&](std::uint64_t index) { return *shoff + index * *entrySize; };
-    auto const contents = [&](std::uint64_t index) -> std::optional<std::string_view> {
+    const auto header = [&](std::uint64_t index) { return *shoff + index * *entrySize; };
+    const auto contents = [&](std::uint64_t index) -> std::optional<std::string_view> {
         auto const type = read.number(header(index) + 4, 4);
         auto const offset = read.number(header(index) + at.secOffset, at.word);
         auto const size = read.number(header(index) + at.secSize, at.word);
@@ -90,12 +92,12 @@ std::optional<std::string_view> elfSection(std::string_view image, std::string_v
         return read.range(*offset, *size);
     };
 
-    auto const names = contents(*namesIndex);
+    const auto names = contents(*namesIndex);
     if (!names) {
         return std::nullopt;
     }
     for (std::uint64_t index = 0; index < *count; ++index) {
-        auto const nameOffset = read.number(header(index), 4);
+        const auto nameOffset = read.number(header(index), 4);
         if (!nameOffset || *nameOffset >= names->size()) {
             continue;
         }

@@ -13,14 +13,14 @@ Error FunctionalPlugIn::getMap(std::list<Node*>& map)
     return Error();
 }
 
-Error FunctionalPlugIn::initialize(unsigned id_, ICforFP const& fp)
+Error FunctionalPlugIn::initialize(unsigned id_, const ICforFP& fp)
 {
     id = id_;
     services = fp;
     return Error();
 }
 
-Error FunctionalPlugIn::updatedMis(std::list<ManagementInterface*> const&, std::list<ManagementInterface*> const&)
+Error FunctionalPlugIn::updatedMis(const std::list<ManagementInterface*>&, const std::list<ManagementInterface*>&)
 {
     return Error();
 }
@@ -36,7 +36,7 @@ FunctionalPlugIn::operator std::string() const
     return "FunctionalPlugIn " + std::to_string(id);
 }
 
-Error FunctionalPlugIn::FPCallBack(std::list<Alert> const&)
+Error FunctionalPlugIn::FPCallBack(const std::list<Alert>&)
 {
     return Error();
 }

@@ -5,7 +5,11 @@
 namespace IC {
 
 ManagementInterface::ManagementInterface()
-    : id(0), alertCallBack(nullptr), alertContext(nullptr), loadFunction(nullptr), loadContext(nullptr),
+    : id(0),
+      alertCallBack(nullptr),
+      alertContext(nullptr),
+      loadFunction(nullptr),
+      loadContext(nullptr),
       getNodeFunction(nullptr)
 {
 }
@@ -19,20 +23,20 @@ Error ManagementInterface::getMap(std::list<Node*>& map)
     return Error();
 }
 
-Error ManagementInterface::initialize(unsigned id_, Number const&, Number const&)
+Error ManagementInterface::initialize(unsigned id_, const Number&, const Number&)
 {
     id = id_;
     return Error();
 }
 
-Error ManagementInterface::registerForAlerts(AlertCallBack callBack, void const* context)
+Error ManagementInterface::registerForAlerts(AlertCallBack callBack, const void* context)
 {
     alertCallBack = callBack;
     alertContext = context;
     return Error();
 }
 
-void ManagementInterface::setLoadCallBack(LoadFunction load, void const* context, GetNodeFunction getNode)
+void ManagementInterface::setLoadCallBack(LoadFunction load, const void* context, GetNodeFunction getNode)
 {
     loadFunction = load;
     loadContext = context;
@@ -72,7 +76,7 @@ Error ManagementInterface::addNewNode(Node*& node)
 Error ManagementInterface::deleteNode(Node* node)
 {
     RQ::MutexLock lock(mutex);
-    auto const found = std::find(nodes.begin(), nodes.end(), node);
+    const auto found = std::find(nodes.begin(), nodes.end(), node);
     if (found == nodes.end()) {
         return Error(NodeNotFound);
     }
@@ -80,7 +84,7 @@ Error ManagementInterface::deleteNode(Node* node)
     return Error();
 }
 
-Error ManagementInterface::getNode(std::string const& path, Node*& node)
+Error ManagementInterface::getNode(const std::string& path, Node*& node)
 {
     RQ::MutexLock lock(mutex);
     for (Node* candidate : nodes) {

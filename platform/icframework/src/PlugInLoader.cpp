@@ -22,12 +22,12 @@ namespace IC {
 namespace {
 
 // The framework functions of the stand-in: every request is accepted.
-Error acceptNames(AlertCallBack, std::list<std::string> const&, void const*)
+Error acceptNames(AlertCallBack, const std::list<std::string>&, const void*)
 {
     return Error();
 }
 
-Error acceptAlerts(std::list<Alert> const&)
+Error acceptAlerts(const std::list<Alert>&)
 {
     return Error();
 }
@@ -37,7 +37,7 @@ Error acceptNode(Node* const&)
     return Error();
 }
 
-Error acceptSensor(AlertCallBack, Node::SensorType, void const*)
+Error acceptSensor(AlertCallBack, Node::SensorType, const void*)
 {
     return Error();
 }
@@ -48,9 +48,8 @@ constexpr unsigned moduleVersionValue = 1;
 
 } // namespace
 
-PlugInModule::PlugInModule(std::string const& path)
-    : path_(path), library_(new detail::SharedLibrary(path)),
-      openFP_(library_->function<OpenFPFunction>("OpenFP"))
+PlugInModule::PlugInModule(const std::string& path)
+    : path_(path), library_(new detail::SharedLibrary(path)), openFP_(library_->function<OpenFPFunction>("OpenFP"))
 {
     if (openFP_ == nullptr) {
         throw PlugInLoadError(path + " has no OpenFP");
@@ -78,7 +77,7 @@ LoadedPlugIn::~LoadedPlugIn()
     }
 }
 
-PlugInLoader::PlugInLoader(InstrumentationControl* ic, std::list<ManagementInterface*> const& mis)
+PlugInLoader::PlugInLoader(InstrumentationControl* ic, const std::list<ManagementInterface*>& mis)
     : services_(mis, acceptNames, acceptNames, acceptAlerts, acceptAlerts, Number(interfaceVersionValue),
                 Number(moduleVersionValue), acceptNode, ic, acceptSensor, acceptSensor)
 {
@@ -89,20 +88,20 @@ Error PlugInLoader::initialize(FunctionalPlugIn& plugIn, unsigned id) const
     return plugIn.initialize(id, services_);
 }
 
-std::unique_ptr<LoadedPlugIn> PlugInLoader::load(std::string const& path, unsigned id) const
+std::unique_ptr<LoadedPlugIn> PlugInLoader::load(const std::string& path, unsigned id) const
 {
     auto module = std::make_unique<PlugInModule>(path);
-    OpenedPlugIn const opened = module->openFP();
+    const OpenedPlugIn opened = module->openFP();
     if (opened.failed || opened.plugIn == nullptr) {
         throw PlugInLoadError("OpenFP of " + path + " failed");
     }
-    Error const initialized = initialize(*opened.plugIn, id);
+    const Error initialized = initialize(*opened.plugIn, id);
     return std::make_unique<LoadedPlugIn>(std::move(module), opened, initialized);
 }
 
 #if defined(_WIN32)
 
-std::optional<std::string> readVersionDescription(std::string const& path)
+std::optional<std::string> readVersionDescription(const std::string& path)
 {
     std::wstring const file = RQ::make_wstring(path);
     DWORD ignored = 0;
@@ -120,32 +119,31 @@ std::optional<std::string> readVersionDescription(std::string const& path)
     };
     void* found = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &found, &length) ||
-        length < sizeof(Translation)) {
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &found, &length) || length < sizeof(Translation)) {
         return std::nullopt;
     }
-    Translation const translation = *static_cast<Translation const*>(found);
+    const Translation translation = *static_cast<const Translation*>(found);
     wchar_t key[64];
     std::swprintf(key, sizeof key / sizeof key[0], L"\\StringFileInfo\\%04x%04x\\FileDescription",
                   static_cast<unsigned>(translation.language), static_cast<unsigned>(translation.codePage));
     if (!VerQueryValueW(block.data(), key, &found, &length) || length == 0) {
         return std::nullopt;
     }
-    std::wstring text(static_cast<wchar_t const*>(found), length);
+    std::wstring text(static_cast<const wchar_t*>(found), length);
     text.resize(std::wcslen(text.c_str()));
     return RQ::make_string(text);
 }
 
 #else
 
-std::optional<std::string> readVersionDescription(std::string const& path)
+std::optional<std::string> readVersionDescription(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return std::nullopt;
     }
     std::string const image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    auto const section = detail::elfSection(image, QV_VERSION_SECTION);
+    const auto section = detail::elfSection(image, QV_VERSION_SECTION);
     if (!section) {
         return std::nullopt;
     }
@@ -154,7 +152,7 @@ std::optional<std::string> readVersionDescription(std::string const& path)
 
 #endif
 
-std::string plugInName(std::string const& path)
+std::string plugInName(const std::string& path)
 {
     std::string name = std::filesystem::u8path(path).filename().u8string();
     std::string const suffix = detail::librarySuffix();
@@ -164,14 +162,15 @@ std::string plugInName(std::string const& path)
     return name;
 }
 
-std::vector<std::string> findPlugIns(std::string const& folder)
+std::vector<std::string> findPlugIns(const std::string& folder)
 {
     std::string const prefix = "fp";
     std::string const suffix = detail::librarySuffix();
     std::vector<std::string> found;
-    for (auto const& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
         std::string const name = entry.path().filename().u8string();
-        bool const named = name.size() > prefix.size() + 4 + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        const bool named = name.size() > prefix.size() + 4 + suffix.size() &&
+                           name.compare(0, prefix.size(), prefix) == 0 &&
                            std::all_of(name.begin() + prefix.size(), name.begin() + prefix.size() + 4,
                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
                            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;

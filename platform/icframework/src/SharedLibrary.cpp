@@ -14,7 +14,7 @@ namespace detail {
 
 #if defined(_WIN32)
 
-SharedLibrary::SharedLibrary(std::string const& path)
+SharedLibrary::SharedLibrary(const std::string& path)
 {
     HMODULE const module = LoadLibraryW(RQ::make_wstring(path).c_str());
     if (module == nullptr) {
@@ -28,23 +28,23 @@ SharedLibrary::~SharedLibrary()
     FreeLibrary(reinterpret_cast<HMODULE>(handle_));
 }
 
-SharedLibrary::Any SharedLibrary::find(char const* name) const
+SharedLibrary::Any SharedLibrary::find(const char* name) const
 {
     FARPROC const address = GetProcAddress(reinterpret_cast<HMODULE>(handle_), name);
     return reinterpret_cast<Any>(address);
 }
 
-char const* librarySuffix()
+const char* librarySuffix()
 {
     return ".dll";
 }
 
 #else
 
-SharedLibrary::SharedLibrary(std::string const& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+SharedLibrary::SharedLibrary(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
 {
     if (handle_ == nullptr) {
-        char const* reason = dlerror();
+        const char* reason = dlerror();
         throw PlugInLoadError("cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason"));
     }
 }
@@ -54,12 +54,12 @@ SharedLibrary::~SharedLibrary()
     dlclose(handle_);
 }
 
-SharedLibrary::Any SharedLibrary::find(char const* name) const
+SharedLibrary::Any SharedLibrary::find(const char* name) const
 {
     return reinterpret_cast<Any>(dlsym(handle_, name));
 }
 
-char const* librarySuffix()
+const char* librarySuffix()
 {
     return ".so";
 }

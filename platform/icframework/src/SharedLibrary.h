@@ -10,27 +10,27 @@ namespace detail {
 class SharedLibrary {
 public:
     // Throws PlugInLoadError with the platform's reason when the library cannot be opened.
-    explicit SharedLibrary(std::string const& path);
+    explicit SharedLibrary(const std::string& path);
     ~SharedLibrary();
-    SharedLibrary(SharedLibrary const&) = delete;
-    SharedLibrary& operator=(SharedLibrary const&) = delete;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     // The exported function of that name, or null.
     template <class Function>
-    Function* function(char const* name) const
+    Function* function(const char* name) const
     {
         return reinterpret_cast<Function*>(find(name));
     }
 
 private:
     using Any = void (*)();
-    Any find(char const* name) const;
+    Any find(const char* name) const;
 
     void* handle_;
 };
 
 // The suffix of a loadable library's file name: ".so" or ".dll".
-char const* librarySuffix();
+const char* librarySuffix();
 
 } // namespace detail
 } // namespace IC

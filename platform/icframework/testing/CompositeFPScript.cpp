@@ -27,7 +27,7 @@ struct CompositeFPScript::Hooks : detail::CompositeFPHooks {
         }
     };
 
-    bool initialize(CompositeFP&, unsigned, ICforFP const&, Error& answer) override
+    bool initialize(CompositeFP&, unsigned, const ICforFP&, Error& answer) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         return initializeStep.apply(answer);
@@ -41,13 +41,13 @@ struct CompositeFPScript::Hooks : detail::CompositeFPHooks {
         return initCompositeStep.apply(answer);
     }
 
-    void constructed(CompositeFP const* plugIn) override
+    void constructed(const CompositeFP* plugIn) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         made.push_back(plugIn);
     }
 
-    void destroyed(CompositeFP const* plugIn) override
+    void destroyed(const CompositeFP* plugIn) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         gone.push_back(plugIn);
@@ -57,8 +57,8 @@ struct CompositeFPScript::Hooks : detail::CompositeFPHooks {
     Step initializeStep;
     Step initCompositeStep;
     std::vector<InitCompositeCall> calls;
-    std::vector<CompositeFP const*> made;
-    std::vector<CompositeFP const*> gone;
+    std::vector<const CompositeFP*> made;
+    std::vector<const CompositeFP*> gone;
 };
 
 CompositeFPScript::CompositeFPScript() : hooks_(new Hooks)
@@ -71,25 +71,25 @@ CompositeFPScript::~CompositeFPScript()
     detail::setCompositeFPHooks(nullptr);
 }
 
-void CompositeFPScript::answerInitialize(Error const& answer)
+void CompositeFPScript::answerInitialize(const Error& answer)
 {
     std::lock_guard<std::mutex> lock(hooks_->mutex);
     hooks_->initializeStep = Hooks::Step{answer, std::nullopt};
 }
 
-void CompositeFPScript::failInitialize(std::string const& message)
+void CompositeFPScript::failInitialize(const std::string& message)
 {
     std::lock_guard<std::mutex> lock(hooks_->mutex);
     hooks_->initializeStep = Hooks::Step{std::nullopt, message};
 }
 
-void CompositeFPScript::answerInitComposite(Error const& answer)
+void CompositeFPScript::answerInitComposite(const Error& answer)
 {
     std::lock_guard<std::mutex> lock(hooks_->mutex);
     hooks_->initCompositeStep = Hooks::Step{answer, std::nullopt};
 }
 
-void CompositeFPScript::failInitComposite(std::string const& message)
+void CompositeFPScript::failInitComposite(const std::string& message)
 {
     std::lock_guard<std::mutex> lock(hooks_->mutex);
     hooks_->initCompositeStep = Hooks::Step{std::nullopt, message};
@@ -101,13 +101,13 @@ std::vector<InitCompositeCall> CompositeFPScript::initCompositeCalls() const
     return hooks_->calls;
 }
 
-std::vector<CompositeFP const*> CompositeFPScript::constructed() const
+std::vector<const CompositeFP*> CompositeFPScript::constructed() const
 {
     std::lock_guard<std::mutex> lock(hooks_->mutex);
     return hooks_->made;
 }
 
-std::vector<CompositeFP const*> CompositeFPScript::destroyed() const
+std::vector<const CompositeFP*> CompositeFPScript::destroyed() const
 {
     std::lock_guard<std::mutex> lock(hooks_->mutex);
     return hooks_->gone;

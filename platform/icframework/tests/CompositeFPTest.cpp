@@ -17,10 +17,10 @@ class TestMI : public IC::ManagementInterface {
 public:
     explicit TestMI(unsigned miId) { initialize(miId, IC::Number(), IC::Number()); }
 
-    IC::MutableNode* report(unsigned kind, std::string const& path, unsigned status)
+    IC::MutableNode* report(unsigned kind, const std::string& path, unsigned status)
     {
-        auto node = std::make_unique<IC::MutableNode>(static_cast<unsigned>(owned.size()), 0, std::list<unsigned>{},
-                                                      kind, 0);
+        auto node =
+            std::make_unique<IC::MutableNode>(static_cast<unsigned>(owned.size()), 0, std::list<unsigned>{}, kind, 0);
         node->setPath(path);
         node->setStatus(status);
         IC::Node* reported = node.get();
@@ -52,8 +52,8 @@ std::vector<Composite> compositesOf(PlugIn& plugIn)
     for (IC::Node* node : map) {
         auto* composite = dynamic_cast<IC::MutableNode*>(node);
         EXPECT_NE(composite, nullptr);
-        out.push_back(Composite{node->getPath(), node->getStatus(), composite != nullptr ? composite->getMIIds()
-                                                                                         : std::list<unsigned>{}});
+        out.push_back(Composite{node->getPath(), node->getStatus(),
+                                composite != nullptr ? composite->getMIIds() : std::list<unsigned>{}});
     }
     return out;
 }
@@ -90,7 +90,7 @@ TEST_F(CompositeFPTest, InitCompositeKeepsTheNodesOfItsKindOnePerPath)
     EXPECT_EQ(plugIn.getNodeKind(), fanKind);
     EXPECT_EQ(plugIn.getIC(), &framework);
 
-    auto const composites = compositesOf(plugIn);
+    const auto composites = compositesOf(plugIn);
     ASSERT_EQ(composites.size(), 2u);
     EXPECT_EQ(composites[0].path, "/fan1");
     EXPECT_EQ(composites[0].status, 7u);

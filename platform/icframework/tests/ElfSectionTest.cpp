@@ -17,19 +17,21 @@ class ElfImage {
 public:
     ElfImage(bool is64, bool bigEndian) : is64_(is64), bigEndian_(bigEndian) {}
 
-    std::string build(std::string const& version) const
+    std::string build(const std::string& version) const
     {
         std::string const names = std::string("\0.text\0.qvversion\0.shstrtab\0", 28);
         std::string const text = "code";
-        unsigned const headerSize = is64_ ? 64 : 52;
-        unsigned const entrySize = is64_ ? 64 : 40;
+        const unsigned headerSize = is64_ ? 64 : 52;
+        const unsigned entrySize = is64_ ? 64 : 40;
         std::uint64_t const textAt = headerSize;
         std::uint64_t const versionAt = textAt + text.size();
         std::uint64_t const namesAt = versionAt + version.size();
         std::uint64_t const tableAt = namesAt + names.size();
 
         std::string image(static_cast<std::size_t>(tableAt + 4 * entrySize), '\0');
-        image.replace(0, 4, "\x7f" "ELF");
+        image.replace(0, 4,
+                      "\x7f"
+                      "ELF");
         image[4] = is64_ ? 2 : 1;
         image[5] = bigEndian_ ? 2 : 1;
         image[6] = 1;
@@ -48,7 +50,7 @@ public:
 
     // Offsets of fields, for the tests that damage an image.
     std::size_t shoffAt() const { return is64_ ? 0x28 : 0x20; }
-    std::size_t versionHeaderAt(std::string const& image) const
+    std::size_t versionHeaderAt(const std::string& image) const
     {
         return static_cast<std::size_t>(read(image, shoffAt(), word()) + 2 * (is64_ ? 64 : 40));
     }
@@ -59,16 +61,16 @@ public:
     void put(std::string& image, std::uint64_t at, std::uint64_t value, unsigned width) const
     {
         for (unsigned i = 0; i < width; ++i) {
-            unsigned const shift = 8 * (bigEndian_ ? width - 1 - i : i);
+            const unsigned shift = 8 * (bigEndian_ ? width - 1 - i : i);
             image[static_cast<std::size_t>(at + i)] = static_cast<char>((value >> shift) & 0xFF);
         }
     }
 
-    std::uint64_t read(std::string const& image, std::uint64_t at, unsigned width) const
+    std::uint64_t read(const std::string& image, std::uint64_t at, unsigned width) const
     {
         std::uint64_t value = 0;
         for (unsigned i = 0; i < width; ++i) {
-            unsigned const shift = 8 * (bigEndian_ ? width - 1 - i : i);
+            const unsigned shift = 8 * (bigEndian_ ? width - 1 - i : i);
             value |= std::uint64_t(static_cast<unsigned char>(image[static_cast<std::size_t>(at + i)])) << shift;
         }
         return value;
@@ -89,7 +91,7 @@ private:
 };
 
 struct FormCase {
-    char const* name;
+    const char* name;
     bool is64;
     bool bigEndian;
 };
@@ -98,9 +100,9 @@ class ElfSectionFormTest : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(ElfSectionFormTest, FindsTheSectionByName)
 {
-    ElfImage const elf(GetParam().is64, GetParam().bigEndian);
+    const ElfImage elf(GetParam().is64, GetParam().bigEndian);
     std::string const image = elf.build(std::string("Fan Functional Plugin\0", 22));
-    auto const found = IC::detail::elfSection(image, ".qvversion");
+    const auto found = IC::detail::elfSection(image, ".qvversion");
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, std::string_view("Fan Functional Plugin\0", 22));
     EXPECT_EQ(IC::detail::elfSection(image, ".text"), std::optional<std::string_view>("code"));
@@ -110,61 +112,61 @@ TEST_P(ElfSectionFormTest, FindsTheSectionByName)
 
 // Damaged images: every offset and size is checked, nothing is read outside the image.
 struct Damage {
-    char const* name;
-    std::function<void(ElfImage const&, std::string&)> apply;
+    const char* name;
+    std::function<void(const ElfImage&, std::string&)> apply;
 };
 
 class ElfSectionDamageTest : public ::testing::TestWithParam<std::tuple<FormCase, Damage>> {};
 
 TEST_P(ElfSectionDamageTest, AnswersNothing)
 {
-    FormCase const form = std::get<0>(GetParam());
-    ElfImage const elf(form.is64, form.bigEndian);
+    const FormCase form = std::get<0>(GetParam());
+    const ElfImage elf(form.is64, form.bigEndian);
     std::string image = elf.build("Fan");
     std::get<1>(GetParam()).apply(elf, image);
     EXPECT_FALSE(IC::detail::elfSection(image, ".qvversion").has_value());
 }
 
-FormCase const forms[] = {
+const FormCase forms[] = {
     {"Elf32Little", false, false},
     {"Elf64Little", true, false},
     {"Elf32Big", false, true},
     {"Elf64Big", true, true},
 };
 
-Damage const damages[] = {
-    {"NotElf", [](ElfImage const&, std::string& image) { image[1] = 'X'; }},
-    {"UnknownClass", [](ElfImage const&, std::string& image) { image[4] = 3; }},
-    {"Truncated", [](ElfImage const&, std::string& image) { image.resize(image.size() - 10); }},
-    {"HeaderOnly", [](ElfImage const&, std::string& image) { image.resize(16); }},
+const Damage damages[] = {
+    {"NotElf", [](const ElfImage&, std::string& image) { image[1] = 'X'; }},
+    {"UnknownClass", [](const ElfImage&, std::string& image) { image[4] = 3; }},
+    {"Truncated", [](const ElfImage&, std::string& image) { image.resize(image.size() - 10); }},
+    {"HeaderOnly", [](const ElfImage&, std::string& image) { image.resize(16); }},
     {"TableBeyondEnd",
-     [](ElfImage const& elf, std::string& image) { elf.put(image, elf.shoffAt(), ~std::uint64_t(0) - 8, elf.word()); }},
+     [](const ElfImage& elf, std::string& image) { elf.put(image, elf.shoffAt(), ~std::uint64_t(0) - 8, elf.word()); }},
     {"SectionBeyondEnd",
-     [](ElfImage const& elf, std::string& image) {
+     [](const ElfImage& elf, std::string& image) {
          elf.put(image, elf.versionHeaderAt(image) + elf.offsetField(), image.size() - 1, elf.word());
      }},
     {"SizeWraps",
-     [](ElfImage const& elf, std::string& image) {
+     [](const ElfImage& elf, std::string& image) {
          elf.put(image, elf.versionHeaderAt(image) + elf.sizeField(), ~std::uint64_t(0) >> (64 - 8 * elf.word()),
                  elf.word());
      }},
-    {"NoBits", [](ElfImage const& elf, std::string& image) { elf.put(image, elf.versionHeaderAt(image) + 4, 8, 4); }},
+    {"NoBits", [](const ElfImage& elf, std::string& image) { elf.put(image, elf.versionHeaderAt(image) + 4, 8, 4); }},
     {"NameOutsideTable",
-     [](ElfImage const& elf, std::string& image) { elf.put(image, elf.versionHeaderAt(image), 4000, 4); }},
+     [](const ElfImage& elf, std::string& image) { elf.put(image, elf.versionHeaderAt(image), 4000, 4); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ElfSectionFormTest, ::testing::ValuesIn(forms),
-                         [](::testing::TestParamInfo<FormCase> const& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Damages, ElfSectionDamageTest,
                          ::testing::Combine(::testing::ValuesIn(forms), ::testing::ValuesIn(damages)),
-                         [](::testing::TestParamInfo<std::tuple<FormCase, Damage>> const& info) {
+                         [](const ::testing::TestParamInfo<std::tuple<FormCase, Damage>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
 TEST(VersionDescriptionTest, AFileThatIsMissingOrNotALibraryHasNone)
 {
-    char const* binary = std::getenv("QV_BINARY_DIR");
+    const char* binary = std::getenv("QV_BINARY_DIR");
     ASSERT_NE(binary, nullptr);
     EXPECT_FALSE(IC::readVersionDescription(std::string(binary) + "/no-such-library").has_value());
     EXPECT_FALSE(IC::readVersionDescription(std::string(binary) + "/CMakeCache.txt").has_value());

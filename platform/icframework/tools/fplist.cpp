@@ -17,12 +17,12 @@ int main(int argc, char** argv)
         IC::PlugInLoader const loader(&framework);
         int status = 0;
         unsigned id = 0;
-        for (std::string const& path : IC::findPlugIns(argv[1])) {
+        for (const std::string& path : IC::findPlugIns(argv[1])) {
             std::string const name = IC::plugInName(path);
             try {
-                auto const loaded = loader.load(path, ++id);
-                auto const* composite = dynamic_cast<IC::CompositeFP const*>(loaded->opened().plugIn);
-                auto const description = IC::readVersionDescription(path);
+                const auto loaded = loader.load(path, ++id);
+                const auto* composite = dynamic_cast<const IC::CompositeFP*>(loaded->opened().plugIn);
+                const auto description = IC::readVersionDescription(path);
                 std::cout << name << '\t';
                 if (composite != nullptr && loaded->initialized().getStatus() == 0) {
                     std::cout << composite->getNodeKind();
@@ -30,13 +30,13 @@ int main(int argc, char** argv)
                     std::cout << '-';
                 }
                 std::cout << '\t' << description.value_or("-") << '\n';
-            } catch (IC::PlugInLoadError const& e) {
+            } catch (const IC::PlugInLoadError& e) {
                 std::cerr << name << ": " << e.what() << '\n';
                 status = 1;
             }
         }
         return status;
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         std::cerr << "fplist: " << e.what() << '\n';
         return 1;
     }

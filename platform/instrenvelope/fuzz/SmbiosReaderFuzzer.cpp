@@ -3,16 +3,16 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        std::vector<RQ::Smbios::Structure> const structures = RQ::Smbios::readTable(data, size, "fuzz input");
-        for (RQ::Smbios::Structure const& s : structures) {
+        const std::vector<RQ::Smbios::Structure> structures = RQ::Smbios::readTable(data, size, "fuzz input");
+        for (const RQ::Smbios::Structure& s : structures) {
             if (s.offset + s.length > size || s.formatted.size() != s.length || s.length < 4) {
                 std::abort();
             }
         }
-    } catch (RQ::Smbios::FormatError const&) {
+    } catch (const RQ::Smbios::FormatError&) {
     }
     return 0;
 }

@@ -3,11 +3,11 @@
 
 #include <instrenvelope/Instrumentation.h>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        RQ::envelope::parseTree(std::string(reinterpret_cast<char const*>(data), size), "fuzz input");
-    } catch (RQ::TreeSourceError const&) {
+        RQ::envelope::parseTree(std::string(reinterpret_cast<const char*>(data), size), "fuzz input");
+    } catch (const RQ::TreeSourceError&) {
     }
     return 0;
 }

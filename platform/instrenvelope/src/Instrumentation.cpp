@@ -14,7 +14,7 @@ using envelope::Tree;
 namespace {
 
 template <typename T>
-bool readProperty(Tree& tree, envelope::Node const& node, NodeLexicon::Properties id, T& value)
+bool readProperty(Tree& tree, const envelope::Node& node, NodeLexicon::Properties id, T& value)
 {
     tree.check(Call::GetProperty);
     if (tree.refused(Access::Get, id, node)) {
@@ -40,15 +40,15 @@ bool writeProperty(Tree& tree, envelope::Node& node, NodeLexicon::Properties id,
 
 } // namespace
 
-TreeSourceError::TreeSourceError(std::string const& message) : std::runtime_error(message) {}
+TreeSourceError::TreeSourceError(const std::string& message) : std::runtime_error(message) {}
 
 TreeSourceError::~TreeSourceError() = default;
 
 Instrumentation::Instrumentation() : position_(0) {}
 
-Instrumentation::Instrumentation(Instrumentation const& other) = default;
+Instrumentation::Instrumentation(const Instrumentation& other) = default;
 
-Instrumentation& Instrumentation::operator=(Instrumentation const& other) = default;
+Instrumentation& Instrumentation::operator=(const Instrumentation& other) = default;
 
 Instrumentation::~Instrumentation() = default;
 
@@ -61,7 +61,7 @@ void Instrumentation::selectNode(NodeLexicon::NodeType kind)
     position_ = 0;
 }
 
-void Instrumentation::selectNode(std::string const& path)
+void Instrumentation::selectNode(const std::string& path)
 {
     Tree& tree = Tree::instance();
     tree.ensureLoaded();
@@ -125,13 +125,13 @@ unsigned Instrumentation::getNodeStatus() const
     return tree.snapshot(current()).status;
 }
 
-std::string Instrumentation::convertPathToString(std::string const& path) const
+std::string Instrumentation::convertPathToString(const std::string& path) const
 {
     Tree::instance().check(Call::ConvertPathToString);
     std::string out;
     out.reserve(path.size());
-    for (char const c : path) {
-        unsigned char const byte = static_cast<unsigned char>(c);
+    for (const char c : path) {
+        const unsigned char byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             char escaped[5];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
@@ -163,12 +163,12 @@ bool Instrumentation::getProperty(NodeLexicon::Properties id, std::vector<std::s
     return readProperty(Tree::instance(), current(), id, value);
 }
 
-bool Instrumentation::setProperty(NodeLexicon::Properties id, unsigned const& value)
+bool Instrumentation::setProperty(NodeLexicon::Properties id, const unsigned& value)
 {
     return writeProperty(Tree::instance(), current(), id, value);
 }
 
-bool Instrumentation::setProperty(NodeLexicon::Properties id, std::string const& value)
+bool Instrumentation::setProperty(NodeLexicon::Properties id, const std::string& value)
 {
     return writeProperty(Tree::instance(), current(), id, value);
 }

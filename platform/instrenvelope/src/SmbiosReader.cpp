@@ -11,7 +11,7 @@ constexpr std::size_t headerLength = 4;
 
 std::string hex(std::size_t value)
 {
-    static char const digits[] = "0123456789ABCDEF";
+    static const char digits[] = "0123456789ABCDEF";
     std::string out;
     do {
         out.insert(out.begin(), digits[value % 16]);
@@ -23,34 +23,34 @@ std::string hex(std::size_t value)
     return "0x" + out;
 }
 
-unsigned word(std::uint8_t const* p)
+unsigned word(const std::uint8_t* p)
 {
     return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
 }
 
-std::uint32_t dword(std::uint8_t const* p)
+std::uint32_t dword(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(word(p)) | (static_cast<std::uint32_t>(word(p + 2)) << 16);
 }
 
-std::uint64_t qword(std::uint8_t const* p)
+std::uint64_t qword(const std::uint8_t* p)
 {
     return static_cast<std::uint64_t>(dword(p)) | (static_cast<std::uint64_t>(dword(p + 4)) << 32);
 }
 
-bool startsWith(std::uint8_t const* data, std::size_t size, char const* anchor)
+bool startsWith(const std::uint8_t* data, std::size_t size, const char* anchor)
 {
     std::size_t const n = std::strlen(anchor);
     return size >= n && std::memcmp(data, anchor, n) == 0;
 }
 
-void checkSum(std::uint8_t const* data, std::size_t size, std::size_t offset, std::size_t length,
-              std::string const& source, char const* what)
+void checkSum(const std::uint8_t* data, std::size_t size, std::size_t offset, std::size_t length,
+              const std::string& source, const char* what)
 {
     if (offset + length > size) {
-        throw FormatError(source, offset, std::string(what) + " of " + std::to_string(length) +
-                                              " bytes runs past the end of the input (" +
-                                              std::to_string(size) + " bytes)");
+        throw FormatError(source, offset,
+                          std::string(what) + " of " + std::to_string(length) +
+                              " bytes runs past the end of the input (" + std::to_string(size) + " bytes)");
     }
     unsigned sum = 0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -67,7 +67,7 @@ struct TableSpan {
     std::size_t end;
 };
 
-TableSpan locateTable(std::uint8_t const* data, std::size_t size, std::string const& source)
+TableSpan locateTable(const std::uint8_t* data, std::size_t size, const std::string& source)
 {
     std::uint64_t address = 0;
     std::uint64_t length = 0;
@@ -75,10 +75,9 @@ TableSpan locateTable(std::uint8_t const* data, std::size_t size, std::string co
         if (size < 24) {
             throw FormatError(source, 0, "SMBIOS 3.x entry point is truncated");
         }
-        unsigned const epLength = data[6];
+        const unsigned epLength = data[6];
         if (epLength < 24) {
-            throw FormatError(source, 6, "SMBIOS 3.x entry point length " + std::to_string(epLength) +
-                                             " is below 24");
+            throw FormatError(source, 6, "SMBIOS 3.x entry point length " + std::to_string(epLength) + " is below 24");
         }
         checkSum(data, size, 0, epLength, source, "SMBIOS 3.x entry point");
         length = dword(data + 12);
@@ -87,10 +86,9 @@ TableSpan locateTable(std::uint8_t const* data, std::size_t size, std::string co
         if (size < 31) {
             throw FormatError(source, 0, "SMBIOS 2.x entry point is truncated");
         }
-        unsigned const epLength = data[5];
+        const unsigned epLength = data[5];
         if (epLength < 31) {
-            throw FormatError(source, 5, "SMBIOS 2.x entry point length " + std::to_string(epLength) +
-                                             " is below 31");
+            throw FormatError(source, 5, "SMBIOS 2.x entry point length " + std::to_string(epLength) + " is below 31");
         }
         checkSum(data, size, 0, epLength, source, "SMBIOS 2.x entry point");
         if (std::memcmp(data + 16, "_DMI_", 5) != 0) {
@@ -108,38 +106,37 @@ TableSpan locateTable(std::uint8_t const* data, std::size_t size, std::string co
     }
     if (address > size || length > size - address) {
         throw FormatError(source, static_cast<std::size_t>(address > size ? 0 : address),
-                          "structure table at offset " + hex(static_cast<std::size_t>(address & 0xFFFFFFFF)) +
-                              " of " + std::to_string(length) + " bytes lies outside the input (" +
-                              std::to_string(size) + " bytes)");
+                          "structure table at offset " + hex(static_cast<std::size_t>(address & 0xFFFFFFFF)) + " of " +
+                              std::to_string(length) + " bytes lies outside the input (" + std::to_string(size) +
+                              " bytes)");
     }
     return TableSpan{static_cast<std::size_t>(address), static_cast<std::size_t>(address + length)};
 }
 
 } // namespace
 
-FormatError::FormatError(std::string const& source, std::size_t offset, std::string const& problem)
-    : std::runtime_error("SMBIOS table '" + source + "', offset " + hex(offset) + ": " + problem),
-      offset_(offset)
+FormatError::FormatError(const std::string& source, std::size_t offset, const std::string& problem)
+    : std::runtime_error("SMBIOS table '" + source + "', offset " + hex(offset) + ": " + problem), offset_(offset)
 {
 }
 
 FormatError::~FormatError() = default;
 
-std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size, std::string const& source)
+std::vector<Structure> readTable(const std::uint8_t* data, std::size_t size, const std::string& source)
 {
     std::vector<Structure> out;
     if (data == nullptr || size == 0) {
         throw FormatError(source, 0, "holds no structure");
     }
-    TableSpan const span = locateTable(data, size, source);
+    const TableSpan span = locateTable(data, size, source);
     if (span.begin == span.end) {
         throw FormatError(source, span.begin, "structure table holds no structure");
     }
     std::size_t at = span.begin;
     while (at < span.end) {
         if (span.end - at < headerLength) {
-            throw FormatError(source, at, "structure header is truncated (" + std::to_string(span.end - at) +
-                                              " bytes left)");
+            throw FormatError(source, at,
+                              "structure header is truncated (" + std::to_string(span.end - at) + " bytes left)");
         }
         Structure s;
         s.offset = at;
@@ -147,12 +144,13 @@ std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size, std
         s.length = data[at + 1];
         s.handle = word(data + at + 2);
         if (s.length < headerLength) {
-            throw FormatError(source, at, "structure of type " + std::to_string(s.type) + " has formatted length " +
-                                              std::to_string(s.length) + ", below 4");
+            throw FormatError(source, at,
+                              "structure of type " + std::to_string(s.type) + " has formatted length " +
+                                  std::to_string(s.length) + ", below 4");
         }
         if (s.length > span.end - at) {
-            throw FormatError(source, at, "formatted area of " + std::to_string(s.length) +
-                                              " bytes runs past the end of the table");
+            throw FormatError(
+                source, at, "formatted area of " + std::to_string(s.length) + " bytes runs past the end of the table");
         }
         s.formatted.assign(data + at, data + at + s.length);
         // The string set: texts ended by NUL, the set ended by one more NUL; an empty set is two NULs.
@@ -170,7 +168,7 @@ std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size, std
                 if (p == span.end) {
                     break;
                 }
-                s.strings.emplace_back(reinterpret_cast<char const*>(data + start), p - start);
+                s.strings.emplace_back(reinterpret_cast<const char*>(data + start), p - start);
                 ++p;
                 if (p < span.end && data[p] == 0) {
                     ++p;
@@ -180,10 +178,11 @@ std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size, std
             }
         }
         if (!ended) {
-            throw FormatError(source, at, "string set of the structure with handle " + hex(s.handle) +
-                                              " is not ended before the end of the table");
+            throw FormatError(source, at,
+                              "string set of the structure with handle " + hex(s.handle) +
+                                  " is not ended before the end of the table");
         }
-        bool const last = s.type == endOfTable;
+        const bool last = s.type == endOfTable;
         out.push_back(std::move(s));
         if (last) {
             break;
@@ -195,7 +194,7 @@ std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size, std
 
 std::string typeName(unsigned type)
 {
-    static char const* const names[] = {
+    static const char* const names[] = {
         "BIOS Information",
         "System Information",
         "Baseboard Information",

@@ -19,9 +19,9 @@ namespace {
 // Larger than any SMBIOS table (3.x tables have 32-bit lengths, real ones a few KiB).
 constexpr std::size_t maximumTableFile = 64u * 1024u * 1024u;
 
-char const* environment(char const* name)
+const char* environment(const char* name)
 {
-    char const* value = std::getenv(name);
+    const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
@@ -47,12 +47,13 @@ std::vector<std::uint8_t> machineTable(std::string& sourceName)
     }
     // The firmware table carries an 8-byte header: calling method, versions, table length.
     std::uint32_t const length = static_cast<std::uint32_t>(raw[4]) | (static_cast<std::uint32_t>(raw[5]) << 8) |
-                                 (static_cast<std::uint32_t>(raw[6]) << 16) | (static_cast<std::uint32_t>(raw[7]) << 24);
+                                 (static_cast<std::uint32_t>(raw[6]) << 16) |
+                                 (static_cast<std::uint32_t>(raw[7]) << 24);
     std::size_t const available = raw.size() - 8;
     sourceName = "firmware table RSMB";
     return std::vector<std::uint8_t>(raw.begin() + 8, raw.begin() + 8 + (length < available ? length : available));
 #else
-    char const* const file = "/sys/firmware/dmi/tables/DMI";
+    const char* const file = "/sys/firmware/dmi/tables/DMI";
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return {};
@@ -68,7 +69,7 @@ std::vector<std::uint8_t> machineTable(std::string& sourceName)
 
 } // namespace
 
-std::vector<std::uint8_t> readBinaryFile(std::string const& fileName)
+std::vector<std::uint8_t> readBinaryFile(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
@@ -79,8 +80,8 @@ std::vector<std::uint8_t> readBinaryFile(std::string const& fileName)
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());
         if (bytes.size() > maximumTableFile) {
-            throw TreeSourceError("SMBIOS table '" + fileName + "': larger than " +
-                                  std::to_string(maximumTableFile) + " bytes");
+            throw TreeSourceError("SMBIOS table '" + fileName + "': larger than " + std::to_string(maximumTableFile) +
+                                  " bytes");
         }
     }
     if (in.bad()) {
@@ -91,7 +92,7 @@ std::vector<std::uint8_t> readBinaryFile(std::string const& fileName)
 
 std::vector<std::uint8_t> findSmbiosTable(std::string& sourceName)
 {
-    if (char const* named = environment("QV_SMBIOS_TABLE")) {
+    if (const char* named = environment("QV_SMBIOS_TABLE")) {
         if (std::strcmp(named, "none") == 0) {
             return {};
         }
@@ -102,7 +103,7 @@ std::vector<std::uint8_t> findSmbiosTable(std::string& sourceName)
     if (!own.empty()) {
         return own;
     }
-    if (char const* fallback = environment("QV_SMBIOS_FALLBACK")) {
+    if (const char* fallback = environment("QV_SMBIOS_FALLBACK")) {
         sourceName = fallback;
         return readBinaryFile(fallback);
     }
@@ -110,12 +111,12 @@ std::vector<std::uint8_t> findSmbiosTable(std::string& sourceName)
     return {};
 }
 
-std::vector<NodeSpec> smbiosNodes(std::vector<std::uint8_t> const& table, std::string const& source)
+std::vector<NodeSpec> smbiosNodes(const std::vector<std::uint8_t>& table, const std::string& source)
 {
     std::vector<Smbios::Structure> structures;
     try {
         structures = Smbios::readTable(table.data(), table.size(), source);
-    } catch (Smbios::FormatError const& e) {
+    } catch (const Smbios::FormatError& e) {
         throw TreeSourceError(e.what());
     }
     std::vector<NodeSpec> nodes;
@@ -131,7 +132,8 @@ std::vector<NodeSpec> smbiosNodes(std::vector<std::uint8_t> const& table, std::s
         node.properties[NodeLexicon::Properties::Type] = s.type;
         node.properties[NodeLexicon::Properties::StructureLength] = s.length;
         node.properties[NodeLexicon::Properties::Handle] = s.handle;
-        node.properties[NodeLexicon::Properties::DataTable] = std::vector<unsigned>(s.formatted.begin(), s.formatted.end());
+        node.properties[NodeLexicon::Properties::DataTable] =
+            std::vector<unsigned>(s.formatted.begin(), s.formatted.end());
         node.properties[NodeLexicon::Properties::NumberOfString] = static_cast<unsigned>(s.strings.size());
         node.properties[NodeLexicon::Properties::StringTable] = std::move(s.strings);
         nodes.push_back(std::move(node));

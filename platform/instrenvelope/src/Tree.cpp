@@ -11,9 +11,9 @@ namespace RQ {
 namespace envelope {
 namespace {
 
-char const* environment(char const* name)
+const char* environment(const char* name)
 {
-    char const* value = std::getenv(name);
+    const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
@@ -34,7 +34,7 @@ void Tree::ensureLoaded()
         try {
             loadFromEnvironment();
             state_ = State::Loaded;
-        } catch (std::exception const& e) {
+        } catch (const std::exception& e) {
             clearLocked(State::Failed);
             failure_ = e.what();
         }
@@ -46,7 +46,7 @@ void Tree::ensureLoaded()
 
 void Tree::loadFromEnvironment()
 {
-    auto addFrom = [this](std::vector<NodeSpec> specs, std::string const& source) {
+    auto addFrom = [this](std::vector<NodeSpec> specs, const std::string& source) {
         try {
             for (NodeSpec& spec : specs) {
                 addLocked(std::move(spec));
@@ -55,11 +55,11 @@ void Tree::loadFromEnvironment()
             throw TreeSourceError(source + ": " + e.what());
         }
     };
-    if (char const* file = environment("QV_INSTRUMENTATION_TREE")) {
+    if (const char* file = environment("QV_INSTRUMENTATION_TREE")) {
         addFrom(readTreeFile(file), std::string("tree file '") + file + "'");
     }
     std::string source;
-    std::vector<std::uint8_t> const table = findSmbiosTable(source);
+    const std::vector<std::uint8_t> table = findSmbiosTable(source);
     if (!source.empty()) {
         addFrom(smbiosNodes(table, source), "SMBIOS table '" + source + "'");
     }
@@ -68,21 +68,21 @@ void Tree::loadFromEnvironment()
 std::vector<std::shared_ptr<Node>> Tree::select(unsigned kind)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto const found = byKind_.find(kind);
+    const auto found = byKind_.find(kind);
     return found == byKind_.end() ? std::vector<std::shared_ptr<Node>>() : found->second;
 }
 
-std::shared_ptr<Node> Tree::find(std::string const& path)
+std::shared_ptr<Node> Tree::find(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto const found = byPath_.find(path);
+    const auto found = byPath_.find(path);
     return found == byPath_.end() ? nullptr : found->second;
 }
 
-bool Tree::get(Node const& node, unsigned id, PropertyValue& value)
+bool Tree::get(const Node& node, unsigned id, PropertyValue& value)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto const found = node.spec.properties.find(id);
+    const auto found = node.spec.properties.find(id);
     if (found == node.spec.properties.end() || found->second.index() != value.index()) {
         return false;
     }
@@ -90,10 +90,10 @@ bool Tree::get(Node const& node, unsigned id, PropertyValue& value)
     return true;
 }
 
-bool Tree::set(Node& node, unsigned id, PropertyValue const& value)
+bool Tree::set(Node& node, unsigned id, const PropertyValue& value)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto const found = node.spec.properties.find(id);
+    const auto found = node.spec.properties.find(id);
     if (found != node.spec.properties.end() && found->second.index() != value.index()) {
         return false;
     }
@@ -107,7 +107,7 @@ bool Tree::set(Node& node, unsigned id, PropertyValue const& value)
     return true;
 }
 
-NodeSpec Tree::snapshot(Node const& node)
+NodeSpec Tree::snapshot(const Node& node)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     NodeSpec copy;
@@ -165,14 +165,14 @@ void Tree::addLocked(NodeSpec spec)
     nodes_.push_back(std::move(node));
 }
 
-void Tree::throwOn(Call call, unsigned after, std::string const& what)
+void Tree::throwOn(Call call, unsigned after, const std::string& what)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     throwFaults_.push_back(ThrowFault{call, after, 0, what});
     faultsArmed_ = true;
 }
 
-void Tree::refuse(Access access, unsigned property, std::string const& path)
+void Tree::refuse(Access access, unsigned property, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     refusals_.push_back(Refusal{access, property, path});
@@ -220,13 +220,13 @@ void Tree::check(Call call)
     }
 }
 
-bool Tree::refused(Access access, unsigned property, Node const& node)
+bool Tree::refused(Access access, unsigned property, const Node& node)
 {
     if (!faultsArmed_) {
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    return std::any_of(refusals_.begin(), refusals_.end(), [&](Refusal const& r) {
+    return std::any_of(refusals_.begin(), refusals_.end(), [&](const Refusal& r) {
         return r.access == access && r.property == property && (r.path.empty() || r.path == node.spec.path);
     });
 }

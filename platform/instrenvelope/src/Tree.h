@@ -33,26 +33,26 @@ public:
     void ensureLoaded();
 
     std::vector<std::shared_ptr<Node>> select(unsigned kind);
-    std::shared_ptr<Node> find(std::string const& path);
+    std::shared_ptr<Node> find(const std::string& path);
 
-    bool get(Node const& node, unsigned id, PropertyValue& value);
-    bool set(Node& node, unsigned id, PropertyValue const& value);
-    NodeSpec snapshot(Node const& node);
+    bool get(const Node& node, unsigned id, PropertyValue& value);
+    bool set(Node& node, unsigned id, const PropertyValue& value);
+    NodeSpec snapshot(const Node& node);
 
     // Test hooks.
-    void reset();                      // empty, and no loading from the environment
-    void forget();                     // empty; the next use loads from the environment
-    void add(NodeSpec spec);           // throws std::invalid_argument on a duplicate path
+    void reset();            // empty, and no loading from the environment
+    void forget();           // empty; the next use loads from the environment
+    void add(NodeSpec spec); // throws std::invalid_argument on a duplicate path
     void addAll(std::vector<NodeSpec> specs);
-    void throwOn(Call call, unsigned after, std::string const& what);
-    void refuse(Access access, unsigned property, std::string const& path);
+    void throwOn(Call call, unsigned after, const std::string& what);
+    void refuse(Access access, unsigned property, const std::string& path);
     void clearFaults();
     void recordWrites(bool on);
     std::vector<Write> writes();
 
     // Counts a call and throws when a fault is armed for it.
     void check(Call call);
-    bool refused(Access access, unsigned property, Node const& node);
+    bool refused(Access access, unsigned property, const Node& node);
 
 private:
     Tree();
@@ -87,19 +87,19 @@ private:
 };
 
 // Sources.
-INSTRENVELOPE_API std::vector<NodeSpec> readTreeFile(std::string const& fileName);
+INSTRENVELOPE_API std::vector<NodeSpec> readTreeFile(const std::string& fileName);
 // The nodes of a tree file's text; fileName names it in error texts.
-INSTRENVELOPE_API std::vector<NodeSpec> parseTree(std::string const& text, std::string const& fileName);
-INSTRENVELOPE_API std::vector<NodeSpec> smbiosNodes(std::vector<std::uint8_t> const& table, std::string const& source);
+INSTRENVELOPE_API std::vector<NodeSpec> parseTree(const std::string& text, const std::string& fileName);
+INSTRENVELOPE_API std::vector<NodeSpec> smbiosNodes(const std::vector<std::uint8_t>& table, const std::string& source);
 // The SMBIOS table the environment names, else the machine's own, else the fallback the
 // environment names; empty when there is none. sourceName tells where it came from (empty
 // when there is none).
 std::vector<std::uint8_t> findSmbiosTable(std::string& sourceName);
-INSTRENVELOPE_API std::vector<std::uint8_t> readBinaryFile(std::string const& fileName);
+INSTRENVELOPE_API std::vector<std::uint8_t> readBinaryFile(const std::string& fileName);
 
 // Node kind and property names of the lexicon; false when unknown.
-bool nodeTypeFromName(std::string const& name, unsigned& value);
-bool propertyFromName(std::string const& name, unsigned& value);
+bool nodeTypeFromName(const std::string& name, unsigned& value);
+bool propertyFromName(const std::string& name, unsigned& value);
 
 } // namespace envelope
 } // namespace RQ

@@ -25,16 +25,15 @@ struct Problem : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-unsigned toUnsigned(json const& value, std::string const& where)
+unsigned toUnsigned(const json& value, const std::string& where)
 {
-    if (!value.is_number_unsigned() ||
-        value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
         throw Problem(where + " is not an unsigned 32-bit number");
     }
     return static_cast<unsigned>(value.get<std::uint64_t>());
 }
 
-std::string toString(json const& value, std::string const& where)
+std::string toString(const json& value, const std::string& where)
 {
     if (!value.is_string()) {
         throw Problem(where + " is not a string");
@@ -42,14 +41,14 @@ std::string toString(json const& value, std::string const& where)
     return value.get<std::string>();
 }
 
-PropertyValue toValue(json const& typed, std::string const& where)
+PropertyValue toValue(const json& typed, const std::string& where)
 {
     if (!typed.is_object() || typed.size() != 1) {
         throw Problem(where + " must be an object with one member: \"unsigned\", \"string\", \"unsigned[]\" or "
                               "\"string[]\"");
     }
-    std::string const& type = typed.begin().key();
-    json const& value = typed.begin().value();
+    const std::string& type = typed.begin().key();
+    const json& value = typed.begin().value();
     std::string const inner = where + " (" + type + ")";
     if (type == "unsigned") {
         return toUnsigned(value, inner);
@@ -77,7 +76,7 @@ PropertyValue toValue(json const& typed, std::string const& where)
     throw Problem(where + " has the unknown type \"" + type + "\"");
 }
 
-NodeSpec toNode(json const& node, std::string const& where)
+NodeSpec toNode(const json& node, const std::string& where)
 {
     if (!node.is_object()) {
         throw Problem(where + " is not an object");
@@ -94,7 +93,7 @@ NodeSpec toNode(json const& node, std::string const& where)
     if (!node.contains("kind")) {
         throw Problem(at + " has no \"kind\"");
     }
-    json const& kind = node["kind"];
+    const json& kind = node["kind"];
     if (kind.is_string()) {
         if (!nodeTypeFromName(kind.get<std::string>(), spec.kind)) {
             throw Problem(at + " has the unknown kind \"" + kind.get<std::string>() + "\"");
@@ -109,7 +108,7 @@ NodeSpec toNode(json const& node, std::string const& where)
         spec.status = toUnsigned(node["status"], at + " \"status\"");
     }
     if (node.contains("properties")) {
-        json const& properties = node["properties"];
+        const json& properties = node["properties"];
         if (!properties.is_object()) {
             throw Problem(at + " \"properties\" is not an object");
         }
@@ -127,13 +126,13 @@ NodeSpec toNode(json const& node, std::string const& where)
 
 } // namespace
 
-std::vector<NodeSpec> parseTree(std::string const& text, std::string const& fileName)
+std::vector<NodeSpec> parseTree(const std::string& text, const std::string& fileName)
 {
     std::string const name = "tree file '" + fileName + "': ";
     json document;
     try {
         document = json::parse(text);
-    } catch (json::exception const& e) {
+    } catch (const json::exception& e) {
         throw TreeSourceError(name + "is not valid JSON: " + e.what());
     }
     try {
@@ -141,19 +140,19 @@ std::vector<NodeSpec> parseTree(std::string const& text, std::string const& file
             throw Problem("the top level must be an object with a \"nodes\" array");
         }
         std::vector<NodeSpec> nodes;
-        json const& list = document["nodes"];
+        const json& list = document["nodes"];
         for (std::size_t i = 0; i < list.size(); ++i) {
             nodes.push_back(toNode(list[i], "node " + std::to_string(i)));
         }
         return nodes;
-    } catch (Problem const& e) {
+    } catch (const Problem& e) {
         throw TreeSourceError(name + e.what());
-    } catch (json::exception const& e) {
+    } catch (const json::exception& e) {
         throw TreeSourceError(name + e.what());
     }
 }
 
-std::vector<NodeSpec> readTreeFile(std::string const& fileName)
+std::vector<NodeSpec> readTreeFile(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {

@@ -15,7 +15,7 @@ using RQ::testing::EnvelopeCall;
 using RQ::testing::TestNode;
 using RQ::testing::TestTree;
 
-TestNode user(std::string const& path, std::string const& name, unsigned status = 1)
+TestNode user(const std::string& path, const std::string& name, unsigned status = 1)
 {
     TestNode n;
     n.path = path;
@@ -129,7 +129,7 @@ TEST_F(InstrumentationTest, WritesStayForLaterCursorsAndAreRecorded)
     EXPECT_EQ(id, "7");
     EXPECT_EQ(later.getNodeStatus(), 16u);
 
-    auto const writes = tree.writes();
+    const auto writes = tree.writes();
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].path, "/Root/Bmc/User1");
     EXPECT_EQ(writes[0].property, Properties::UserID);
@@ -157,7 +157,7 @@ TEST_F(InstrumentationTest, HooksRefuseAndThrow)
     try {
         ++cursor;
         FAIL() << "the second step throws";
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "tree gone");
     }
     tree.clearFaults();

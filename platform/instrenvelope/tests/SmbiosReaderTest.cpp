@@ -22,7 +22,7 @@ using RQ::testing::SmbiosWriter;
 
 std::string samplePath()
 {
-    char const* root = std::getenv("QV_SOURCE_DIR");
+    const char* root = std::getenv("QV_SOURCE_DIR");
     return std::string(root != nullptr ? root : ".") + "/platform/instrenvelope/data/sample-server.smbios";
 }
 
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> sampleBytes()
 // back the table's own bytes, in order.
 TEST(SmbiosSample, RoundTripsThroughTheNodes)
 {
-    std::vector<std::uint8_t> const file = sampleBytes();
+    const std::vector<std::uint8_t> file = sampleBytes();
     ASSERT_GT(file.size(), 0x20u) << samplePath();
     ASSERT_EQ(std::string(file.begin(), file.begin() + 5), "_SM3_");
 
@@ -65,7 +65,7 @@ TEST(SmbiosSample, RoundTripsThroughTheNodes)
             ASSERT_LE(byte, 0xFFu);
             rebuilt.push_back(static_cast<std::uint8_t>(byte));
         }
-        for (std::string const& s : strings) {
+        for (const std::string& s : strings) {
             rebuilt.insert(rebuilt.end(), s.begin(), s.end());
             rebuilt.push_back(0);
         }
@@ -76,9 +76,22 @@ TEST(SmbiosSample, RoundTripsThroughTheNodes)
         ++typeCount[type];
     }
     EXPECT_EQ(rebuilt, std::vector<std::uint8_t>(file.begin() + 0x20, file.end()));
-    EXPECT_EQ(typeCount, (std::map<unsigned, unsigned>{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {7, 6}, {8, 2},
-                                                       {9, 4}, {11, 1}, {16, 1}, {17, 4}, {19, 1}, {32, 1},
-                                                       {38, 1}, {39, 2}, {127, 1}}));
+    EXPECT_EQ(typeCount, (std::map<unsigned, unsigned>{{0, 1},
+                                                       {1, 1},
+                                                       {2, 1},
+                                                       {3, 1},
+                                                       {4, 2},
+                                                       {7, 6},
+                                                       {8, 2},
+                                                       {9, 4},
+                                                       {11, 1},
+                                                       {16, 1},
+                                                       {17, 4},
+                                                       {19, 1},
+                                                       {32, 1},
+                                                       {38, 1},
+                                                       {39, 2},
+                                                       {127, 1}}));
 }
 
 SmbiosWriter smallTable()
@@ -92,8 +105,8 @@ SmbiosWriter smallTable()
 }
 
 struct Form {
-    char const* name;
-    std::function<std::vector<std::uint8_t>(SmbiosWriter const&)> bytes;
+    const char* name;
+    std::function<std::vector<std::uint8_t>(const SmbiosWriter&)> bytes;
     std::size_t tableOffset;
 };
 
@@ -102,9 +115,9 @@ class SmbiosForms : public ::testing::TestWithParam<Form> {};
 // The bare table and both dumps give the same structures.
 TEST_P(SmbiosForms, ReadTheSameStructures)
 {
-    SmbiosWriter const t = smallTable();
-    std::vector<std::uint8_t> const bytes = GetParam().bytes(t);
-    auto const structures = readTable(bytes.data(), bytes.size(), GetParam().name);
+    const SmbiosWriter t = smallTable();
+    const std::vector<std::uint8_t> bytes = GetParam().bytes(t);
+    const auto structures = readTable(bytes.data(), bytes.size(), GetParam().name);
     ASSERT_EQ(structures.size(), 4u);
     EXPECT_EQ(structures[0].offset, GetParam().tableOffset);
     EXPECT_EQ(structures[0].strings, (std::vector<std::string>{"Vendor", "1.0", "01/01/2026"}));
@@ -116,17 +129,17 @@ TEST_P(SmbiosForms, ReadTheSameStructures)
     EXPECT_EQ(structures[3].type, 127u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SmbiosForms, ::testing::Values(
-    Form{"bare", [](SmbiosWriter const& t) { return t.table(); }, 0},
-    Form{"dump2", [](SmbiosWriter const& t) { return t.dump2(); }, 0x20},
-    Form{"dump3", [](SmbiosWriter const& t) { return t.dump3(); }, 0x20}),
-    [](::testing::TestParamInfo<Form> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SmbiosForms,
+                         ::testing::Values(Form{"bare", [](const SmbiosWriter& t) { return t.table(); }, 0},
+                                           Form{"dump2", [](const SmbiosWriter& t) { return t.dump2(); }, 0x20},
+                                           Form{"dump3", [](const SmbiosWriter& t) { return t.dump3(); }, 0x20}),
+                         [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
 
 TEST(SmbiosReader, StopsAtTheEndOfTableAndKeepsOemAndDescriptions)
 {
     SmbiosWriter t = smallTable();
     std::vector<std::uint8_t> bytes = t.table();
-    bytes.insert(bytes.end(), {0xDE, 0xAD});  // after the end of table: ignored
+    bytes.insert(bytes.end(), {0xDE, 0xAD}); // after the end of table: ignored
     EXPECT_EQ(readTable(bytes.data(), bytes.size(), "x").size(), 4u);
     EXPECT_EQ(RQ::Smbios::typeName(0), "BIOS Information");
     EXPECT_EQ(RQ::Smbios::typeName(17), "Memory Device");
@@ -134,21 +147,21 @@ TEST(SmbiosReader, StopsAtTheEndOfTableAndKeepsOemAndDescriptions)
 }
 
 struct Corruption {
-    char const* name;
+    const char* name;
     std::function<std::vector<std::uint8_t>()> bytes;
     std::size_t offset;
-    char const* problem;
+    const char* problem;
 };
 
 class CorruptSmbios : public ::testing::TestWithParam<Corruption> {};
 
 TEST_P(CorruptSmbios, IsAClearErrorNamingTheOffset)
 {
-    std::vector<std::uint8_t> const bytes = GetParam().bytes();
+    const std::vector<std::uint8_t> bytes = GetParam().bytes();
     try {
         readTable(bytes.data(), bytes.size(), "bad.bin");
         FAIL() << "accepted";
-    } catch (FormatError const& e) {
+    } catch (const FormatError& e) {
         std::string const what = e.what();
         EXPECT_EQ(e.offset(), GetParam().offset) << what;
         EXPECT_NE(what.find("'bad.bin'"), std::string::npos) << what;
@@ -169,36 +182,40 @@ std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::size_t a
 }
 
 // Table of smallTable(): BIOS at 0 (9 bytes + 23 of strings), boot at 32 (11 + 2), OEM at 45.
-INSTANTIATE_TEST_SUITE_P(Cases, CorruptSmbios, ::testing::Values(
-    Corruption{"truncatedHeader", [] { return cut(smallTable().table(), 34); }, 32, "header is truncated"},
-    Corruption{"lengthBelowFour", [] { return patched(smallTable().table(), 33, 3); }, 32, "below 4"},
-    Corruption{"formattedPastEnd", [] { return patched(smallTable().table(), 33, 0xF0); }, 32, "runs past the end"},
-    Corruption{"unendedStrings", [] { return cut(smallTable().table(), 30); }, 0, "not ended"},
-    Corruption{"unendedEmptySet", [] { return cut(smallTable().table(), 44); }, 32, "not ended"},
-    Corruption{"badChecksum3", [] { return patched(smallTable().dump3(), 7, 9); }, 0, "bad checksum"},
-    Corruption{"badIntermediateChecksum", [] {
-        // The outer checksum still holds; only the intermediate one is broken.
-        std::vector<std::uint8_t> bytes = smallTable().dump2();
-        ++bytes[22];
-        --bytes[4];
-        return bytes;
-    }, 16, "intermediate entry point has a bad checksum"},
-    Corruption{"truncatedEntry", [] { return cut(smallTable().dump3(), 20); }, 0, "truncated"},
-    Corruption{"empty", [] { return std::vector<std::uint8_t>(); }, 0, "holds no structure"},
-    Corruption{"emptyBehindEntryPoint", [] { return SmbiosWriter().dump3(); }, 0x20, "holds no structure"},
-    Corruption{"tableOutside", [] { return cut(smallTable().dump3(), 40); }, 0x20, "lies outside the input"}),
-    [](::testing::TestParamInfo<Corruption> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorruptSmbios,
+    ::testing::Values(
+        Corruption{"truncatedHeader", [] { return cut(smallTable().table(), 34); }, 32, "header is truncated"},
+        Corruption{"lengthBelowFour", [] { return patched(smallTable().table(), 33, 3); }, 32, "below 4"},
+        Corruption{"formattedPastEnd", [] { return patched(smallTable().table(), 33, 0xF0); }, 32, "runs past the end"},
+        Corruption{"unendedStrings", [] { return cut(smallTable().table(), 30); }, 0, "not ended"},
+        Corruption{"unendedEmptySet", [] { return cut(smallTable().table(), 44); }, 32, "not ended"},
+        Corruption{"badChecksum3", [] { return patched(smallTable().dump3(), 7, 9); }, 0, "bad checksum"},
+        Corruption{"badIntermediateChecksum",
+                   [] {
+                       // The outer checksum still holds; only the intermediate one is broken.
+                       std::vector<std::uint8_t> bytes = smallTable().dump2();
+                       ++bytes[22];
+                       --bytes[4];
+                       return bytes;
+                   },
+                   16, "intermediate entry point has a bad checksum"},
+        Corruption{"truncatedEntry", [] { return cut(smallTable().dump3(), 20); }, 0, "truncated"},
+        Corruption{"empty", [] { return std::vector<std::uint8_t>(); }, 0, "holds no structure"},
+        Corruption{"emptyBehindEntryPoint", [] { return SmbiosWriter().dump3(); }, 0x20, "holds no structure"},
+        Corruption{"tableOutside", [] { return cut(smallTable().dump3(), 40); }, 0x20, "lies outside the input"}),
+    [](const ::testing::TestParamInfo<Corruption>& info) { return std::string(info.param.name); });
 
 // Every prefix of the sample is either read or refused with FormatError; nothing is read past it.
 TEST(SmbiosReader, EveryTruncationOfTheSampleIsReadOrRefused)
 {
-    std::vector<std::uint8_t> const file = sampleBytes();
+    const std::vector<std::uint8_t> file = sampleBytes();
     ASSERT_FALSE(file.empty());
     for (std::size_t size = 1; size < file.size(); ++size) {
-        std::vector<std::uint8_t> const prefix(file.begin(), file.begin() + size);
+        const std::vector<std::uint8_t> prefix(file.begin(), file.begin() + size);
         try {
             readTable(prefix.data(), prefix.size(), "prefix");
-        } catch (FormatError const&) {
+        } catch (const FormatError&) {
         }
     }
 }

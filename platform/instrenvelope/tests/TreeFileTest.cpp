@@ -12,14 +12,14 @@ using RQ::Instrumentation;
 using RQ::NodeLexicon::NodeType;
 using RQ::NodeLexicon::Properties;
 
-std::string writeFile(std::string const& name, std::string const& text)
+std::string writeFile(const std::string& name, const std::string& text)
 {
     std::string const path = ::testing::TempDir() + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
 
-void setEnvironment(char const* name, std::string const& value)
+void setEnvironment(const char* name, const std::string& value)
 {
 #if defined(_WIN32)
     _putenv_s(name, value.c_str());
@@ -32,9 +32,9 @@ void setEnvironment(char const* name, std::string const& value)
 #endif
 }
 
-std::string sourceFile(std::string const& relative)
+std::string sourceFile(const std::string& relative)
 {
-    char const* root = std::getenv("QV_SOURCE_DIR");
+    const char* root = std::getenv("QV_SOURCE_DIR");
     return std::string(root != nullptr ? root : ".") + "/platform/instrenvelope/" + relative;
 }
 
@@ -65,9 +65,9 @@ TEST(TreeFile, LoadsKindsAndTypedPropertiesByNameOrNumber)
 }
 
 struct BadFile {
-    char const* name;
-    char const* text;
-    char const* problem;
+    const char* name;
+    const char* text;
+    const char* problem;
 };
 
 class BadTreeFile : public ::testing::TestWithParam<BadFile> {};
@@ -79,29 +79,32 @@ TEST_P(BadTreeFile, IsAClearErrorNamingTheFile)
     try {
         tree.addTreeFile(path);
         FAIL() << "accepted";
-    } catch (RQ::TreeSourceError const& e) {
+    } catch (const RQ::TreeSourceError& e) {
         std::string const what = e.what();
         EXPECT_NE(what.find(path), std::string::npos) << what;
         EXPECT_NE(what.find(GetParam().problem), std::string::npos) << what;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadTreeFile, ::testing::Values(
-    BadFile{"notjson", "{\"nodes\": [", "is not valid JSON"},
-    BadFile{"empty", "", "is not valid JSON"},
-    BadFile{"noNodes", "[]", "\"nodes\" array"},
-    BadFile{"noPath", R"({"nodes": [{"kind": 1}]})", "node 0 has no \"path\""},
-    BadFile{"badKind", R"({"nodes": [{"path": "/a", "kind": "Toaster"}]})", "unknown kind \"Toaster\""},
-    BadFile{"negative", R"({"nodes": [{"path": "/a", "kind": -1}]})", "not an unsigned 32-bit number"},
-    BadFile{"tooBig", R"({"nodes": [{"path": "/a", "kind": 1, "status": 4294967296}]})", "\"status\" is not an unsigned"},
-    BadFile{"badProperty", R"({"nodes": [{"path": "/a", "kind": 1, "properties": {"Colour": {"string": "x"}}}]})",
-            "\"Colour\" is not a known property"},
-    BadFile{"untyped", R"({"nodes": [{"path": "/a", "kind": 1, "properties": {"Name": "x"}}]})", "one member"},
-    BadFile{"wrongType", R"({"nodes": [{"path": "/a", "kind": 1, "properties": {"Name": {"unsigned": "x"}}}]})",
-            "(unsigned) is not an unsigned"},
-    BadFile{"badElement", R"({"nodes": [{"path": "/a", "kind": 1, "properties": {"DataTable": {"unsigned[]": [1, "x"]}}}]})",
-            "element 1"}),
-    [](::testing::TestParamInfo<BadFile> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadTreeFile,
+    ::testing::Values(
+        BadFile{"notjson", "{\"nodes\": [", "is not valid JSON"}, BadFile{"empty", "", "is not valid JSON"},
+        BadFile{"noNodes", "[]", "\"nodes\" array"},
+        BadFile{"noPath", R"({"nodes": [{"kind": 1}]})", "node 0 has no \"path\""},
+        BadFile{"badKind", R"({"nodes": [{"path": "/a", "kind": "Toaster"}]})", "unknown kind \"Toaster\""},
+        BadFile{"negative", R"({"nodes": [{"path": "/a", "kind": -1}]})", "not an unsigned 32-bit number"},
+        BadFile{"tooBig", R"({"nodes": [{"path": "/a", "kind": 1, "status": 4294967296}]})",
+                "\"status\" is not an unsigned"},
+        BadFile{"badProperty", R"({"nodes": [{"path": "/a", "kind": 1, "properties": {"Colour": {"string": "x"}}}]})",
+                "\"Colour\" is not a known property"},
+        BadFile{"untyped", R"({"nodes": [{"path": "/a", "kind": 1, "properties": {"Name": "x"}}]})", "one member"},
+        BadFile{"wrongType", R"({"nodes": [{"path": "/a", "kind": 1, "properties": {"Name": {"unsigned": "x"}}}]})",
+                "(unsigned) is not an unsigned"},
+        BadFile{"badElement",
+                R"({"nodes": [{"path": "/a", "kind": 1, "properties": {"DataTable": {"unsigned[]": [1, "x"]}}}]})",
+                "element 1"}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST(TreeFile, MissingFileIsAClearError)
 {
@@ -129,7 +132,7 @@ TEST(TreeFile, LoadsFromTheEnvironmentOnFirstUse)
         try {
             cursor.selectNode(NodeType::BMCUser);
             FAIL() << "a broken tree file loads";
-        } catch (RQ::TreeSourceError const& e) {
+        } catch (const RQ::TreeSourceError& e) {
             EXPECT_NE(std::string(e.what()).find(broken), std::string::npos) << e.what();
         }
     }
@@ -142,7 +145,7 @@ TEST(TreeFile, LoadsFromTheEnvironmentOnFirstUse)
     try {
         cursor.selectNode(NodeType::SmbiosTable);
         FAIL() << "an empty table file loads";
-    } catch (RQ::TreeSourceError const& e) {
+    } catch (const RQ::TreeSourceError& e) {
         std::string const what = e.what();
         EXPECT_NE(what.find("'" + empty + "'"), std::string::npos) << what;
         EXPECT_NE(what.find("holds no structure"), std::string::npos) << what;

@@ -9,10 +9,10 @@
 
 namespace {
 
-bool write(std::string const& name, std::vector<std::uint8_t> const& bytes)
+bool write(const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(name, std::ios::binary);
-    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -25,11 +25,11 @@ int main(int argc, char** argv)
         return 2;
     }
     using RQ::testing::SmbiosWriter;
-    SmbiosWriter const sample = RQ::testing::sampleServer();
+    const SmbiosWriter sample = RQ::testing::sampleServer();
     SmbiosWriter small;
     small.add(0, 0, {1, 2, 0x00, 0xE8, 3}, {"Vendor", "1.0", "01/01/2026"}).add(11, 1, {0}).endOfTable(2);
     std::string const corpus = argv[2];
-    bool const ok = write(argv[1], sample.dump3()) && write(corpus + "/bare-table", small.table()) &&
+    const bool ok = write(argv[1], sample.dump3()) && write(corpus + "/bare-table", small.table()) &&
                     write(corpus + "/dump-2x", small.dump2()) && write(corpus + "/dump-3x", small.dump3());
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write the files\n", argv[0]);

@@ -14,7 +14,7 @@
 namespace KTLog {
 namespace {
 
-char const* const agentLogSetting = "QV_AGENT_LOG";
+const char* const agentLogSetting = "QV_AGENT_LOG";
 
 // The agent log file is named by the setting QV_AGENT_LOG; with no setting nothing is written.
 // The setting is read once, before the process's first event (and again on a test's request).
@@ -22,12 +22,12 @@ class FileOutput {
 public:
     FileOutput() = default;
     ~FileOutput() { close(); }
-    FileOutput(FileOutput const&) = delete;
-    FileOutput& operator=(FileOutput const&) = delete;
+    FileOutput(const FileOutput&) = delete;
+    FileOutput& operator=(const FileOutput&) = delete;
 
     void configure()
     {
-        char const* setting = std::getenv(agentLogSetting);
+        const char* setting = std::getenv(agentLogSetting);
         std::string const path = setting != nullptr ? setting : "";
         if (path != path_) {
             close();
@@ -42,15 +42,14 @@ public:
     // True while a file is open: calls then go through the lock.
     bool mayWrite() const { return open_.load(std::memory_order_acquire); }
 
-    void write(detail::Call const& call)
+    void write(const detail::Call& call)
     {
         if (file_ == nullptr) {
             return;
         }
         std::ostringstream line;
-        line << timestamp() << ' ' << (call.kind == detail::CallKind::Log ? "LOG  " : "TRACE") << ' '
-             << call.level << ' ' << call.component << ' ' << call.function << ' ' << call.file << ':'
-             << call.line << ' ';
+        line << timestamp() << ' ' << (call.kind == detail::CallKind::Log ? "LOG  " : "TRACE") << ' ' << call.level
+             << ' ' << call.component << ' ' << call.function << ' ' << call.file << ':' << call.line << ' ';
         // One event a line: line ends inside the message are written escaped.
         for (char c : call.message) {
             if (c == '\n') {
@@ -70,9 +69,9 @@ public:
 private:
     static std::string timestamp()
     {
-        auto const now = std::chrono::system_clock::now();
+        const auto now = std::chrono::system_clock::now();
         std::time_t const t = std::chrono::system_clock::to_time_t(now);
-        auto const ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
         std::tm tm{};
 #if defined(_WIN32)
         gmtime_s(&tm, &t);
@@ -80,8 +79,8 @@ private:
         gmtime_r(&t, &tm);
 #endif
         char text[96];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                      tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
         return text;
     }
 
@@ -116,17 +115,17 @@ State& state()
     return s;
 }
 
-int dispatch(detail::CallKind kind, char const* function, char const* file, int line,
-             std::string const& component, int level, char* reserved, int arg7, int arg8,
-             std::string const& message)
+int dispatch(detail::CallKind kind, const char* function, const char* file, int line, const std::string& component,
+             int level, char* reserved, int arg7, int arg8, const std::string& message)
 {
     State& s = state();
     // Nobody receives the event: no observer and no file open.
     if (!s.observed.load(std::memory_order_acquire) && !s.output.mayWrite()) {
         return 0;
     }
-    detail::Call const call{kind,       function ? function : "", file ? file : "", line, component, level,
-                            reserved == nullptr, arg7, arg8, message};
+    detail::Call const call{
+        kind,   function ? function : "", file ? file : "", line, component, level, reserved == nullptr, arg7, arg8,
+        message};
     std::lock_guard<std::mutex> lock(s.mutex);
     s.output.write(call);
     for (detail::Sink* sink : s.sinks) {
@@ -137,14 +136,14 @@ int dispatch(detail::CallKind kind, char const* function, char const* file, int 
 
 } // namespace
 
-int KTLogger::logLevelMessage(char const* function, char const* file, int line, std::string const& component,
-                              int level, char* reserved, int arg7, int arg8, std::string const& message)
+int KTLogger::logLevelMessage(const char* function, const char* file, int line, const std::string& component, int level,
+                              char* reserved, int arg7, int arg8, const std::string& message)
 {
     return dispatch(detail::CallKind::Log, function, file, line, component, level, reserved, arg7, arg8, message);
 }
 
-int KTLogger::traceLevelMessage(char const* function, char const* file, int line, std::string const& component,
-                                int level, char* reserved, int arg7, int arg8, std::string const& message)
+int KTLogger::traceLevelMessage(const char* function, const char* file, int line, const std::string& component,
+                                int level, char* reserved, int arg7, int arg8, const std::string& message)
 {
     return dispatch(detail::CallKind::Trace, function, file, line, component, level, reserved, arg7, arg8, message);
 }

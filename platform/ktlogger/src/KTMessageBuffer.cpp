@@ -34,7 +34,7 @@ void KTMessageBuffer::startText()
     }
 }
 
-KTMessageBuffer& KTMessageBuffer::operator<<(char const* text)
+KTMessageBuffer& KTMessageBuffer::operator<<(const char* text)
 {
     if (text != nullptr) {
         startText();
@@ -47,7 +47,7 @@ KTMessageBuffer& KTMessageBuffer::operator<<(char const* text)
     return *this;
 }
 
-KTMessageBuffer& KTMessageBuffer::operator<<(std::string const& text)
+KTMessageBuffer& KTMessageBuffer::operator<<(const std::string& text)
 {
     startText();
     if (impl_) {
@@ -71,7 +71,7 @@ KTMessageBuffer::operator std::ostream&()
     return impl_->stream;
 }
 
-std::string const& KTMessageBuffer::take()
+const std::string& KTMessageBuffer::take()
 {
     // Text streamed before the stream was made comes first, then the stream's.
     startText();
@@ -84,12 +84,12 @@ std::string const& KTMessageBuffer::take()
     return text_;
 }
 
-std::string const& str(KTMessageBuffer& buffer)
+const std::string& str(KTMessageBuffer& buffer)
 {
     return buffer.take();
 }
 
-std::string const& str(std::ostream& stream)
+const std::string& str(std::ostream& stream)
 {
     if (auto* own = dynamic_cast<KTMessageBuffer::Impl::Stream*>(&stream)) {
         return own->owner()->take();

@@ -15,21 +15,21 @@ enum class CallKind { Log, Trace };
 // the call.
 struct Call {
     CallKind kind;
-    char const* function;
-    char const* file;
+    const char* function;
+    const char* file;
     int line;
-    std::string const& component;
+    const std::string& component;
     int level;
     bool reservedIsNull;
     int arg7;
     int arg8;
-    std::string const& message;
+    const std::string& message;
 };
 
 class Sink {
 public:
     virtual ~Sink() = default;
-    virtual void record(Call const& call) = 0;
+    virtual void record(const Call& call) = 0;
 };
 
 // Adds or removes an observer of every call; observers see calls in order, under one lock.

@@ -37,7 +37,7 @@ TEST(KTLogger, CaptureSeesAllNineArgumentsOfBothCalls)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].kind, CallKind::Log);
     EXPECT_EQ(calls[1].kind, CallKind::Trace);
-    for (auto const& c : calls) {
+    for (const auto& c : calls) {
         EXPECT_EQ(c.function, "Test::op");
         EXPECT_EQ(c.file, "TestFile");
         EXPECT_EQ(c.line, 12);
@@ -61,7 +61,7 @@ TEST(KTLogger, UnpairedCallsAreReported)
 // Sets the agent log setting for one scope, and has the logger read it.
 class AgentLogSetting {
 public:
-    explicit AgentLogSetting(std::string const& path)
+    explicit AgentLogSetting(const std::string& path)
     {
         set(path.c_str());
         KTLog::testing::reloadLoggerSettings();
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    static void set(char const* value)
+    static void set(const char* value)
     {
 #if defined(_WIN32)
         _putenv_s("QV_AGENT_LOG", value ? value : "");
@@ -83,7 +83,7 @@ private:
     }
 };
 
-std::string readFile(std::string const& path)
+std::string readFile(const std::string& path)
 {
     // Text mode: the log is a text file, with CR LF line ends in the Windows form.
     std::ifstream in(path);
@@ -103,8 +103,10 @@ TEST(KTLogger, AgentLogGetsBothCallsWithTheMessageAsData)
     KTLog::logPair("Test::op", "TestFile", 8, "Corvane.Test", 6000, "not written: setting removed");
     std::string const text = readFile(path);
     std::remove(path.c_str());
-    EXPECT_NE(text.find("LOG   6000 Corvane.Test Test::op TestFile:7 %s%n%x 100%\\nsecond line\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("TRACE 6000 Corvane.Test Test::op TestFile:7 %s%n%x 100%\\nsecond line\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("LOG   6000 Corvane.Test Test::op TestFile:7 %s%n%x 100%\\nsecond line\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("TRACE 6000 Corvane.Test Test::op TestFile:7 %s%n%x 100%\\nsecond line\n"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("not written"), std::string::npos);
 }
 
@@ -126,7 +128,7 @@ TEST(KTLogger, ConcurrentWritersKeepEveryCallWhole)
     }
     auto calls = capture.calls();
     ASSERT_EQ(calls.size(), static_cast<std::size_t>(threads * perThread * 2));
-    for (auto const& c : calls) {
+    for (const auto& c : calls) {
         EXPECT_EQ(c.message.rfind("thread " + std::to_string(c.line) + " event ", 0), 0u) << c.message;
     }
 }

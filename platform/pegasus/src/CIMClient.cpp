@@ -73,8 +73,8 @@ struct CIMClient::Impl {
     httplib::Client client() const
     {
         httplib::Client c(loopback, port);
-        time_t const seconds = static_cast<time_t>(timeout / 1000);
-        time_t const micros = static_cast<time_t>((timeout % 1000) * 1000);
+        const time_t seconds = static_cast<time_t>(timeout / 1000);
+        const time_t micros = static_cast<time_t>((timeout % 1000) * 1000);
         c.set_connection_timeout(seconds, micros);
         c.set_read_timeout(seconds, micros);
         c.set_write_timeout(seconds, micros);
@@ -84,10 +84,9 @@ struct CIMClient::Impl {
 
     void failed(httplib::Error error, std::chrono::steady_clock::duration elapsed) const
     {
-        auto const waited = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
         switch (error) {
-        case httplib::Error::Connection:
-            throw CannotConnectException(message("Cannot connect to", port));
+        case httplib::Error::Connection: throw CannotConnectException(message("Cannot connect to", port));
         case httplib::Error::ConnectionTimeout:
             throw ConnectionTimeoutException(message("Timed out connecting to", port));
         case httplib::Error::Read:
@@ -107,14 +106,13 @@ struct CIMClient::Impl {
         if (port == 0) {
             throw NotConnectedException();
         }
-        httplib::Headers headers{{"CIMOperation", "MethodCall"},
-                                 {"CIMMethod", request.cimMethod},
-                                 {"CIMObject", request.cimObject}};
+        httplib::Headers headers{
+            {"CIMOperation", "MethodCall"}, {"CIMMethod", request.cimMethod}, {"CIMObject", request.cimObject}};
         if (acceptLanguages.size() != 0) {
             headers.emplace("Accept-Language", acceptLanguages.getCString().str());
         }
         httplib::Client c = client();
-        auto const started = std::chrono::steady_clock::now();
+        const auto started = std::chrono::steady_clock::now();
         httplib::Result result = c.Post("/cimom", headers, request.body, "application/xml; charset=\"utf-8\"");
         if (!result) {
             failed(result.error(), std::chrono::steady_clock::now() - started);
@@ -173,11 +171,11 @@ void CIMClient::connectLocal()
     impl_->port = port;
     // The connection is made now, so that a missing server shows before any operation.
     httplib::Client c = impl_->client();
-    auto const started = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
     httplib::Result const result = c.Options("*");
     if (!result) {
-        auto const elapsed = std::chrono::steady_clock::now() - started;
-        bool const closed = (result.error() == httplib::Error::Read || result.error() == httplib::Error::Write) &&
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        const bool closed = (result.error() == httplib::Error::Read || result.error() == httplib::Error::Write) &&
                             elapsed < std::chrono::milliseconds(impl_->timeout);
         if (!closed) {
             impl_->port = 0;

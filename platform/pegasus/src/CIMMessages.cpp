@@ -28,7 +28,7 @@ std::string escapeHeader(const std::string& text)
 {
     std::string out;
     for (unsigned char c : text) {
-        bool const plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                            std::string("-_.~/:=,").find(char(c)) != std::string::npos;
         if (plain) {
             out += char(c);
@@ -52,8 +52,8 @@ const char* paramType(const CIMValue& value)
 }
 
 // The response element of the message, after the checks that every response passes.
-pugi::xml_node responseElement(const pugi::xml_document& document, const std::string& messageId,
-                               const char* element, const String& methodName)
+pugi::xml_node responseElement(const pugi::xml_document& document, const std::string& messageId, const char* element,
+                               const String& methodName)
 {
     using namespace xmlread;
     pugi::xml_node const cim = document.child("CIM");
@@ -120,15 +120,14 @@ CIMValue paramValue(const pugi::xml_node& node)
 // Parses the body and runs read on the response element; ERROR answers become CIMException,
 // everything else that is wrong CIMClientResponseException.
 template <class F>
-void readResponse(const std::string& body, const std::string& messageId, const char* element,
-                  const String& methodName, F&& read)
+void readResponse(const std::string& body, const std::string& messageId, const char* element, const String& methodName,
+                  F&& read)
 {
     pugi::xml_node error;
     try {
         pugi::xml_document document;
-        pugi::xml_parse_result const parsed =
-            document.load_buffer(body.data(), body.size(), pugi::parse_default | pugi::parse_ws_pcdata,
-                                 pugi::encoding_utf8);
+        pugi::xml_parse_result const parsed = document.load_buffer(
+            body.data(), body.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
         if (!parsed) {
             xmlread::fail(std::string("not well-formed XML: ") + parsed.description());
         }
@@ -166,7 +165,7 @@ Request invokeMethodRequest(const std::string& messageId, const CIMNamespaceName
     std::string const method = utf8(methodName.getString());
     Buffer body;
     body.str() = start(messageId) + "<METHODCALL NAME=\"" + method + "\">\n";
-    bool const onClass = instanceName.getKeyBindings().size() == 0;
+    const bool onClass = instanceName.getKeyBindings().size() == 0;
     body.str() += onClass ? "<LOCALCLASSPATH>" : "<LOCALINSTANCEPATH>";
     XmlWriter::appendLocalNamespacePathElement(body, nameSpace);
     if (onClass) {
@@ -177,7 +176,7 @@ Request invokeMethodRequest(const std::string& messageId, const CIMNamespaceName
     }
     for (const CIMParamValue& p : inParameters.items()) {
         // Parameter names are CIM names (InvalidNameException otherwise), so they need no escapes.
-        CIMName const name(p.getParameterName());
+        const CIMName name(p.getParameterName());
         body.str() += "<PARAMVALUE NAME=\"" + utf8(name.getString()) + "\"";
         if (p.isTyped()) {
             body.str() += std::string(" PARAMTYPE=\"") + paramType(p.getValue()) + "\"";

@@ -48,12 +48,16 @@ CIMName::CIMName(const String& name) : name_(name)
     }
 }
 
-CIMName::CIMName(const char* name) : CIMName(String(name))
-{
-}
+CIMName::CIMName(const char* name) : CIMName(String(name)) {}
 
-Boolean operator==(const CIMName& a, const CIMName& b) { return a.equal(b); }
-Boolean operator!=(const CIMName& a, const CIMName& b) { return !a.equal(b); }
+Boolean operator==(const CIMName& a, const CIMName& b)
+{
+    return a.equal(b);
+}
+Boolean operator!=(const CIMName& a, const CIMName& b)
+{
+    return !a.equal(b);
+}
 
 Boolean CIMNamespaceName::legal(const String& name)
 {
@@ -79,18 +83,25 @@ CIMNamespaceName::CIMNamespaceName(const String& name) : name_(name)
     }
 }
 
-CIMNamespaceName::CIMNamespaceName(const char* name) : CIMNamespaceName(String(name))
-{
-}
+CIMNamespaceName::CIMNamespaceName(const char* name) : CIMNamespaceName(String(name)) {}
 
-Boolean operator==(const CIMNamespaceName& a, const CIMNamespaceName& b) { return a.equal(b); }
-Boolean operator!=(const CIMNamespaceName& a, const CIMNamespaceName& b) { return !a.equal(b); }
+Boolean operator==(const CIMNamespaceName& a, const CIMNamespaceName& b)
+{
+    return a.equal(b);
+}
+Boolean operator!=(const CIMNamespaceName& a, const CIMNamespaceName& b)
+{
+    return !a.equal(b);
+}
 
 // Date-time -----------------------------------------------------------------------------------
 
 namespace {
 
-bool isDigit(Char16 c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(Char16 c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 bool legalDateTime(const String& text)
 {
@@ -105,7 +116,7 @@ bool legalDateTime(const String& text)
         if (i == 14 || i == 21) {
             continue;
         }
-        bool const wildcardAllowed = i < 21;
+        const bool wildcardAllowed = i < 21;
         if (!isDigit(s[i]) && !(wildcardAllowed && s[i] == u'*')) {
             return false;
         }
@@ -115,9 +126,7 @@ bool legalDateTime(const String& text)
 
 } // namespace
 
-CIMDateTime::CIMDateTime() : text_("00000000000000.000000:000")
-{
-}
+CIMDateTime::CIMDateTime() : text_("00000000000000.000000:000") {}
 
 CIMDateTime::CIMDateTime(const String& text) : text_(text)
 {
@@ -126,11 +135,15 @@ CIMDateTime::CIMDateTime(const String& text) : text_(text)
     }
 }
 
-CIMDateTime::CIMDateTime(const char* text) : CIMDateTime(String(text))
-{
-}
+CIMDateTime::CIMDateTime(const char* text) : CIMDateTime(String(text)) {}
 
-Boolean operator==(const CIMDateTime& a, const CIMDateTime& b) { return a.equal(b); }
-Boolean operator!=(const CIMDateTime& a, const CIMDateTime& b) { return !a.equal(b); }
+Boolean operator==(const CIMDateTime& a, const CIMDateTime& b)
+{
+    return a.equal(b);
+}
+Boolean operator!=(const CIMDateTime& a, const CIMDateTime& b)
+{
+    return !a.equal(b);
+}
 
 } // namespace Pegasus

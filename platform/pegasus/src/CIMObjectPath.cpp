@@ -27,8 +27,14 @@ struct NestingGuard {
     NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
-bool isDigit(Char16 c) { return c >= u'0' && c <= u'9'; }
-bool isHexDigit(Char16 c) { return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool isDigit(Char16 c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isHexDigit(Char16 c)
+{
+    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
 std::size_t digits(const std::u16string& s, std::size_t i, bool (*pred)(Char16))
 {
@@ -117,17 +123,13 @@ CIMKeyBinding::CIMKeyBinding(const CIMName& name, const String& value, Type type
             throw TypeMismatchException(String("not a numeric key value: ") + value);
         }
         break;
-    case REFERENCE:
-        try {
-            CIMObjectPath check(value);
+    case REFERENCE: try { CIMObjectPath check(value);
         } catch (const MalformedObjectNameException& e) {
             throw TypeMismatchException(String("not a reference key value: ") + e.getMessage());
         }
         break;
-    case STRING:
-        break;
-    default:
-        throw TypeMismatchException("unknown key binding type");
+    case STRING: break;
+    default: throw TypeMismatchException("unknown key binding type");
     }
 }
 
@@ -137,16 +139,16 @@ Boolean CIMKeyBinding::equal(const CIMKeyBinding& other) const
         return false;
     }
     switch (type_) {
-    case BOOLEAN:
-        return String::equalNoCase(value_, other.value_);
-    case REFERENCE:
-        return CIMObjectPath(value_).identical(CIMObjectPath(other.value_));
-    default:
-        return value_ == other.value_;
+    case BOOLEAN: return String::equalNoCase(value_, other.value_);
+    case REFERENCE: return CIMObjectPath(value_).identical(CIMObjectPath(other.value_));
+    default: return value_ == other.value_;
     }
 }
 
-Boolean operator==(const CIMKeyBinding& a, const CIMKeyBinding& b) { return a.equal(b); }
+Boolean operator==(const CIMKeyBinding& a, const CIMKeyBinding& b)
+{
+    return a.equal(b);
+}
 
 // Object paths ---------------------------------------------------------------------------------
 
@@ -262,7 +264,7 @@ void CIMObjectPath::set(const String& text)
                 std::size_t const end = comma == std::u16string::npos ? s.size() : comma;
                 value = s.substr(i, end - i);
                 i = end;
-                String const v(value.data(), static_cast<Uint32>(value.size()));
+                const String v(value.data(), static_cast<Uint32>(value.size()));
                 type = legalBoolean(v) ? CIMKeyBinding::BOOLEAN : CIMKeyBinding::NUMERIC;
             }
             try {
@@ -302,16 +304,12 @@ String CIMObjectPath::toString() const
         out += key.getName().getString().u16();
         out += u'=';
         switch (key.getType()) {
-        case CIMKeyBinding::STRING:
-            appendQuoted(out, key.getValue().u16());
-            break;
+        case CIMKeyBinding::STRING: appendQuoted(out, key.getValue().u16()); break;
         case CIMKeyBinding::REFERENCE:
             out += referenceMark;
             appendQuoted(out, key.getValue().u16());
             break;
-        default:
-            out += key.getValue().u16();
-            break;
+        default: out += key.getValue().u16(); break;
         }
     }
     return String(out.data(), static_cast<Uint32>(out.size()));
@@ -339,7 +337,13 @@ Boolean CIMObjectPath::identical(const CIMObjectPath& other) const
     return true;
 }
 
-Boolean operator==(const CIMObjectPath& a, const CIMObjectPath& b) { return a.identical(b); }
-Boolean operator!=(const CIMObjectPath& a, const CIMObjectPath& b) { return !a.identical(b); }
+Boolean operator==(const CIMObjectPath& a, const CIMObjectPath& b)
+{
+    return a.identical(b);
+}
+Boolean operator!=(const CIMObjectPath& a, const CIMObjectPath& b)
+{
+    return !a.identical(b);
+}
 
 } // namespace Pegasus

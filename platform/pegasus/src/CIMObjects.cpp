@@ -138,7 +138,10 @@ CIMProperty CIMProperty::clone() const
     return copy;
 }
 
-const CIMName& CIMProperty::getName() const { return rep().name; }
+const CIMName& CIMProperty::getName() const
+{
+    return rep().name;
+}
 
 void CIMProperty::setName(const CIMName& name)
 {
@@ -148,7 +151,10 @@ void CIMProperty::setName(const CIMName& name)
     rep().name = name;
 }
 
-const CIMValue& CIMProperty::getValue() const { return rep().value; }
+const CIMValue& CIMProperty::getValue() const
+{
+    return rep().value;
+}
 
 void CIMProperty::setValue(const CIMValue& value)
 {
@@ -162,14 +168,38 @@ void CIMProperty::setValue(const CIMValue& value)
     r.value = value;
 }
 
-CIMType CIMProperty::getType() const { return rep().value.getType(); }
-Boolean CIMProperty::isArray() const { return rep().value.isArray(); }
-Uint32 CIMProperty::getArraySize() const { return rep().arraySize; }
-const CIMName& CIMProperty::getReferenceClassName() const { return rep().referenceClassName; }
-const CIMName& CIMProperty::getClassOrigin() const { return rep().classOrigin; }
-void CIMProperty::setClassOrigin(const CIMName& classOrigin) { rep().classOrigin = classOrigin; }
-Boolean CIMProperty::getPropagated() const { return rep().propagated; }
-void CIMProperty::setPropagated(Boolean propagated) { rep().propagated = propagated; }
+CIMType CIMProperty::getType() const
+{
+    return rep().value.getType();
+}
+Boolean CIMProperty::isArray() const
+{
+    return rep().value.isArray();
+}
+Uint32 CIMProperty::getArraySize() const
+{
+    return rep().arraySize;
+}
+const CIMName& CIMProperty::getReferenceClassName() const
+{
+    return rep().referenceClassName;
+}
+const CIMName& CIMProperty::getClassOrigin() const
+{
+    return rep().classOrigin;
+}
+void CIMProperty::setClassOrigin(const CIMName& classOrigin)
+{
+    rep().classOrigin = classOrigin;
+}
+Boolean CIMProperty::getPropagated() const
+{
+    return rep().propagated;
+}
+void CIMProperty::setPropagated(Boolean propagated)
+{
+    rep().propagated = propagated;
+}
 
 CIMProperty& CIMProperty::addQualifier(const CIMQualifier& qualifier)
 {
@@ -177,10 +207,22 @@ CIMProperty& CIMProperty::addQualifier(const CIMQualifier& qualifier)
     return *this;
 }
 
-Uint32 CIMProperty::findQualifier(const CIMName& name) const { return findByName(rep().qualifiers, name); }
-const CIMQualifier& CIMProperty::getQualifier(Uint32 index) const { return at(rep().qualifiers, index); }
-void CIMProperty::removeQualifier(Uint32 index) { removeAt(rep().qualifiers, index); }
-Uint32 CIMProperty::getQualifierCount() const { return static_cast<Uint32>(rep().qualifiers.size()); }
+Uint32 CIMProperty::findQualifier(const CIMName& name) const
+{
+    return findByName(rep().qualifiers, name);
+}
+const CIMQualifier& CIMProperty::getQualifier(Uint32 index) const
+{
+    return at(rep().qualifiers, index);
+}
+void CIMProperty::removeQualifier(Uint32 index)
+{
+    removeAt(rep().qualifiers, index);
+}
+Uint32 CIMProperty::getQualifierCount() const
+{
+    return static_cast<Uint32>(rep().qualifiers.size());
+}
 
 Boolean CIMProperty::identical(const CIMProperty& other) const
 {
@@ -224,9 +266,18 @@ CIMInstance CIMInstance::clone() const
     return copy;
 }
 
-const CIMName& CIMInstance::getClassName() const { return rep().className; }
-const CIMObjectPath& CIMInstance::getPath() const { return rep().path; }
-void CIMInstance::setPath(const CIMObjectPath& path) { rep().path = path; }
+const CIMName& CIMInstance::getClassName() const
+{
+    return rep().className;
+}
+const CIMObjectPath& CIMInstance::getPath() const
+{
+    return rep().path;
+}
+void CIMInstance::setPath(const CIMObjectPath& path)
+{
+    rep().path = path;
+}
 
 CIMInstance& CIMInstance::addQualifier(const CIMQualifier& qualifier)
 {
@@ -234,10 +285,22 @@ CIMInstance& CIMInstance::addQualifier(const CIMQualifier& qualifier)
     return *this;
 }
 
-Uint32 CIMInstance::findQualifier(const CIMName& name) const { return findByName(rep().qualifiers, name); }
-const CIMQualifier& CIMInstance::getQualifier(Uint32 index) const { return at(rep().qualifiers, index); }
-void CIMInstance::removeQualifier(Uint32 index) { removeAt(rep().qualifiers, index); }
-Uint32 CIMInstance::getQualifierCount() const { return static_cast<Uint32>(rep().qualifiers.size()); }
+Uint32 CIMInstance::findQualifier(const CIMName& name) const
+{
+    return findByName(rep().qualifiers, name);
+}
+const CIMQualifier& CIMInstance::getQualifier(Uint32 index) const
+{
+    return at(rep().qualifiers, index);
+}
+void CIMInstance::removeQualifier(Uint32 index)
+{
+    removeAt(rep().qualifiers, index);
+}
+Uint32 CIMInstance::getQualifierCount() const
+{
+    return static_cast<Uint32>(rep().qualifiers.size());
+}
 
 CIMInstance& CIMInstance::addProperty(const CIMProperty& property)
 {
@@ -248,10 +311,22 @@ CIMInstance& CIMInstance::addProperty(const CIMProperty& property)
     return *this;
 }
 
-Uint32 CIMInstance::findProperty(const CIMName& name) const { return findByName(rep().properties, name); }
-CIMProperty CIMInstance::getProperty(Uint32 index) const { return at(rep().properties, index); }
-void CIMInstance::removeProperty(Uint32 index) { removeAt(rep().properties, index); }
-Uint32 CIMInstance::getPropertyCount() const { return static_cast<Uint32>(rep().properties.size()); }
+Uint32 CIMInstance::findProperty(const CIMName& name) const
+{
+    return findByName(rep().properties, name);
+}
+CIMProperty CIMInstance::getProperty(Uint32 index) const
+{
+    return at(rep().properties, index);
+}
+void CIMInstance::removeProperty(Uint32 index)
+{
+    removeAt(rep().properties, index);
+}
+Uint32 CIMInstance::getPropertyCount() const
+{
+    return static_cast<Uint32>(rep().properties.size());
+}
 
 Boolean CIMInstance::identical(const CIMInstance& other) const
 {
@@ -284,8 +359,14 @@ CIMClass::Rep& CIMClass::rep() const
     return *rep_;
 }
 
-const CIMName& CIMClass::getClassName() const { return rep().className; }
-const CIMName& CIMClass::getSuperClassName() const { return rep().superClassName; }
+const CIMName& CIMClass::getClassName() const
+{
+    return rep().className;
+}
+const CIMName& CIMClass::getSuperClassName() const
+{
+    return rep().superClassName;
+}
 
 CIMClass& CIMClass::addQualifier(const CIMQualifier& qualifier)
 {
@@ -293,8 +374,14 @@ CIMClass& CIMClass::addQualifier(const CIMQualifier& qualifier)
     return *this;
 }
 
-Uint32 CIMClass::getQualifierCount() const { return static_cast<Uint32>(rep().qualifiers.size()); }
-const CIMQualifier& CIMClass::getQualifier(Uint32 index) const { return at(rep().qualifiers, index); }
+Uint32 CIMClass::getQualifierCount() const
+{
+    return static_cast<Uint32>(rep().qualifiers.size());
+}
+const CIMQualifier& CIMClass::getQualifier(Uint32 index) const
+{
+    return at(rep().qualifiers, index);
+}
 
 CIMClass& CIMClass::addProperty(const CIMProperty& property)
 {
@@ -305,9 +392,18 @@ CIMClass& CIMClass::addProperty(const CIMProperty& property)
     return *this;
 }
 
-Uint32 CIMClass::findProperty(const CIMName& name) const { return findByName(rep().properties, name); }
-CIMProperty CIMClass::getProperty(Uint32 index) const { return at(rep().properties, index); }
-Uint32 CIMClass::getPropertyCount() const { return static_cast<Uint32>(rep().properties.size()); }
+Uint32 CIMClass::findProperty(const CIMName& name) const
+{
+    return findByName(rep().properties, name);
+}
+CIMProperty CIMClass::getProperty(Uint32 index) const
+{
+    return at(rep().properties, index);
+}
+Uint32 CIMClass::getPropertyCount() const
+{
+    return static_cast<Uint32>(rep().properties.size());
+}
 
 Boolean CIMPropertyList::contains(const CIMName& name) const
 {

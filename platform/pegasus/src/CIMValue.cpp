@@ -8,8 +8,8 @@ namespace Pegasus {
 
 namespace {
 
-const char* const typeNames[CIMTYPE_COUNT] = {"boolean", "uint8",  "sint8",  "uint16", "sint16",
-                                              "uint32",  "sint32", "uint64", "sint64", "real32",
+const char* const typeNames[CIMTYPE_COUNT] = {"boolean", "uint8",  "sint8",  "uint16",   "sint16",
+                                              "uint32",  "sint32", "uint64", "sint64",   "real32",
                                               "real64",  "char16", "string", "datetime", "reference"};
 
 template <class R>
@@ -20,11 +20,17 @@ bool sameReal(R a, R b)
 
 struct ElementEqual {
     template <class A, class B>
-    bool operator()(const A&, const B&) const { return false; }
+    bool operator()(const A&, const B&) const
+    {
+        return false;
+    }
     bool operator()(Real32 a, Real32 b) const { return sameReal(a, b); }
     bool operator()(Real64 a, Real64 b) const { return sameReal(a, b); }
     template <class A>
-    bool operator()(const A& a, const A& b) const { return a == b; }
+    bool operator()(const A& a, const A& b) const
+    {
+        return a == b;
+    }
 };
 
 struct ElementText {
@@ -37,7 +43,10 @@ struct ElementText {
     void operator()(const CIMDateTime& v) const { out << v.toString().getCString().str(); }
     void operator()(const CIMObjectPath& v) const { out << v.toString().getCString().str(); }
     template <class T>
-    void operator()(T v) const { out << v; }
+    void operator()(T v) const
+    {
+        out << v;
+    }
 };
 
 } // namespace
@@ -70,8 +79,8 @@ void CIMValue::check(CIMType type, Boolean isArray) const
 {
     if (type != type_ || isArray != isArray_) {
         throw TypeMismatchException(String("value of type ") + String(cimTypeToString(type_)) +
-                                    String(isArray_ ? "[]" : "") + String(" read as ") +
-                                    String(cimTypeToString(type)) + String(isArray ? "[]" : ""));
+                                    String(isArray_ ? "[]" : "") + String(" read as ") + String(cimTypeToString(type)) +
+                                    String(isArray ? "[]" : ""));
     }
 }
 
@@ -105,7 +114,13 @@ String CIMValue::toString() const
     return String(out.str().c_str());
 }
 
-Boolean operator==(const CIMValue& a, const CIMValue& b) { return a.equal(b); }
-Boolean operator!=(const CIMValue& a, const CIMValue& b) { return !a.equal(b); }
+Boolean operator==(const CIMValue& a, const CIMValue& b)
+{
+    return a.equal(b);
+}
+Boolean operator!=(const CIMValue& a, const CIMValue& b)
+{
+    return !a.equal(b);
+}
 
 } // namespace Pegasus

@@ -9,7 +9,7 @@ namespace {
 
 String flagText(char option)
 {
-    char const text[] = {'-', option, '\0'};
+    const char text[] = {'-', option, '\0'};
     return String(text);
 }
 
@@ -58,11 +58,11 @@ getoopt::getoopt(const char* flagspec, char designator) : designator_(designator
 Boolean getoopt::addFlagspec(const String& flagspec)
 {
     for (Uint32 i = 0; i < flagspec.size(); ++i) {
-        Char16 const c = flagspec[i];
+        const Char16 c = flagspec[i];
         if (c == Char16(designator_) || c == u'-' || c > 0x7F || c <= 0x20) {
             return false;
         }
-        Boolean const takesValue = i + 1 < flagspec.size() && flagspec[i + 1] == Char16(designator_);
+        const Boolean takesValue = i + 1 < flagspec.size() && flagspec[i + 1] == Char16(designator_);
         specs_.append(Spec{String(&c, 1), false, takesValue ? MUSTHAVEARG : NOARG});
         if (takesValue) {
             ++i;
@@ -101,7 +101,7 @@ Boolean getoopt::parse(Uint32 argc, char** argv)
             continue;
         }
         if (arg[1] == '-') {
-            String const name(arg + 2);
+            const String name(arg + 2);
             const Spec* const spec = find(name, true);
             if (spec == nullptr) {
                 errors_.append(String("Unknown option: ") + String(arg));
@@ -119,7 +119,7 @@ Boolean getoopt::parse(Uint32 argc, char** argv)
         // One or more flag letters; a letter that takes a value takes the rest of the word or
         // the next word.
         for (const char* p = arg + 1; *p != '\0'; ++p) {
-            char const letter[] = {*p, '\0'};
+            const char letter[] = {*p, '\0'};
             const Spec* const spec = find(String(letter), false);
             if (spec == nullptr) {
                 errors_.append(String("Unknown option: -") + String(letter));
@@ -144,8 +144,8 @@ Boolean getoopt::parse(Uint32 argc, char** argv)
 
 Uint32 getoopt::isSet(char flag) const
 {
-    char const letter[] = {flag, '\0'};
-    String const name(letter);
+    const char letter[] = {flag, '\0'};
+    const String name(letter);
     Uint32 count = 0;
     for (const Optarg& item : items_.items()) {
         count += item.isFlag() && item.getName() == name ? 1 : 0;

@@ -37,9 +37,7 @@ const char* cimStatusCodeToString(CIMStatusCode code)
     return "CIM_ERR_UNKNOWN";
 }
 
-Exception::Exception(const String& message) : message_(message), text_(message.getCString().str())
-{
-}
+Exception::Exception(const String& message) : message_(message), text_(message.getCString().str()) {}
 
 Exception::~Exception() = default;
 
@@ -53,7 +51,7 @@ CIMException::CIMException(CIMStatusCode code, const String& message) : Exceptio
     setText(std::move(text));
 }
 
-#define PEGASUS_DEFINE_EXCEPTION(name)                                                                             \
+#define PEGASUS_DEFINE_EXCEPTION(name)                                                                                 \
     name::name(const String& message) : Exception(message) {}
 
 PEGASUS_DEFINE_EXCEPTION(IndexOutOfBoundsException)

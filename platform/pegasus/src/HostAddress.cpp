@@ -117,7 +117,7 @@ bool hostName(const std::u16string& s)
         std::size_t const start = pos;
         bool allDigits = true;
         while (pos < s.size() && s[pos] != u'.') {
-            char16_t const c = s[pos];
+            const char16_t c = s[pos];
             if (!isLetter(c) && !isDigit(c) && c != u'-') {
                 return false;
             }

@@ -17,7 +17,7 @@ String decode(const char* text, std::size_t size)
     out.reserveCapacity(static_cast<Uint32>(size));
     std::size_t i = 0;
     while (i < size) {
-        unsigned char const lead = static_cast<unsigned char>(text[i]);
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
         std::size_t need = 0;
         char32_t c = 0;
         char32_t min = 0;
@@ -26,11 +26,17 @@ String decode(const char* text, std::size_t size)
             ++i;
             continue;
         } else if ((lead & 0xE0) == 0xC0) {
-            need = 1; c = lead & 0x1F; min = 0x80;
+            need = 1;
+            c = lead & 0x1F;
+            min = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
-            need = 2; c = lead & 0x0F; min = 0x800;
+            need = 2;
+            c = lead & 0x0F;
+            min = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
-            need = 3; c = lead & 0x07; min = 0x10000;
+            need = 3;
+            c = lead & 0x07;
+            min = 0x10000;
         } else {
             out.append(replacement);
             ++i;
@@ -89,9 +95,7 @@ Char16 foldCase(Char16 c)
 
 const String String::EMPTY;
 
-String::String(const char* text) : String(text, text == nullptr ? 0 : static_cast<Uint32>(std::strlen(text)))
-{
-}
+String::String(const char* text) : String(text, text == nullptr ? 0 : static_cast<Uint32>(std::strlen(text))) {}
 
 String::String(const char* text, Uint32 size)
 {
@@ -165,7 +169,7 @@ CString String::getCString() const
 
 int String::compare(const String& a, const String& b)
 {
-    int const r = a.data_.compare(b.data_);
+    const int r = a.data_.compare(b.data_);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -173,8 +177,8 @@ int String::compareNoCase(const String& a, const String& b)
 {
     std::size_t const n = std::min(a.data_.size(), b.data_.size());
     for (std::size_t i = 0; i < n; ++i) {
-        Char16 const x = foldCase(a.data_[i]);
-        Char16 const y = foldCase(b.data_[i]);
+        const Char16 x = foldCase(a.data_[i]);
+        const Char16 y = foldCase(b.data_[i]);
         if (x != y) {
             return x < y ? -1 : 1;
         }
@@ -185,9 +189,18 @@ int String::compareNoCase(const String& a, const String& b)
     return a.data_.size() < b.data_.size() ? -1 : 1;
 }
 
-Boolean operator==(const String& a, const String& b) { return String::equal(a, b); }
-Boolean operator!=(const String& a, const String& b) { return !String::equal(a, b); }
-Boolean operator<(const String& a, const String& b) { return String::compare(a, b) < 0; }
+Boolean operator==(const String& a, const String& b)
+{
+    return String::equal(a, b);
+}
+Boolean operator!=(const String& a, const String& b)
+{
+    return !String::equal(a, b);
+}
+Boolean operator<(const String& a, const String& b)
+{
+    return String::compare(a, b) < 0;
+}
 
 String operator+(const String& a, const String& b)
 {

@@ -19,8 +19,14 @@ String decode(const char* text, std::size_t size);
 // Encodes UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string encode(const String& text);
 
-inline bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+inline bool isHighSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+inline bool isLowSurrogate(char32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 } // namespace utf
 } // namespace Pegasus

@@ -24,7 +24,7 @@ struct XmlParser::Impl {
     {
         // Whitespace-only text is kept so that a value of blanks survives; escapes and line
         // ends are handled as XML prescribes. No DTD is read and no entity is expanded.
-        unsigned const options = pugi::parse_default | pugi::parse_ws_pcdata;
+        const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
         result = document.load_buffer(data, size, options, pugi::encoding_utf8);
         next = document.first_child();
     }
@@ -33,9 +33,8 @@ struct XmlParser::Impl {
     pugi::xml_node peek()
     {
         if (!result) {
-            throw XmlException(String("not well-formed XML at byte ") +
-                               String(std::to_string(result.offset).c_str()) + String(": ") +
-                               String(result.description()));
+            throw XmlException(String("not well-formed XML at byte ") + String(std::to_string(result.offset).c_str()) +
+                               String(": ") + String(result.description()));
         }
         while (next && next.type() != pugi::node_element) {
             next = next.next_sibling();
@@ -210,7 +209,7 @@ CIMValue::Element element(CIMType type, const pugi::xml_node& node)
     case CIMTYPE_REAL32: return CIMValue::Element(std::in_place_type<Real32>, real<Real32>(s, node));
     case CIMTYPE_REAL64: return CIMValue::Element(std::in_place_type<Real64>, real<Real64>(s, node));
     case CIMTYPE_CHAR16: {
-        String const t = utf::decode(s.data(), s.size());
+        const String t = utf::decode(s.data(), s.size());
         if (t.size() != 1) {
             fail("a char16 value holds one 16-bit character" + where(node));
         }
@@ -357,7 +356,7 @@ void readNamespacePath(const pugi::xml_node& node, CIMObjectPath& path)
         fail("NAMESPACEPATH needs HOST and LOCALNAMESPACEPATH");
     }
     std::string const h = content(host);
-    String const hostName = utf::decode(h.data(), h.size());
+    const String hostName = utf::decode(h.data(), h.size());
     if (hostName.size() == 0) {
         fail("empty HOST element");
     }
@@ -379,7 +378,7 @@ void readPath(const pugi::xml_node& node, CIMObjectPath& path, int depth)
         });
     } else if (name == "INSTANCEPATH" || name == "CLASSPATH" || name == "LOCALINSTANCEPATH" ||
                name == "LOCALCLASSPATH") {
-        bool const local = name.rfind("LOCAL", 0) == 0;
+        const bool local = name.rfind("LOCAL", 0) == 0;
         const char* const prefix = local ? "LOCALNAMESPACEPATH" : "NAMESPACEPATH";
         const char* const last = name.find("INSTANCE") != std::string::npos ? "INSTANCENAME" : "CLASSNAME";
         int seen = 0;
@@ -427,8 +426,8 @@ CIMObjectPath readReference(const pugi::xml_node& node, int depth)
 
 CIMQualifier readQualifier(const pugi::xml_node& node)
 {
-    CIMName const name(text(required(node, "NAME")));
-    CIMType const type = typeAttribute(node);
+    const CIMName name(text(required(node, "NAME")));
+    const CIMType type = typeAttribute(node);
     Boolean isArray = flag(node, "ISARRAY", false);
     CIMValue value(type, isArray);
     bool seen = false;
@@ -457,10 +456,10 @@ CIMQualifier readQualifier(const pugi::xml_node& node)
 CIMProperty readProperty(const pugi::xml_node& node)
 {
     std::string const kind = node.name();
-    CIMName const name(text(required(node, "NAME")));
-    bool const isReference = kind == "PROPERTY.REFERENCE";
-    bool const isArray = kind == "PROPERTY.ARRAY";
-    CIMType const type = isReference ? CIMTYPE_REFERENCE : typeAttribute(node);
+    const CIMName name(text(required(node, "NAME")));
+    const bool isReference = kind == "PROPERTY.REFERENCE";
+    const bool isArray = kind == "PROPERTY.ARRAY";
+    const CIMType type = isReference ? CIMTYPE_REFERENCE : typeAttribute(node);
     if (type == CIMTYPE_REFERENCE && !isReference) {
         fail("a reference property is a PROPERTY.REFERENCE element");
     }

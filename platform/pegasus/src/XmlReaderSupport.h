@@ -38,17 +38,14 @@ void forEachElement(const pugi::xml_node& node, F&& f)
 {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         switch (child.type()) {
-        case pugi::node_element:
-            f(child);
-            break;
+        case pugi::node_element: f(child); break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
             if (std::strspn(child.value(), " \t\r\n") != std::strlen(child.value())) {
                 fail("unexpected text" + where(node));
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -91,7 +91,10 @@ struct ValueText {
     void operator()(const CIMDateTime& v) const { appendEscaped(out, v.toString()); }
     void operator()(const CIMObjectPath& v) const { appendReference(out, v); }
     template <class T>
-    void operator()(T v) const { appendNumber(out, v); }
+    void operator()(T v) const
+    {
+        appendNumber(out, v);
+    }
 };
 
 const char* keyValueType(CIMKeyBinding::Type type)
@@ -202,7 +205,7 @@ void appendQualifier(std::string& out, const CIMQualifier& q)
     if (q.getPropagated()) {
         appendAttribute(out, "PROPAGATED", "true");
     }
-    Uint32 const flavor = q.getFlavor();
+    const Uint32 flavor = q.getFlavor();
     if (!(flavor & CIMFlavor::OVERRIDABLE)) {
         appendAttribute(out, "OVERRIDABLE", "false");
     }
@@ -274,7 +277,7 @@ void XmlWriter::appendInstanceElement(Buffer& out, const CIMInstance& instance, 
         }
     }
     for (Uint32 i = 0; i < instance.getPropertyCount(); ++i) {
-        CIMProperty const p = instance.getProperty(i);
+        const CIMProperty p = instance.getProperty(i);
         if (propertyList.contains(p.getName())) {
             appendProperty(text, p, includeQualifiers, includeClassOrigin);
         }

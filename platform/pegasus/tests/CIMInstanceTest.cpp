@@ -42,7 +42,7 @@ TEST(CIMInstance, PropertyRules)
 
 TEST(CIMValue, GetChecksTheType)
 {
-    CIMValue const v(Array<Sint16>{1, -2});
+    const CIMValue v(Array<Sint16>{1, -2});
     Array<Sint16> out;
     v.get(out);
     EXPECT_EQ(out, (Array<Sint16>{1, -2}));

@@ -9,7 +9,7 @@ namespace {
 
 TEST(String, Utf8InAndOutWithSixteenBitCharacters)
 {
-    String const s("a\xC3\xA9\xF0\x9F\x98\x80");
+    const String s("a\xC3\xA9\xF0\x9F\x98\x80");
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[1], Char16(0xE9));
     EXPECT_EQ(s[2], Char16(0xD83D));
@@ -45,7 +45,7 @@ TEST(CIMName, LegalNamesOnly)
 
 TEST(CIMException, CarriesTheStatusCode)
 {
-    CIMException const e(CIM_ERR_ALREADY_EXISTS);
+    const CIMException e(CIM_ERR_ALREADY_EXISTS);
     EXPECT_EQ(e.getCode(), CIM_ERR_ALREADY_EXISTS);
     EXPECT_EQ(e.getMessage(), String::EMPTY);
     EXPECT_STREQ(e.what(), "CIM_ERR_ALREADY_EXISTS");

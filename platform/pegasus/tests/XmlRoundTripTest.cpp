@@ -28,7 +28,7 @@ CIMInstance read(const std::string& xml)
     return instance;
 }
 
-String u16(std::u16string const& s)
+String u16(const std::u16string& s)
 {
     return String(s.data(), static_cast<Uint32>(s.size()));
 }
@@ -37,8 +37,8 @@ String u16(std::u16string const& s)
 // XML must escape or cannot hold literally.
 CIMInstance everything()
 {
-    String const tricky = u16(u"<&>\"' \t\r\n\r\x01\x1F end \U0001F600 \xD800 x \xDC00 \xFFFF \xE9 ]]>");
-    CIMObjectPath const ref(String("//host:5989/root/qvorq:Qvo_Fan.Name=\"a<b\",Id=-3,On=FALSE,"
+    const String tricky = u16(u"<&>\"' \t\r\n\r\x01\x1F end \U0001F600 \xD800 x \xDC00 \xFFFF \xE9 ]]>");
+    const CIMObjectPath ref(String("//host:5989/root/qvorq:Qvo_Fan.Name=\"a<b\",Id=-3,On=FALSE,"
                                    "Peer=(reference)\"Qvo_Peer.K=\\\"v\\\"\""));
     CIMInstance i("Qvo_Everything");
     i.addQualifier(CIMQualifier("Description", tricky, CIMFlavor::TOINSTANCE | CIMFlavor::TRANSLATABLE, true));
@@ -78,15 +78,16 @@ CIMInstance everything()
     i.addProperty(CIMProperty("Reals", CIMValue(Array<Real32>{1.5f, -0.0f})));
     i.addProperty(CIMProperty("Chars", CIMValue(Array<Char16>{u'a', u' ', u'\n'})));
     i.addProperty(CIMProperty("Texts", CIMValue(Array<String>{tricky, "", "\xF0\x90\x80\x80"})));
-    i.addProperty(CIMProperty("Times", CIMValue(Array<CIMDateTime>{CIMDateTime(), CIMDateTime("2015**05233038.******-060")})));
+    i.addProperty(
+        CIMProperty("Times", CIMValue(Array<CIMDateTime>{CIMDateTime(), CIMDateTime("2015**05233038.******-060")})));
     return i;
 }
 
 TEST(XmlRoundTrip, EveryTypeArraysNullsReferencesAndSpecialCharacters)
 {
-    CIMInstance const original = everything();
+    const CIMInstance original = everything();
     std::string const xml = write(original);
-    CIMInstance const back = read(xml);
+    const CIMInstance back = read(xml);
     ASSERT_EQ(back.getPropertyCount(), original.getPropertyCount());
     for (Uint32 k = 0; k < original.getPropertyCount(); ++k) {
         EXPECT_TRUE(back.getProperty(k).identical(original.getProperty(k)))
@@ -110,12 +111,12 @@ TEST(XmlRoundTrip, WriterWritesOneElementWithoutLineEnds)
 
 TEST(XmlRoundTrip, QualifiersAndClassOriginCanBeLeftOut)
 {
-    CIMInstance const original = everything();
+    const CIMInstance original = everything();
     Buffer out;
     Array<CIMName> names;
     names.append("u8");
     XmlWriter::appendInstanceElement(out, original, false, false, CIMPropertyList(names));
-    CIMInstance const back = read(std::string(out.getData(), out.size()));
+    const CIMInstance back = read(std::string(out.getData(), out.size()));
     EXPECT_EQ(back.getQualifierCount(), 0u);
     ASSERT_EQ(back.getPropertyCount(), 1u);
     EXPECT_EQ(back.getProperty(0).getValue(), CIMValue(Uint8(255)));
@@ -152,8 +153,7 @@ struct BadXml {
     const char* xml;
 };
 
-class XmlReaderRejects : public ::testing::TestWithParam<BadXml> {
-};
+class XmlReaderRejects : public ::testing::TestWithParam<BadXml> {};
 
 TEST_P(XmlReaderRejects, WithAnException)
 {
@@ -166,23 +166,39 @@ TEST_P(XmlReaderRejects, WithAnException)
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmlReaderRejects,
     ::testing::Values(
-        BadXml{"NotWellFormed", "<INSTANCE CLASSNAME=\"A\"><PROPERTY>"},
-        BadXml{"NoClassName", "<INSTANCE/>"},
+        BadXml{"NotWellFormed", "<INSTANCE CLASSNAME=\"A\"><PROPERTY>"}, BadXml{"NoClassName", "<INSTANCE/>"},
         BadXml{"BadClassName", "<INSTANCE CLASSNAME=\"9A\"/>"},
         BadXml{"UnknownChild", "<INSTANCE CLASSNAME=\"A\"><METHOD NAME=\"m\"/></INSTANCE>"},
         BadXml{"UnknownType", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"uint128\"/></INSTANCE>"},
-        BadXml{"OutOfRange", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"uint8\"><VALUE>256</VALUE></PROPERTY></INSTANCE>"},
-        BadXml{"NegativeUnsigned", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"uint32\"><VALUE>-1</VALUE></PROPERTY></INSTANCE>"},
-        BadXml{"NotABoolean", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"boolean\"><VALUE>yes</VALUE></PROPERTY></INSTANCE>"},
-        BadXml{"TwoChars", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"char16\"><VALUE>ab</VALUE></PROPERTY></INSTANCE>"},
-        BadXml{"BadDateTime", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"datetime\"><VALUE>2015</VALUE></PROPERTY></INSTANCE>"},
-        BadXml{"TwoValues", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"string\"><VALUE>a</VALUE><VALUE>b</VALUE></PROPERTY></INSTANCE>"},
-        BadXml{"NullElement", "<INSTANCE CLASSNAME=\"A\"><PROPERTY.ARRAY NAME=\"p\" TYPE=\"string\"><VALUE.ARRAY><VALUE.NULL/></VALUE.ARRAY></PROPERTY.ARRAY></INSTANCE>"},
-        BadXml{"DuplicateProperty", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"string\"/><PROPERTY NAME=\"P\" TYPE=\"string\"/></INSTANCE>"},
-        BadXml{"EmptyReference", "<INSTANCE CLASSNAME=\"A\"><PROPERTY.REFERENCE NAME=\"r\"><VALUE.REFERENCE/></PROPERTY.REFERENCE></INSTANCE>"},
-        BadXml{"BadKeyType", "<INSTANCE CLASSNAME=\"A\"><PROPERTY.REFERENCE NAME=\"r\"><VALUE.REFERENCE><INSTANCENAME CLASSNAME=\"B\"><KEYBINDING NAME=\"k\"><KEYVALUE VALUETYPE=\"numeric\">x</KEYVALUE></KEYBINDING></INSTANCENAME></VALUE.REFERENCE></PROPERTY.REFERENCE></INSTANCE>"},
+        BadXml{
+            "OutOfRange",
+            "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"uint8\"><VALUE>256</VALUE></PROPERTY></INSTANCE>"},
+        BadXml{
+            "NegativeUnsigned",
+            "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"uint32\"><VALUE>-1</VALUE></PROPERTY></INSTANCE>"},
+        BadXml{
+            "NotABoolean",
+            "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"boolean\"><VALUE>yes</VALUE></PROPERTY></INSTANCE>"},
+        BadXml{
+            "TwoChars",
+            "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"char16\"><VALUE>ab</VALUE></PROPERTY></INSTANCE>"},
+        BadXml{"BadDateTime", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" "
+                              "TYPE=\"datetime\"><VALUE>2015</VALUE></PROPERTY></INSTANCE>"},
+        BadXml{"TwoValues", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" "
+                            "TYPE=\"string\"><VALUE>a</VALUE><VALUE>b</VALUE></PROPERTY></INSTANCE>"},
+        BadXml{"NullElement", "<INSTANCE CLASSNAME=\"A\"><PROPERTY.ARRAY NAME=\"p\" "
+                              "TYPE=\"string\"><VALUE.ARRAY><VALUE.NULL/></VALUE.ARRAY></PROPERTY.ARRAY></INSTANCE>"},
+        BadXml{"DuplicateProperty", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"string\"/><PROPERTY "
+                                    "NAME=\"P\" TYPE=\"string\"/></INSTANCE>"},
+        BadXml{"EmptyReference", "<INSTANCE CLASSNAME=\"A\"><PROPERTY.REFERENCE "
+                                 "NAME=\"r\"><VALUE.REFERENCE/></PROPERTY.REFERENCE></INSTANCE>"},
+        BadXml{"BadKeyType", "<INSTANCE CLASSNAME=\"A\"><PROPERTY.REFERENCE NAME=\"r\"><VALUE.REFERENCE><INSTANCENAME "
+                             "CLASSNAME=\"B\"><KEYBINDING NAME=\"k\"><KEYVALUE "
+                             "VALUETYPE=\"numeric\">x</KEYVALUE></KEYBINDING></INSTANCENAME></VALUE.REFERENCE></"
+                             "PROPERTY.REFERENCE></INSTANCE>"},
         BadXml{"TextBetweenElements", "<INSTANCE CLASSNAME=\"A\">junk</INSTANCE>"},
-        BadXml{"BadFlag", "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"string\" PROPAGATED=\"maybe\"/></INSTANCE>"}),
+        BadXml{"BadFlag",
+               "<INSTANCE CLASSNAME=\"A\"><PROPERTY NAME=\"p\" TYPE=\"string\" PROPAGATED=\"maybe\"/></INSTANCE>"}),
     [](const ::testing::TestParamInfo<BadXml>& info) { return std::string(info.param.name); });
 
 } // namespace

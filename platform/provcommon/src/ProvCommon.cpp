@@ -10,7 +10,7 @@
 namespace RQ {
 namespace {
 
-bool equalNoCase(char const* a, char const* b)
+bool equalNoCase(const char* a, const char* b)
 {
     if (a == nullptr || b == nullptr) {
         return a == b;
@@ -23,12 +23,12 @@ bool equalNoCase(char const* a, char const* b)
     return *a == *b;
 }
 
-char const* chars(CMPIString const* s)
+const char* chars(const CMPIString* s)
 {
     return s != nullptr && s->hdl != nullptr ? s->ft->getCharPtr(s, nullptr) : nullptr;
 }
 
-char const* text(CMPIData const& d)
+const char* text(const CMPIData& d)
 {
     if (d.type == CMPI_string) {
         return chars(d.value.string);
@@ -42,11 +42,15 @@ char const* text(CMPIData const& d)
 bool isInteger(CMPIType type)
 {
     switch (type) {
-    case CMPI_uint8: case CMPI_uint16: case CMPI_uint32: case CMPI_uint64:
-    case CMPI_sint8: case CMPI_sint16: case CMPI_sint32: case CMPI_sint64:
-        return true;
-    default:
-        return false;
+    case CMPI_uint8:
+    case CMPI_uint16:
+    case CMPI_uint32:
+    case CMPI_uint64:
+    case CMPI_sint8:
+    case CMPI_sint16:
+    case CMPI_sint32:
+    case CMPI_sint64: return true;
+    default: return false;
     }
 }
 
@@ -56,7 +60,7 @@ struct Integer {
     std::uint64_t magnitude;
 };
 
-Integer integer(CMPIData const& d)
+Integer integer(const CMPIData& d)
 {
     std::int64_t s = 0;
     switch (d.type) {
@@ -69,25 +73,26 @@ Integer integer(CMPIData const& d)
     case CMPI_sint32: s = d.value.sint32; break;
     default: s = d.value.sint64; break;
     }
-    return s < 0 ? Integer{true, static_cast<std::uint64_t>(-(s + 1)) + 1} : Integer{false, static_cast<std::uint64_t>(s)};
+    return s < 0 ? Integer{true, static_cast<std::uint64_t>(-(s + 1)) + 1}
+                 : Integer{false, static_cast<std::uint64_t>(s)};
 }
 
-bool pathsEqual(CMPIObjectPath const* a, CMPIObjectPath const* b, bool referenceKeys, int depth);
+bool pathsEqual(const CMPIObjectPath* a, const CMPIObjectPath* b, bool referenceKeys, int depth);
 
-bool valuesEqual(CMPIData const& x, CMPIData const& y, bool referenceKeys, int depth)
+bool valuesEqual(const CMPIData& x, const CMPIData& y, bool referenceKeys, int depth)
 {
-    bool const xNull = (x.state & CMPI_nullValue) != 0 || x.type == CMPI_null;
-    bool const yNull = (y.state & CMPI_nullValue) != 0 || y.type == CMPI_null;
+    const bool xNull = (x.state & CMPI_nullValue) != 0 || x.type == CMPI_null;
+    const bool yNull = (y.state & CMPI_nullValue) != 0 || y.type == CMPI_null;
     if (xNull || yNull) {
         return xNull && yNull;
     }
     if (isInteger(x.type) && isInteger(y.type)) {
-        Integer const i = integer(x);
-        Integer const j = integer(y);
+        const Integer i = integer(x);
+        const Integer j = integer(y);
         return i.negative == j.negative && i.magnitude == j.magnitude;
     }
-    char const* const xs = text(x);
-    char const* const ys = text(y);
+    const char* const xs = text(x);
+    const char* const ys = text(y);
     if (xs != nullptr || ys != nullptr) {
         return xs != nullptr && ys != nullptr && std::strcmp(xs, ys) == 0;
     }
@@ -101,14 +106,14 @@ bool valuesEqual(CMPIData const& x, CMPIData const& y, bool referenceKeys, int d
         if (x.value.ref == nullptr || y.value.ref == nullptr) {
             return x.value.ref == y.value.ref;
         }
-        char const* const xt = chars(x.value.ref->ft->toString(x.value.ref, nullptr));
-        char const* const yt = chars(y.value.ref->ft->toString(y.value.ref, nullptr));
+        const char* const xt = chars(x.value.ref->ft->toString(x.value.ref, nullptr));
+        const char* const yt = chars(y.value.ref->ft->toString(y.value.ref, nullptr));
         return xt != nullptr && yt != nullptr && std::strcmp(xt, yt) == 0;
     }
     return false;
 }
 
-bool pathsEqual(CMPIObjectPath const* a, CMPIObjectPath const* b, bool referenceKeys, int depth)
+bool pathsEqual(const CMPIObjectPath* a, const CMPIObjectPath* b, bool referenceKeys, int depth)
 {
     // References of references nest only a few levels deep; a deeper chain is no instance name.
     constexpr int deepest = 8;
@@ -118,19 +123,19 @@ bool pathsEqual(CMPIObjectPath const* a, CMPIObjectPath const* b, bool reference
     if (!equalNoCase(chars(a->ft->getClassName(a, nullptr)), chars(b->ft->getClassName(b, nullptr)))) {
         return false;
     }
-    char const* const nsA = chars(a->ft->getNameSpace(a, nullptr));
-    char const* const nsB = chars(b->ft->getNameSpace(b, nullptr));
+    const char* const nsA = chars(a->ft->getNameSpace(a, nullptr));
+    const char* const nsB = chars(b->ft->getNameSpace(b, nullptr));
     if (nsA != nullptr && nsB != nullptr && *nsA != '\0' && *nsB != '\0' && !equalNoCase(nsA, nsB)) {
         return false;
     }
-    CMPICount const count = a->ft->getKeyCount(a, nullptr);
+    const CMPICount count = a->ft->getKeyCount(a, nullptr);
     if (count != b->ft->getKeyCount(b, nullptr)) {
         return false;
     }
     for (CMPICount i = 0; i < count; ++i) {
         CMPIString* name = nullptr;
         CMPIStatus st = {CMPI_RC_OK, nullptr};
-        CMPIData const x = a->ft->getKeyAt(a, i, &name, &st);
+        const CMPIData x = a->ft->getKeyAt(a, i, &name, &st);
         if (st.rc != CMPI_RC_OK || chars(name) == nullptr) {
             return false;
         }
@@ -139,7 +144,7 @@ bool pathsEqual(CMPIObjectPath const* a, CMPIObjectPath const* b, bool reference
         for (CMPICount j = 0; j < count && !matched; ++j) {
             CMPIString* other = nullptr;
             CMPIStatus st2 = {CMPI_RC_OK, nullptr};
-            CMPIData const y = b->ft->getKeyAt(b, j, &other, &st2);
+            const CMPIData y = b->ft->getKeyAt(b, j, &other, &st2);
             if (st2.rc == CMPI_RC_OK && equalNoCase(chars(name), chars(other))) {
                 if (!valuesEqual(x, y, referenceKeys, depth)) {
                     return false;
@@ -166,7 +171,7 @@ std::string getSystemName()
     return std::string(name, size);
 }
 
-bool isObjPathsEqual(CMPIObjectPath const* a, CMPIObjectPath const* b, bool referenceKeys)
+bool isObjPathsEqual(const CMPIObjectPath* a, const CMPIObjectPath* b, bool referenceKeys)
 {
     return pathsEqual(a, b, referenceKeys, 0);
 }

@@ -15,16 +15,16 @@ public:
         : nameSpace_(std::move(nameSpace)), className_(std::move(className)), host_(std::move(host))
     {
         stringFt_.ftVersion = 200;
-        stringFt_.getCharPtr = [](CMPIString const* s, CMPIStatus*) -> char const* {
+        stringFt_.getCharPtr = [](const CMPIString* s, CMPIStatus*) -> const char* {
             return static_cast<std::string const*>(s->hdl)->c_str();
         };
         ft_.ftVersion = 200;
-        ft_.getClassName = [](CMPIObjectPath const* op, CMPIStatus*) { return self(op).string(self(op).className_); };
-        ft_.getNameSpace = [](CMPIObjectPath const* op, CMPIStatus*) { return self(op).string(self(op).nameSpace_); };
-        ft_.getKeyCount = [](CMPIObjectPath const* op, CMPIStatus*) {
+        ft_.getClassName = [](const CMPIObjectPath* op, CMPIStatus*) { return self(op).string(self(op).className_); };
+        ft_.getNameSpace = [](const CMPIObjectPath* op, CMPIStatus*) { return self(op).string(self(op).nameSpace_); };
+        ft_.getKeyCount = [](const CMPIObjectPath* op, CMPIStatus*) {
             return static_cast<CMPICount>(self(op).keys_.size());
         };
-        ft_.getKeyAt = [](CMPIObjectPath const* op, CMPICount i, CMPIString** name, CMPIStatus* rc) {
+        ft_.getKeyAt = [](const CMPIObjectPath* op, CMPICount i, CMPIString** name, CMPIStatus* rc) {
             FakePath& p = self(op);
             if (rc != nullptr) {
                 *rc = CMPIStatus{i < p.keys_.size() ? CMPI_RC_OK : CMPI_RC_ERR_NO_SUCH_PROPERTY, nullptr};
@@ -37,7 +37,7 @@ public:
             }
             return p.keys_[i].second;
         };
-        ft_.toString = [](CMPIObjectPath const* op, CMPIStatus*) {
+        ft_.toString = [](const CMPIObjectPath* op, CMPIStatus*) {
             FakePath& p = self(op);
             std::string text = "//" + p.host_ + "/" + p.nameSpace_ + ":" + p.className_;
             for (auto const& key : p.keys_) {
@@ -48,21 +48,21 @@ public:
         path_.hdl = this;
         path_.ft = &ft_;
     }
-    FakePath(FakePath const&) = delete;
-    FakePath& operator=(FakePath const&) = delete;
+    FakePath(const FakePath&) = delete;
+    FakePath& operator=(const FakePath&) = delete;
 
-    FakePath& key(std::string const& name, CMPIType type, CMPIValue value)
+    FakePath& key(const std::string& name, CMPIType type, CMPIValue value)
     {
         keys_.emplace_back(name, CMPIData{type, CMPI_keyValue, value});
         return *this;
     }
-    FakePath& text(std::string const& name, std::string const& value)
+    FakePath& text(const std::string& name, const std::string& value)
     {
         CMPIValue v{};
         v.string = string(value);
         return key(name, CMPI_string, v);
     }
-    FakePath& ref(std::string const& name, FakePath& target)
+    FakePath& ref(const std::string& name, FakePath& target)
     {
         CMPIValue v{};
         v.ref = target.path();
@@ -71,8 +71,8 @@ public:
     CMPIObjectPath* path() { return &path_; }
 
 private:
-    static FakePath& self(CMPIObjectPath const* op) { return *static_cast<FakePath*>(op->hdl); }
-    CMPIString* string(std::string const& text)
+    static FakePath& self(const CMPIObjectPath* op) { return *static_cast<FakePath*>(op->hdl); }
+    CMPIString* string(const std::string& text)
     {
         texts_.push_back(text);
         strings_.push_back(CMPIString{&texts_.back(), &stringFt_});

@@ -5,8 +5,8 @@
 namespace {
 
 struct StripCase {
-    char const* text;
-    char const* stripped;
+    const char* text;
+    const char* stripped;
 };
 
 class StripSpaces : public ::testing::TestWithParam<StripCase> {};
@@ -16,12 +16,10 @@ TEST_P(StripSpaces, RemovesOnlyOuterSpaces)
     EXPECT_EQ(RQ::stripSpaces(GetParam().text), GetParam().stripped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StripSpaces, ::testing::Values(
-    StripCase{"  BIOS Information  ", "BIOS Information"},
-    StripCase{"Memory  Device", "Memory  Device"},
-    StripCase{"", ""},
-    StripCase{"    ", ""},
-    StripCase{"\tTab ", "\tTab"}));
+INSTANTIATE_TEST_SUITE_P(Cases, StripSpaces,
+                         ::testing::Values(StripCase{"  BIOS Information  ", "BIOS Information"},
+                                           StripCase{"Memory  Device", "Memory  Device"}, StripCase{"", ""},
+                                           StripCase{"    ", ""}, StripCase{"\tTab ", "\tTab"}));
 
 TEST(SystemName, IsTheHostNameWithoutDomain)
 {
@@ -66,10 +64,10 @@ void served(FakePath& p)
 }
 
 struct PathCase {
-    char const* name;
-    std::function<void(FakePath& request)> build;  // keys of the request path
-    char const* nameSpace;
-    char const* className;
+    const char* name;
+    std::function<void(FakePath& request)> build; // keys of the request path
+    const char* nameSpace;
+    const char* className;
     bool referenceKeys;
     bool equal;
 };
@@ -87,35 +85,45 @@ TEST_P(PathsEqual, ComparesClassNamespaceAndKeys)
         << "symmetric";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PathsEqual, ::testing::Values(
-    PathCase{"same", served, "root/qvose", "QvoLMR_RawSMBIOSTable", false, true},
-    PathCase{"classCase", served, "root/qvose", "qvolmr_rawsmbiostable", false, true},
-    PathCase{"noNamespace", served, "", "QvoLMR_RawSMBIOSTable", false, true},
-    PathCase{"otherNamespace", served, "root/qvorq", "QvoLMR_RawSMBIOSTable", false, false},
-    PathCase{"otherClass", served, "root/qvose", "QvoLMR_ComponentHealth", false, false},
-    PathCase{"keyNameCaseAndOrder",
-             [](FakePath& p) { p.key("HANDLE", CMPI_uint16, u16(5)).text("creationclassname", "QvoLMR_RawSMBIOSTable"); },
-             "root/qvose", "QvoLMR_RawSMBIOSTable", false, true},
-    PathCase{"integerTypes",
-             [](FakePath& p) { p.text("CreationClassName", "QvoLMR_RawSMBIOSTable").key("Handle", CMPI_sint64, s64(5)); },
-             "root/qvose", "QvoLMR_RawSMBIOSTable", false, true},
-    PathCase{"negativeIsNotLarge",
-             [](FakePath& p) {
-                 p.text("CreationClassName", "QvoLMR_RawSMBIOSTable").key("Handle", CMPI_sint64, s64(-5));
-             },
-             "root/qvose", "QvoLMR_RawSMBIOSTable", false, false},
-    PathCase{"otherValue",
-             [](FakePath& p) { p.text("CreationClassName", "QvoLMR_RawSMBIOSTable").key("Handle", CMPI_uint64, u64(6)); },
-             "root/qvose", "QvoLMR_RawSMBIOSTable", false, false},
-    PathCase{"stringCaseMatters",
-             [](FakePath& p) { p.text("CreationClassName", "qvolmr_rawsmbiostable").key("Handle", CMPI_uint16, u16(5)); },
-             "root/qvose", "QvoLMR_RawSMBIOSTable", false, false},
-    PathCase{"fewerKeys", [](FakePath& p) { p.key("Handle", CMPI_uint16, u16(5)); }, "root/qvose",
-             "QvoLMR_RawSMBIOSTable", false, false},
-    PathCase{"stringAgainstNumber",
-             [](FakePath& p) { p.text("CreationClassName", "QvoLMR_RawSMBIOSTable").text("Handle", "5"); },
-             "root/qvose", "QvoLMR_RawSMBIOSTable", false, false}),
-    [](::testing::TestParamInfo<PathCase> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathsEqual,
+    ::testing::Values(
+        PathCase{"same", served, "root/qvose", "QvoLMR_RawSMBIOSTable", false, true},
+        PathCase{"classCase", served, "root/qvose", "qvolmr_rawsmbiostable", false, true},
+        PathCase{"noNamespace", served, "", "QvoLMR_RawSMBIOSTable", false, true},
+        PathCase{"otherNamespace", served, "root/qvorq", "QvoLMR_RawSMBIOSTable", false, false},
+        PathCase{"otherClass", served, "root/qvose", "QvoLMR_ComponentHealth", false, false},
+        PathCase{"keyNameCaseAndOrder",
+                 [](FakePath& p) {
+                     p.key("HANDLE", CMPI_uint16, u16(5)).text("creationclassname", "QvoLMR_RawSMBIOSTable");
+                 },
+                 "root/qvose", "QvoLMR_RawSMBIOSTable", false, true},
+        PathCase{"integerTypes",
+                 [](FakePath& p) {
+                     p.text("CreationClassName", "QvoLMR_RawSMBIOSTable").key("Handle", CMPI_sint64, s64(5));
+                 },
+                 "root/qvose", "QvoLMR_RawSMBIOSTable", false, true},
+        PathCase{"negativeIsNotLarge",
+                 [](FakePath& p) {
+                     p.text("CreationClassName", "QvoLMR_RawSMBIOSTable").key("Handle", CMPI_sint64, s64(-5));
+                 },
+                 "root/qvose", "QvoLMR_RawSMBIOSTable", false, false},
+        PathCase{"otherValue",
+                 [](FakePath& p) {
+                     p.text("CreationClassName", "QvoLMR_RawSMBIOSTable").key("Handle", CMPI_uint64, u64(6));
+                 },
+                 "root/qvose", "QvoLMR_RawSMBIOSTable", false, false},
+        PathCase{"stringCaseMatters",
+                 [](FakePath& p) {
+                     p.text("CreationClassName", "qvolmr_rawsmbiostable").key("Handle", CMPI_uint16, u16(5));
+                 },
+                 "root/qvose", "QvoLMR_RawSMBIOSTable", false, false},
+        PathCase{"fewerKeys", [](FakePath& p) { p.key("Handle", CMPI_uint16, u16(5)); }, "root/qvose",
+                 "QvoLMR_RawSMBIOSTable", false, false},
+        PathCase{"stringAgainstNumber",
+                 [](FakePath& p) { p.text("CreationClassName", "QvoLMR_RawSMBIOSTable").text("Handle", "5"); },
+                 "root/qvose", "QvoLMR_RawSMBIOSTable", false, false}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 // Association paths: with reference keys followed, references on other hosts still match;
 // compared by their text, they do not.

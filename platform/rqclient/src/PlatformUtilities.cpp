@@ -12,9 +12,9 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
-std::string setting(char const* name)
+std::string setting(const char* name)
 {
-    char const* value = std::getenv(name);
+    const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
 }
 
@@ -37,7 +37,7 @@ std::string dataFolder()
 
 } // namespace
 
-char const* PlatformUtilities::getOsteroDataDir()
+const char* PlatformUtilities::getOsteroDataDir()
 {
     static std::string const folder = dataFolder();
     return folder.c_str();

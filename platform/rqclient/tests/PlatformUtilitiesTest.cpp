@@ -10,7 +10,7 @@ namespace {
 // the same text at every call.
 TEST(DataFolder, IsTheSettingWithASeparator)
 {
-    char const* first = RQ::PlatformUtilities::getOsteroDataDir();
+    const char* first = RQ::PlatformUtilities::getOsteroDataDir();
 #if defined(_WIN32)
     EXPECT_EQ(std::string(first), "/var/tmp/qv-data\\");
 #else

@@ -99,10 +99,22 @@ DataFile::Record::Record(const Record& other) = default;
 DataFile::Record& DataFile::Record::operator=(const Record& other) = default;
 DataFile::Record::~Record() = default;
 
-const std::wstring& DataFile::Record::getKey() const { return key_; }
-void DataFile::Record::setKey(const std::wstring& key) { key_ = key; }
-const std::vector<unsigned char>& DataFile::Record::getData() const { return data_; }
-void DataFile::Record::setData(const std::vector<unsigned char>& data) { data_ = data; }
+const std::wstring& DataFile::Record::getKey() const
+{
+    return key_;
+}
+void DataFile::Record::setKey(const std::wstring& key)
+{
+    key_ = key;
+}
+const std::vector<unsigned char>& DataFile::Record::getData() const
+{
+    return data_;
+}
+void DataFile::Record::setData(const std::vector<unsigned char>& data)
+{
+    data_ = data;
+}
 
 // Data file ----------------------------------------------------------------------------------
 
@@ -110,9 +122,7 @@ struct DataFile::Records {
     std::vector<Record> items;
 };
 
-DataFile::DataFile(const Path& path) : File(path), records_(std::make_unique<Records>())
-{
-}
+DataFile::DataFile(const Path& path) : File(path), records_(std::make_unique<Records>()) {}
 
 DataFile::~DataFile() = default;
 

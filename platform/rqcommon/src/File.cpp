@@ -42,9 +42,7 @@ std::shared_ptr<PathLock> pathLock(const File::Path& path)
 
 } // namespace
 
-FileError::FileError(const std::string& message) : std::runtime_error(message)
-{
-}
+FileError::FileError(const std::string& message) : std::runtime_error(message) {}
 
 FileError::~FileError() = default;
 
@@ -79,9 +77,7 @@ struct File::State {
     unsigned long depth = 0;
 };
 
-File::File(const Path& path) : state_(std::make_unique<State>(path))
-{
-}
+File::File(const Path& path) : state_(std::make_unique<State>(path)) {}
 
 File::~File()
 {
@@ -108,7 +104,7 @@ bool File::open(unsigned long mode)
 
 bool File::close()
 {
-    bool const wasOpen = state_->open;
+    const bool wasOpen = state_->open;
     state_->open = false;
     return wasOpen;
 }
@@ -158,7 +154,7 @@ bool File::lock()
     PathLock& shared = *state_->shared;
     shared.mutex.lock();
     // Readers share the other processes' lock; a writer (or a file not yet open) holds it alone.
-    bool const exclusive = !state_->open || (state_->mode & Write) != 0;
+    const bool exclusive = !state_->open || (state_->mode & Write) != 0;
     if (shared.depth == 0 || exclusive) {
         try {
             shared.process.lock(exclusive);
@@ -198,9 +194,7 @@ unsigned long File::lockDepth() const
     return state_->depth;
 }
 
-void File::onLocked()
-{
-}
+void File::onLocked() {}
 
 FileLock::FileLock(File& file) : file_(file)
 {

@@ -36,11 +36,11 @@ template <class Char>
 bool isTemporaryOf(const std::basic_string<Char>& entry, const std::basic_string<Char>& name)
 {
     static constexpr Char suffix[] = {'.', 'n', 'e', 'w', 0};
-    std::basic_string<Char> const stem = name + suffix;
+    const std::basic_string<Char> stem = name + suffix;
     if (entry.size() < stem.size() || entry.compare(0, stem.size(), stem) != 0) {
         return false;
     }
-    std::basic_string<Char> const rest = entry.substr(stem.size());
+    const std::basic_string<Char> rest = entry.substr(stem.size());
     if (rest.empty()) {
         return true;
     }
@@ -89,7 +89,7 @@ constexpr wchar_t separators[] = L"\\/";
 
 void removeStaleTemporaries(const File::Path& path)
 {
-    auto const parts = split(path.wstr(), separators);
+    const auto parts = split(path.wstr(), separators);
     std::wstring const directory = path.wstr().substr(0, path.wstr().size() - parts.second.size());
     WIN32_FIND_DATAW found;
     HANDLE const search = FindFirstFileW((path.wstr() + L".new*").c_str(), &found);
@@ -112,7 +112,8 @@ HANDLE createTemporary(const File::Path& path, File::Path& temporary)
     unsigned long long seed = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount();
     static volatile LONG counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned long long value = seed ^ (static_cast<unsigned long long>(InterlockedIncrement(&counter)) * 2654435761u);
+        unsigned long long value =
+            seed ^ (static_cast<unsigned long long>(InterlockedIncrement(&counter)) * 2654435761u);
         std::wstring name = L".new.";
         for (int i = 0; i < 6; ++i) {
             name += letters[value % 36];
@@ -121,7 +122,8 @@ HANDLE createTemporary(const File::Path& path, File::Path& temporary)
         temporary = path.withSuffix(name);
         HANDLE const h = CreateFileW(temporary.wstr().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) {
+        if (h != INVALID_HANDLE_VALUE ||
+            (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) {
             return h;
         }
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -209,16 +211,15 @@ void replace(const File::Path& path, const std::string& bytes)
             fail("cannot flush", temporary, reason);
         }
     }
-    if (!MoveFileExW(temporary.wstr().c_str(), path.wstr().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temporary.wstr().c_str(), path.wstr().c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         std::string const reason = lastError();
         DeleteFileW(temporary.wstr().c_str());
         fail("cannot replace", path, reason);
     }
 }
 
-ProcessLock::ProcessLock(const File::Path& lockFile) : path_(lockFile)
-{
-}
+ProcessLock::ProcessLock(const File::Path& lockFile) : path_(lockFile) {}
 
 ProcessLock::~ProcessLock()
 {
@@ -241,7 +242,7 @@ void ProcessLock::lock(bool exclusive)
                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD const error = GetLastError();
-            bool const cannotMake = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+            const bool cannotMake = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
             if (!exclusive && cannotMake && !exists(path_)) {
                 held_ = true;
                 exclusive_ = false;
@@ -304,7 +305,7 @@ constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
 
 void removeStaleTemporaries(const std::string& target)
 {
-    auto const parts = split(target, "/");
+    const auto parts = split(target, "/");
     DIR* const directory = ::opendir(parts.first.c_str());
     if (directory == nullptr) {
         return;
@@ -323,7 +324,7 @@ void removeStaleTemporaries(const std::string& target)
 std::string identity(const File::Path& path)
 {
     std::string const text = path.str();
-    auto const parts = split(text, "/");
+    const auto parts = split(text, "/");
     struct stat info;
     if (::stat(parts.first.c_str(), &info) != 0) {
         return text;
@@ -350,7 +351,7 @@ bool readAll(const File::Path& path, std::string& bytes)
     bytes.clear();
     char buffer[65536];
     while (true) {
-        ssize_t const got = ::read(file.fd, buffer, sizeof(buffer));
+        const ssize_t got = ::read(file.fd, buffer, sizeof(buffer));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -386,12 +387,13 @@ void replace(const File::Path& path, const std::string& bytes)
         };
         // A rewrite keeps the mode that a deployment gave the file.
         struct stat info;
-        if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::fchmod(file.fd, info.st_mode & 0777) != 0) {
+        if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::fchmod(file.fd, info.st_mode & 0777) != 0) {
             abandon("cannot set the mode of");
         }
         std::size_t done = 0;
         while (done < bytes.size()) {
-            ssize_t const written = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t written = ::write(file.fd, bytes.data() + done, bytes.size() - done);
             if (written < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -416,9 +418,7 @@ void replace(const File::Path& path, const std::string& bytes)
     }
 }
 
-ProcessLock::ProcessLock(const File::Path& lockFile) : path_(lockFile)
-{
-}
+ProcessLock::ProcessLock(const File::Path& lockFile) : path_(lockFile) {}
 
 ProcessLock::~ProcessLock()
 {
@@ -436,7 +436,7 @@ void ProcessLock::lock(bool exclusive)
         // refuses a link planted at the lock file's name.
         fd = ::open(path_.str().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, ownerOnly);
         if (fd < 0) {
-            bool const cannotMake = errno == EACCES || errno == EROFS || errno == EPERM;
+            const bool cannotMake = errno == EACCES || errno == EROFS || errno == EPERM;
             if (!exclusive && cannotMake && !exists(path_)) {
                 held_ = true;
                 exclusive_ = false;

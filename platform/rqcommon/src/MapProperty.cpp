@@ -23,7 +23,7 @@ bool isSignedInteger(CMPIType type)
 }
 
 // The integer as an unsigned 16-bit value; false when it does not fit.
-bool toUint16(CMPIData const& d, CMPIUint16& out)
+bool toUint16(const CMPIData& d, CMPIUint16& out)
 {
     long long value = 0;
     switch (d.type) {
@@ -51,15 +51,15 @@ bool toUint16(CMPIData const& d, CMPIUint16& out)
 
 } // namespace
 
-bool mapProperty(CMPIData data, CMPIInstance* target, char const* name, DataType type, CMPIStatus* status)
+bool mapProperty(CMPIData data, CMPIInstance* target, const char* name, DataType type, CMPIStatus* status)
 {
     if (data.type != CMPI_instance || data.value.inst == nullptr || data.value.inst->hdl == nullptr ||
         target == nullptr || target->hdl == nullptr || name == nullptr) {
         return fail(status, CMPI_RC_ERR_INVALID_PARAMETER);
     }
-    CMPIInstance const* source = data.value.inst;
+    const CMPIInstance* source = data.value.inst;
     CMPIStatus read = {CMPI_RC_OK, nullptr};
-    CMPIData const value = source->ft->getProperty(source, name, &read);
+    const CMPIData value = source->ft->getProperty(source, name, &read);
     if (read.rc != CMPI_RC_OK) {
         return fail(status, read.rc);
     }
@@ -99,12 +99,11 @@ bool mapProperty(CMPIData data, CMPIInstance* target, char const* name, DataType
         }
         outType = CMPI_ref;
         break;
-    default:
-        return fail(status, CMPI_RC_ERR_INVALID_DATA_TYPE);
+    default: return fail(status, CMPI_RC_ERR_INVALID_DATA_TYPE);
     }
     // A CMPI_chars value is handed over as the character pointer itself.
-    CMPIValue const* const given = outType == CMPI_chars ? reinterpret_cast<CMPIValue const*>(out.chars) : &out;
-    CMPIStatus const set = target->ft->setProperty(target, name, given, outType);
+    const CMPIValue* const given = outType == CMPI_chars ? reinterpret_cast<const CMPIValue*>(out.chars) : &out;
+    const CMPIStatus set = target->ft->setProperty(target, name, given, outType);
     if (status != nullptr) {
         *status = set;
     }

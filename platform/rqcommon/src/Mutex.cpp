@@ -15,9 +15,9 @@ struct Mutex::Impl {
 
 Mutex::Mutex() : impl_(new Impl) {}
 
-Mutex::Mutex(Mutex const&) : impl_(new Impl) {}
+Mutex::Mutex(const Mutex&) : impl_(new Impl) {}
 
-Mutex& Mutex::operator=(Mutex const&)
+Mutex& Mutex::operator=(const Mutex&)
 {
     return *this;
 }
@@ -30,7 +30,7 @@ Mutex::~Mutex()
 bool Mutex::lock(unsigned long timeout)
 {
     std::unique_lock<std::mutex> guard(impl_->guard);
-    auto const free = [this] { return !impl_->held; };
+    const auto free = [this] { return !impl_->held; };
     if (timeout == WaitForever) {
         impl_->released.wait(guard, free);
     } else if (!impl_->released.wait_for(guard, std::chrono::milliseconds(timeout), free)) {

@@ -22,7 +22,7 @@ void appendWide(std::wstring& out, char32_t c)
 
 } // namespace
 
-std::string make_string(std::wstring const& text)
+std::string make_string(const std::wstring& text)
 {
     std::string out;
     out.reserve(text.size());
@@ -31,7 +31,7 @@ std::string make_string(std::wstring const& text)
         if (sizeof(wchar_t) == 2) {
             c &= 0xFFFF;
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-                char32_t const low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
+                const char32_t low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
                 if (low >= 0xDC00 && low <= 0xDFFF) {
                     c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
                     ++i;
@@ -43,29 +43,35 @@ std::string make_string(std::wstring const& text)
     return out;
 }
 
-std::string make_string(char const* text)
+std::string make_string(const char* text)
 {
     return text == nullptr ? std::string() : std::string(text);
 }
 
-std::wstring make_wstring(std::string const& text)
+std::wstring make_wstring(const std::string& text)
 {
     std::wstring out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        unsigned char const lead = static_cast<unsigned char>(text[i]);
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
         std::size_t need = 0;
         char32_t c = 0;
         char32_t min = 0;
         if (lead < 0x80) {
             c = lead;
         } else if ((lead & 0xE0) == 0xC0) {
-            need = 1; c = lead & 0x1F; min = 0x80;
+            need = 1;
+            c = lead & 0x1F;
+            min = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
-            need = 2; c = lead & 0x0F; min = 0x800;
+            need = 2;
+            c = lead & 0x0F;
+            min = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
-            need = 3; c = lead & 0x07; min = 0x10000;
+            need = 3;
+            c = lead & 0x07;
+            min = 0x10000;
         } else {
             appendWide(out, replacement);
             ++i;
@@ -89,12 +95,12 @@ std::wstring make_wstring(std::string const& text)
     return out;
 }
 
-std::size_t length(std::wstring const& text)
+std::size_t length(const std::wstring& text)
 {
     return text.size();
 }
 
-bool textEqual(char const* a, char const* b)
+bool textEqual(const char* a, const char* b)
 {
     if (a == nullptr || b == nullptr) {
         return a == b;

@@ -15,7 +15,10 @@ namespace testing {
 
 #if defined(_WIN32)
 
-bool ChildProcess::supported() { return false; }
+bool ChildProcess::supported()
+{
+    return false;
+}
 
 ChildProcess::ChildProcess(const std::function<void()>&)
 {
@@ -24,15 +27,21 @@ ChildProcess::ChildProcess(const std::function<void()>&)
 
 ChildProcess::~ChildProcess() = default;
 void ChildProcess::kill() {}
-int ChildProcess::wait() { return -1; }
+int ChildProcess::wait()
+{
+    return -1;
+}
 
 #else
 
-bool ChildProcess::supported() { return true; }
+bool ChildProcess::supported()
+{
+    return true;
+}
 
 ChildProcess::ChildProcess(const std::function<void()>& body)
 {
-    pid_t const pid = ::fork();
+    const pid_t pid = ::fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
     }

@@ -95,13 +95,12 @@ TEST_F(DataFileTest, SeesChangesOfAnotherObjectWhenLocked)
 
 struct Damage {
     const char* name;
-    std::size_t cut;    // bytes cut off the end
-    std::size_t flip;   // offset of a byte to change (0: none)
-    const char* extra;  // bytes appended
+    std::size_t cut;   // bytes cut off the end
+    std::size_t flip;  // offset of a byte to change (0: none)
+    const char* extra; // bytes appended
 };
 
-class DataFileDamage : public DataFileTest, public ::testing::WithParamInterface<Damage> {
-};
+class DataFileDamage : public DataFileTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DataFileDamage, IsReportedAndChangesNothing)
 {

@@ -13,7 +13,7 @@ public:
     FakeInstance()
     {
         ft_.ftVersion = 200;
-        ft_.getProperty = [](CMPIInstance const* inst, char const* name, CMPIStatus* rc) {
+        ft_.getProperty = [](const CMPIInstance* inst, const char* name, CMPIStatus* rc) {
             auto const& props = static_cast<FakeInstance*>(inst->hdl)->props;
             auto const found = props.find(name);
             if (rc != nullptr) {
@@ -21,7 +21,7 @@ public:
             }
             return found == props.end() ? CMPIData{CMPI_null, CMPI_notFound, {}} : found->second;
         };
-        ft_.setProperty = [](CMPIInstance const* inst, char const* name, CMPIValue const* value, CMPIType type) {
+        ft_.setProperty = [](const CMPIInstance* inst, const char* name, const CMPIValue* value, CMPIType type) {
             // As a CMPI server takes it: a CMPI_chars value is the character pointer itself.
             CMPIData d{type, CMPI_goodValue, {}};
             if (type == CMPI_chars) {
@@ -35,10 +35,10 @@ public:
         inst_.hdl = this;
         inst_.ft = &ft_;
     }
-    FakeInstance(FakeInstance const&) = delete;
-    FakeInstance& operator=(FakeInstance const&) = delete;
+    FakeInstance(const FakeInstance&) = delete;
+    FakeInstance& operator=(const FakeInstance&) = delete;
 
-    void put(char const* name, CMPIType type, CMPIValue value, CMPIValueState state = CMPI_goodValue)
+    void put(const char* name, CMPIType type, CMPIValue value, CMPIValueState state = CMPI_goodValue)
     {
         props[name] = CMPIData{type, state, value};
     }
@@ -59,7 +59,7 @@ private:
 };
 
 struct MapCase {
-    char const* name;
+    const char* name;
     CMPIType sourceType;
     CMPIValue value;
     RQ::DataType as;
@@ -88,7 +88,7 @@ CMPIValue flag(bool v)
     return x;
 }
 
-CMPIValue chars(char const* text)
+CMPIValue chars(const char* text)
 {
     CMPIValue x{};
     x.chars = const_cast<char*>(text);
@@ -103,8 +103,7 @@ TEST_P(MapProperty, CopiesAsTheTypeWhenTheValueFits)
     FakeInstance target;
     upstream.put("P", GetParam().sourceType, GetParam().value);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    EXPECT_EQ(RQ::mapProperty(upstream.asElement(), target.instance(), "P", GetParam().as, &status),
-              GetParam().mapped);
+    EXPECT_EQ(RQ::mapProperty(upstream.asElement(), target.instance(), "P", GetParam().as, &status), GetParam().mapped);
     EXPECT_EQ(status.rc == CMPI_RC_OK, GetParam().mapped);
     EXPECT_EQ(target.props.count("P"), GetParam().mapped ? 1u : 0u);
     if (GetParam().mapped) {
@@ -115,16 +114,17 @@ TEST_P(MapProperty, CopiesAsTheTypeWhenTheValueFits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MapProperty, ::testing::Values(
-    MapCase{"uint32ToUint16", CMPI_uint32, u32(2), RQ::DataTypeUint16, true, CMPI_uint16},
-    MapCase{"tooLargeForUint16", CMPI_uint32, u32(70000), RQ::DataTypeUint16, false, CMPI_null},
-    MapCase{"negativeForUint16", CMPI_sint32, s32(-1), RQ::DataTypeUint16, false, CMPI_null},
-    MapCase{"boolean", CMPI_boolean, flag(true), RQ::DataTypeBoolean, true, CMPI_boolean},
-    MapCase{"string", CMPI_chars, chars("Application"), RQ::DataTypeString, true, CMPI_chars},
-    MapCase{"numberIsNoString", CMPI_uint32, u32(2), RQ::DataTypeString, false, CMPI_null},
-    MapCase{"stringIsNoDateTime", CMPI_chars, chars("x"), RQ::DataTypeDateTime, false, CMPI_null},
-    MapCase{"stringIsNoReference", CMPI_chars, chars("x"), RQ::DataTypeReference, false, CMPI_null}),
-    [](::testing::TestParamInfo<MapCase> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapProperty,
+    ::testing::Values(MapCase{"uint32ToUint16", CMPI_uint32, u32(2), RQ::DataTypeUint16, true, CMPI_uint16},
+                      MapCase{"tooLargeForUint16", CMPI_uint32, u32(70000), RQ::DataTypeUint16, false, CMPI_null},
+                      MapCase{"negativeForUint16", CMPI_sint32, s32(-1), RQ::DataTypeUint16, false, CMPI_null},
+                      MapCase{"boolean", CMPI_boolean, flag(true), RQ::DataTypeBoolean, true, CMPI_boolean},
+                      MapCase{"string", CMPI_chars, chars("Application"), RQ::DataTypeString, true, CMPI_chars},
+                      MapCase{"numberIsNoString", CMPI_uint32, u32(2), RQ::DataTypeString, false, CMPI_null},
+                      MapCase{"stringIsNoDateTime", CMPI_chars, chars("x"), RQ::DataTypeDateTime, false, CMPI_null},
+                      MapCase{"stringIsNoReference", CMPI_chars, chars("x"), RQ::DataTypeReference, false, CMPI_null}),
+    [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 TEST(MapPropertyInput, MissingNullOrNoInstanceIsNotMapped)
 {

@@ -65,7 +65,7 @@ int runBounded(const std::function<void()>& body, std::chrono::seconds deadline 
             child.kill();
         }
     });
-    int const code = child.wait();
+    const int code = child.wait();
     {
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
@@ -152,8 +152,8 @@ TEST_F(RecordFileSafety, PlantedLinkAtTemporaryNameRedirectsNothing)
 TEST_F(RecordFileSafety, NextWriteRemovesStaleTemporaries)
 {
     store(L"k", "v");
-    std::vector<std::string> const stale = {"records.dat.new", "records.dat.new.a1B2c3"};
-    std::vector<std::string> const others = {"records.dat.newer", "records.dat.new.a1B2c3d", "records.dat.new.a1-2c3",
+    const std::vector<std::string> stale = {"records.dat.new", "records.dat.new.a1B2c3"};
+    const std::vector<std::string> others = {"records.dat.newer", "records.dat.new.a1B2c3d", "records.dat.new.a1-2c3",
                                              "other.dat.new", "other.dat.new.a1B2c3"};
     for (const std::string& name : stale) {
         write(dir_ / name, "half a record file");
@@ -186,12 +186,12 @@ TEST_F(RecordFileSafety, AliasedPathsShareOneLock)
         stdfs::path second;
         bool firstBeforeDirectory;
     };
-    for (const Case& c : {Case{"dot", dir_ / "." / "records.dat", false},
-                          Case{"dot-dot", dir_ / "sub" / ".." / "records.dat", false},
-                          Case{"directory made between", file_, true}}) {
+    for (const Case& c :
+         {Case{"dot", dir_ / "." / "records.dat", false}, Case{"dot-dot", dir_ / "sub" / ".." / "records.dat", false},
+          Case{"directory made between", file_, true}}) {
         SCOPED_TRACE(c.name);
         stdfs::remove_all(dir_);
-        int const code = runBounded([&] {
+        const int code = runBounded([&] {
             DataFile a(path());
             if (!c.firstBeforeDirectory) {
                 stdfs::create_directories(dir_);
@@ -220,7 +220,7 @@ mode_t modeOf(const stdfs::path& path)
 // deployment gives the store stays through later writes.
 TEST_F(RecordFileSafety, FilesAreOwnerOnlyUnderAnyUmask)
 {
-    mode_t const old = ::umask(0);
+    const mode_t old = ::umask(0);
     store(L"k", "v");
     ::umask(old);
     stdfs::path const lockFile = file_.string() + ".lock";
@@ -250,7 +250,7 @@ TEST_F(RecordFileSafety, ReadOnlyReaderReads)
         }
         ::chmod(file_.c_str(), 0644);
         ::chmod(dir_.c_str(), 0555);
-        int const code = runBounded([&] {
+        const int code = runBounded([&] {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                 ::_exit(77);
             }

@@ -6,7 +6,7 @@
 namespace {
 
 struct RoundTrip {
-    char const* name;
+    const char* name;
     std::string utf8;
 };
 
@@ -14,17 +14,16 @@ class StringsRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(StringsRoundTrip, NarrowToWideAndBack)
 {
-    std::string const& text = GetParam().utf8;
+    const std::string& text = GetParam().utf8;
     EXPECT_EQ(RQ::make_string(RQ::make_wstring(text)), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StringsRoundTrip,
                          ::testing::Values(RoundTrip{"empty", ""}, RoundTrip{"ascii", "Chassis 1"},
                                            RoundTrip{"embeddedNul", std::string("a\0b", 3)},
-                                           RoundTrip{"latin", "caf\xC3\xA9"},
-                                           RoundTrip{"bmp", "\xE2\x82\xAC 20"},
+                                           RoundTrip{"latin", "caf\xC3\xA9"}, RoundTrip{"bmp", "\xE2\x82\xAC 20"},
                                            RoundTrip{"astral", "\xF0\x9F\x98\x80 smile"}),
-                         [](auto const& info) { return info.param.name; });
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Strings, AstralCharacterIsOneCodePoint)
 {
@@ -34,7 +33,10 @@ TEST(Strings, AstralCharacterIsOneCodePoint)
 
 TEST(Strings, IllFormedInputBecomesReplacementCharacter)
 {
-    EXPECT_EQ(RQ::make_string(RQ::make_wstring("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(RQ::make_string(RQ::make_wstring("a\xFF"
+                                               "b")),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(RQ::make_string(RQ::make_wstring("\xE2\x82")), "\xEF\xBF\xBD");
     EXPECT_EQ(RQ::make_string(RQ::make_wstring("\xC0\x80")), "\xEF\xBF\xBD");
 }
@@ -45,7 +47,7 @@ TEST(Strings, TextEqualAndNullTexts)
     EXPECT_FALSE(RQ::textEqual("On", "on"));
     EXPECT_FALSE(RQ::textEqual("On", nullptr));
     EXPECT_TRUE(RQ::textEqual(nullptr, nullptr));
-    EXPECT_EQ(RQ::make_string(static_cast<char const*>(nullptr)), "");
+    EXPECT_EQ(RQ::make_string(static_cast<const char*>(nullptr)), "");
 }
 
 TEST(DateTime, DefaultIsZeroAndCopiesCarryEveryField)

@@ -9,26 +9,25 @@
 namespace RQ {
 namespace {
 
-std::string setting(char const* name)
+std::string setting(const char* name)
 {
-    char const* value = std::getenv(name);
+    const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
 }
 
 struct BuiltIn {
-    char const* name;
-    char const* text;
+    const char* name;
+    const char* text;
 };
 
 // The English texts of resource library 1.
 constexpr BuiltIn kBuiltIn[] = {
-    {"MSGID_ZarnFailover",
-     "A fabric failover occurred: the identifier of the managed computer system has changed."},
+    {"MSGID_ZarnFailover", "A fabric failover occurred: the identifier of the managed computer system has changed."},
 };
 
-std::string builtIn(std::string const& name)
+std::string builtIn(const std::string& name)
 {
-    for (BuiltIn const& entry : kBuiltIn) {
+    for (const BuiltIn& entry : kBuiltIn) {
         if (name == entry.name) {
             return entry.text;
         }
@@ -37,7 +36,7 @@ std::string builtIn(std::string const& name)
 }
 
 // The text of `name` in a library file; false when the file cannot be read or lacks the name.
-bool fromLibrary(std::string const& library, std::string const& name, std::string& text)
+bool fromLibrary(const std::string& library, const std::string& name, std::string& text)
 {
     std::ifstream in(library, std::ios::binary);
     std::string line;
@@ -61,14 +60,14 @@ std::string Locale::getLanguageId()
     return language.empty() ? std::string("en") : language;
 }
 
-std::wstring Locale::getResourceLibrary(unsigned library, std::string const& language)
+std::wstring Locale::getResourceLibrary(unsigned library, const std::string& language)
 {
     std::string const folder = setting("QV_RESOURCE_DIR");
     std::string const file = "qvres" + std::to_string(library) + "_" + language + ".txt";
     return make_wstring(folder.empty() ? file : folder + "/" + file);
 }
 
-ResourceString::ResourceString(std::wstring const& library, std::wstring const& name)
+ResourceString::ResourceString(const std::wstring& library, const std::wstring& name)
 {
     std::string const key = make_string(name);
     std::string text;

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::wstring text(std::string const& language, std::wstring const& name)
+std::wstring text(const std::string& language, const std::wstring& name)
 {
     RQ::ResourceString resource(RQ::Locale::getResourceLibrary(1, language), name);
     return resource.text();
@@ -20,7 +20,7 @@ TEST(Locale, LanguageIsTheSetting)
 }
 
 struct TextCase {
-    char const* label;
+    const char* label;
     std::string language;
     std::wstring name;
     std::wstring expected;
@@ -35,13 +35,13 @@ TEST_P(ResourceText, ComesFromTheLibraryOrTheBuiltInText)
 
 INSTANTIATE_TEST_SUITE_P(
     Locale, ResourceText,
-    ::testing::Values(
-        TextCase{"LibraryText", "de", L"MSGID_ZarnFailover",
-                 L"Ein Fabric-Failover ist aufgetreten: die Kennung des Systems hat sich ge\u00e4ndert."},
-        TextCase{"NamePrefixIsNoMatch", "de", L"MSGID_Oth", L"MSGID_Oth"},
-        TextCase{"MissingLibraryGivesBuiltIn", "fr", L"MSGID_ZarnFailover",
-                 L"A fabric failover occurred: the identifier of the managed computer system has changed."},
-        TextCase{"UnknownNameGivesTheName", "fr", L"MSGID_Unknown", L"MSGID_Unknown"}),
-    [](::testing::TestParamInfo<TextCase> const& info) { return std::string(info.param.label); });
+    ::testing::Values(TextCase{"LibraryText", "de", L"MSGID_ZarnFailover",
+                               L"Ein Fabric-Failover ist aufgetreten: die Kennung des Systems hat sich ge\u00e4ndert."},
+                      TextCase{"NamePrefixIsNoMatch", "de", L"MSGID_Oth", L"MSGID_Oth"},
+                      TextCase{
+                          "MissingLibraryGivesBuiltIn", "fr", L"MSGID_ZarnFailover",
+                          L"A fabric failover occurred: the identifier of the managed computer system has changed."},
+                      TextCase{"UnknownNameGivesTheName", "fr", L"MSGID_Unknown", L"MSGID_Unknown"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
 
 } // namespace

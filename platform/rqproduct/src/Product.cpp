@@ -40,7 +40,7 @@ std::string machineId()
 
 std::wstring Product::getUid()
 {
-    char const* setting = std::getenv("QV_PRODUCT_UID");
+    const char* setting = std::getenv("QV_PRODUCT_UID");
     if (setting != nullptr && *setting != '\0') {
         return make_wstring(trimmed(setting));
     }

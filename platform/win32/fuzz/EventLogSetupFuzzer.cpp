@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        qv::win32::loadSetupText(std::string(reinterpret_cast<char const*>(data), size), "fuzz");
-    } catch (qv::win32::SetupError const&) {
+        qv::win32::loadSetupText(std::string(reinterpret_cast<const char*>(data), size), "fuzz");
+    } catch (const qv::win32::SetupError&) {
     }
     return 0;
 }

@@ -36,7 +36,7 @@ HANDLE OpenEventLogA(LPCSTR server, LPCSTR sourceName)
     }
     auto lock = lockState();
     State& s = state();
-    auto const it = s.eventLogs.find(sourceName);
+    const auto it = s.eventLogs.find(sourceName);
     if (it == s.eventLogs.end() || !it->second.opens) {
         setLastError(it == s.eventLogs.end() ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return nullptr;
@@ -53,7 +53,7 @@ BOOL GetNumberOfEventLogRecords(HANDLE eventLog, PDWORD numberOfRecords)
         setLastError(h == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto const it = s.eventLogs.find(h->eventLog);
+    const auto it = s.eventLogs.find(h->eventLog);
     if (it == s.eventLogs.end() || !it->second.counts) {
         setLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -74,19 +74,19 @@ DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size)
         return 0;
     }
     std::string out;
-    for (char const* p = source; *p != '\0';) {
-        char const* end = *p == '%' ? std::strchr(p + 1, '%') : nullptr;
+    for (const char* p = source; *p != '\0';) {
+        const char* end = *p == '%' ? std::strchr(p + 1, '%') : nullptr;
         if (end == nullptr || end == p + 1) {
             out += *p++;
             continue;
         }
         std::string const name(p + 1, end);
-        char const* value = std::getenv(name.c_str());
+        const char* value = std::getenv(name.c_str());
         if (value != nullptr) {
             out += value;
             p = end + 1;
         } else {
-            out.append(p, end);  // the text up to the second '%' stays; that '%' may open a name
+            out.append(p, end); // the text up to the second '%' stays; that '%' may open a name
             p = end;
         }
     }
@@ -103,7 +103,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD d
         setLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    int const fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         setLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

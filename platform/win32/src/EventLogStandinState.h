@@ -17,7 +17,7 @@ namespace standin {
 
 // Names of keys, values and event logs compare without regard to case (ASCII).
 struct CaseLess {
-    bool operator()(std::string const& a, std::string const& b) const;
+    bool operator()(const std::string& a, const std::string& b) const;
 };
 
 struct RegistryValue {
@@ -52,8 +52,8 @@ struct State {
     std::set<Handle*> handles;
 
     State() = default;
-    State(State const&) = delete;
-    State& operator=(State const&) = delete;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
     // Handles still open when the library is unloaded.
     ~State();
 };
@@ -69,7 +69,7 @@ void* addHandle(State& s, Handle handle);
 void removeHandle(State& s, Handle* handle);
 
 // Finds (create: makes) the key at a backslash-separated path below `root`; null when absent.
-std::shared_ptr<RegistryKey> walkKey(std::shared_ptr<RegistryKey> root, std::string const& path, bool create);
+std::shared_ptr<RegistryKey> walkKey(std::shared_ptr<RegistryKey> root, const std::string& path, bool create);
 // The key a handle names: a predefined root or an open key handle; null otherwise.
 std::shared_ptr<RegistryKey> keyOf(State& s, HKEY key);
 
@@ -77,7 +77,7 @@ void setLastError(DWORD error);
 DWORD currentLastError();
 
 // Parses a setup text into a fresh registry and event-log table (throws SetupError).
-void parseSetup(std::string const& text, std::string const& origin, std::shared_ptr<RegistryKey>& localMachine,
+void parseSetup(const std::string& text, const std::string& origin, std::shared_ptr<RegistryKey>& localMachine,
                 std::shared_ptr<RegistryKey>& currentUser, std::map<std::string, EventLogEntry, CaseLess>& eventLogs);
 
 } // namespace standin

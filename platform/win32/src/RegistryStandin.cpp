@@ -16,7 +16,7 @@ namespace qv {
 namespace win32 {
 namespace standin {
 
-bool CaseLess::operator()(std::string const& a, std::string const& b) const
+bool CaseLess::operator()(const std::string& a, const std::string& b) const
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
@@ -27,7 +27,7 @@ namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
-std::string readFile(std::string const& path)
+std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -38,7 +38,7 @@ std::string readFile(std::string const& path)
     return text.str();
 }
 
-void load(State& s, std::string const& text, std::string const& origin)
+void load(State& s, const std::string& text, const std::string& origin)
 {
     std::shared_ptr<RegistryKey> localMachine;
     std::shared_ptr<RegistryKey> currentUser;
@@ -73,11 +73,11 @@ State& state()
     static State s;
     if (!s.setupRead) {
         s.setupRead = true;
-        char const* path = std::getenv("QV_EVENTLOG_SETUP");
+        const char* path = std::getenv("QV_EVENTLOG_SETUP");
         if (path != nullptr && *path != '\0') {
             try {
                 load(s, readFile(path), path);
-            } catch (SetupError const&) {
+            } catch (const SetupError&) {
                 // A bad setup file leaves the registry empty: every reader then sees no logs.
             }
         }
@@ -93,7 +93,7 @@ std::unique_lock<std::mutex> lockState()
 
 Handle* findHandle(State& s, void* handle, Handle::Kind kind)
 {
-    auto const it = s.handles.find(static_cast<Handle*>(handle));
+    const auto it = s.handles.find(static_cast<Handle*>(handle));
     return it != s.handles.end() && (*it)->kind == kind ? *it : nullptr;
 }
 
@@ -113,7 +113,7 @@ void removeHandle(State& s, Handle* handle)
     delete handle;
 }
 
-std::shared_ptr<RegistryKey> walkKey(std::shared_ptr<RegistryKey> root, std::string const& path, bool create)
+std::shared_ptr<RegistryKey> walkKey(std::shared_ptr<RegistryKey> root, const std::string& path, bool create)
 {
     std::size_t start = 0;
     while (root && start <= path.size()) {
@@ -152,7 +152,7 @@ std::shared_ptr<RegistryKey> keyOf(State& s, HKEY key)
 
 } // namespace standin
 
-void loadSetupText(std::string const& text, std::string const& origin)
+void loadSetupText(const std::string& text, const std::string& origin)
 {
     auto lock = standin::lockState();
     standin::State& s = standin::state();
@@ -170,12 +170,12 @@ void resetEventLogStandin()
     s.eventLogs.clear();
 }
 
-void loadSetupFile(std::string const& path)
+void loadSetupFile(const std::string& path)
 {
     loadSetupText(standin::readFile(path), path);
 }
 
-void setEventLog(std::string const& name, DWORD records, bool opens, bool counts)
+void setEventLog(const std::string& name, DWORD records, bool opens, bool counts)
 {
     auto lock = standin::lockState();
     standin::state().eventLogs[name] = standin::EventLogEntry{records, opens, counts};
@@ -210,7 +210,7 @@ LSTATUS openKey(HKEY key, LPCSTR subKey, PHKEY result, bool create, LPDWORD disp
     std::string const path = subKey != nullptr ? subKey : "";
     std::shared_ptr<RegistryKey> found = walkKey(parent, path, false);
     if (disposition != nullptr) {
-        *disposition = found ? 2u : 1u;  // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
+        *disposition = found ? 2u : 1u; // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
     }
     if (!found && create) {
         found = walkKey(parent, path, true);
@@ -259,9 +259,8 @@ LSTATUS RegCloseKey(HKEY key)
 }
 
 LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
-                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                         LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
-                         PFILETIME)
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                         LPDWORD maxValueLength, LPDWORD securityDescriptor, PFILETIME)
 {
     auto lock = lockState();
     std::shared_ptr<RegistryKey> k = keyOf(state(), key);
@@ -274,7 +273,7 @@ LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD,
     setOut(classLength, 0);
     setOut(subKeys, static_cast<DWORD>(k->subkeys.size()));
     std::size_t longest = 0;
-    for (auto const& sub : k->subkeys) {
+    for (const auto& sub : k->subkeys) {
         longest = std::max(longest, sub.first.size());
     }
     setOut(maxSubKeyLength, static_cast<DWORD>(longest));
@@ -299,7 +298,7 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPD
     if (index >= k->subkeys.size()) {
         return ERROR_NO_MORE_ITEMS;
     }
-    std::string const& found = std::next(k->subkeys.begin(), static_cast<std::ptrdiff_t>(index))->first;
+    const std::string& found = std::next(k->subkeys.begin(), static_cast<std::ptrdiff_t>(index))->first;
     if (found.size() + 1 > *nameLength) {
         return ERROR_MORE_DATA;
     }
@@ -318,12 +317,12 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBY
     if (!k) {
         return ERROR_INVALID_HANDLE;
     }
-    auto const it = k->values.find(valueName != nullptr ? valueName : "");
+    const auto it = k->values.find(valueName != nullptr ? valueName : "");
     if (it == k->values.end()) {
         return ERROR_FILE_NOT_FOUND;
     }
     setOut(type, it->second.type);
-    std::string const& bytes = it->second.bytes;
+    const std::string& bytes = it->second.bytes;
     if (data != nullptr && bytes.size() > *dataLength) {
         *dataLength = static_cast<DWORD>(bytes.size());
         return ERROR_MORE_DATA;
@@ -347,7 +346,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, BYTE const
     }
     RegistryValue& value = k->values[valueName != nullptr ? valueName : ""];
     value.type = type;
-    value.bytes.assign(reinterpret_cast<char const*>(data), dataLength);
+    value.bytes.assign(reinterpret_cast<const char*>(data), dataLength);
     return ERROR_SUCCESS;
 }
 

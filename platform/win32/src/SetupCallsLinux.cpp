@@ -17,26 +17,19 @@
 
 extern char** environ;
 
-namespace qv::win32
-{
+namespace qv::win32 {
 
-namespace
-{
+namespace {
 
 ErrorCode fromErrno(int e)
 {
     switch (e) {
-    case ENOENT:
-        return kErrorFileNotFound;
-    case ENOTDIR:
-        return kErrorPathNotFound;
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR: return kErrorPathNotFound;
     case EACCES:
-    case EPERM:
-        return kErrorAccessDenied;
-    case EEXIST:
-        return kErrorAlreadyExists;
-    default:
-        return static_cast<ErrorCode>(e);
+    case EPERM: return kErrorAccessDenied;
+    case EEXIST: return kErrorAlreadyExists;
+    default: return static_cast<ErrorCode>(e);
     }
 }
 
@@ -58,7 +51,7 @@ char pathListSeparator()
     return ':';
 }
 
-std::string nativePath(std::string const& path)
+std::string nativePath(const std::string& path)
 {
     std::string result = path;
     for (char& c : result) {
@@ -69,22 +62,22 @@ std::string nativePath(std::string const& path)
     return result;
 }
 
-std::string programFileName(std::string const& name)
+std::string programFileName(const std::string& name)
 {
     return name;
 }
 
-bool isAbsolutePath(std::string const& path)
+bool isAbsolutePath(const std::string& path)
 {
     return !path.empty() && (path[0] == '/' || path[0] == '\\');
 }
 
-std::wstring widen(std::string const& text)
+std::wstring widen(const std::string& text)
 {
     // UTF-8 to code points; a malformed byte stands for itself.
     std::wstring result;
     for (std::size_t i = 0; i < text.size();) {
-        unsigned char const c = static_cast<unsigned char>(text[i]);
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         std::uint32_t cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
         if (extra > 0 && i + extra >= text.size()) {
@@ -92,7 +85,7 @@ std::wstring widen(std::string const& text)
             cp = c;
         }
         for (int k = 1; k <= extra; ++k) {
-            unsigned char const n = static_cast<unsigned char>(text[i + k]);
+            const unsigned char n = static_cast<unsigned char>(text[i + k]);
             if ((n & 0xC0) != 0x80) {
                 extra = 0;
                 cp = c;
@@ -106,7 +99,7 @@ std::wstring widen(std::string const& text)
     return result;
 }
 
-std::string narrow(std::wstring const& text)
+std::string narrow(const std::wstring& text)
 {
     std::string result;
     for (wchar_t w : text) {
@@ -130,7 +123,7 @@ std::string narrow(std::wstring const& text)
     return result;
 }
 
-DirectoryResult createDirectory(std::string const& path, ErrorCode& error)
+DirectoryResult createDirectory(const std::string& path, ErrorCode& error)
 {
     if (::mkdir(nativePath(path).c_str(), 0755) == 0) {
         return DirectoryResult::Created;
@@ -139,7 +132,7 @@ DirectoryResult createDirectory(std::string const& path, ErrorCode& error)
     return error == kErrorAlreadyExists ? DirectoryResult::AlreadyExists : DirectoryResult::Failed;
 }
 
-bool restrictToOwner(std::string const& path, bool directory, ErrorCode& error)
+bool restrictToOwner(const std::string& path, bool directory, ErrorCode& error)
 {
     if (::chmod(nativePath(path).c_str(), directory ? 0700 : 0600) != 0) {
         error = fromErrno(errno);
@@ -148,9 +141,9 @@ bool restrictToOwner(std::string const& path, bool directory, ErrorCode& error)
     return true;
 }
 
-ErrorCode probeFile(std::string const& path)
+ErrorCode probeFile(const std::string& path)
 {
-    int const fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return fromErrno(errno);
     }
@@ -158,7 +151,7 @@ ErrorCode probeFile(std::string const& path)
     return 0;
 }
 
-bool pathExists(std::string const& path, ErrorCode& error)
+bool pathExists(const std::string& path, ErrorCode& error)
 {
     struct stat st;
     if (::stat(nativePath(path).c_str(), &st) != 0) {
@@ -168,17 +161,17 @@ bool pathExists(std::string const& path, ErrorCode& error)
     return true;
 }
 
-std::FILE* openFile(std::string const& path, char const* mode)
+std::FILE* openFile(const std::string& path, const char* mode)
 {
     return std::fopen(nativePath(path).c_str(), mode);
 }
 
-std::FILE* openFile(std::wstring const& path, char const* mode)
+std::FILE* openFile(const std::wstring& path, const char* mode)
 {
     return openFile(narrow(path), mode);
 }
 
-bool deleteFile(std::string const& path, ErrorCode& error)
+bool deleteFile(const std::string& path, ErrorCode& error)
 {
     if (::unlink(nativePath(path).c_str()) != 0) {
         error = fromErrno(errno);
@@ -187,12 +180,12 @@ bool deleteFile(std::string const& path, ErrorCode& error)
     return true;
 }
 
-bool setNormalAttributes(std::string const&)
+bool setNormalAttributes(const std::string&)
 {
     return true;
 }
 
-bool replaceFile(std::string const& from, std::string const& to, ErrorCode& error)
+bool replaceFile(const std::string& from, const std::string& to, ErrorCode& error)
 {
     if (std::rename(nativePath(from).c_str(), nativePath(to).c_str()) != 0) {
         error = fromErrno(errno);
@@ -201,12 +194,12 @@ bool replaceFile(std::string const& from, std::string const& to, ErrorCode& erro
     return true;
 }
 
-std::string longPathName(std::string const& path)
+std::string longPathName(const std::string& path)
 {
     return path;
 }
 
-bool setCurrentDirectory(std::string const& path)
+bool setCurrentDirectory(const std::string& path)
 {
     return ::chdir(nativePath(path).c_str()) == 0;
 }
@@ -224,17 +217,17 @@ bool getCurrentDirectory(std::string& path)
 std::wstring moduleFileName()
 {
     char buffer[PATH_MAX];
-    ssize_t const n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) {
         return std::wstring();
     }
     return widen(std::string(buffer, static_cast<std::size_t>(n)));
 }
 
-InputFile InputFile::open(std::string const& path, ErrorCode& error)
+InputFile InputFile::open(const std::string& path, ErrorCode& error)
 {
     InputFile file;
-    int const fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = fromErrno(errno);
     } else {
@@ -251,9 +244,9 @@ void InputFile::close()
     }
 }
 
-bool getEnvironment(std::string const& name, std::string& value)
+bool getEnvironment(const std::string& name, std::string& value)
 {
-    char const* const v = std::getenv(name.c_str());
+    const char* const v = std::getenv(name.c_str());
     if (v == nullptr) {
         return false;
     }
@@ -261,7 +254,7 @@ bool getEnvironment(std::string const& name, std::string& value)
     return true;
 }
 
-bool setEnvironment(std::string const& name, std::string const& value, ErrorCode& error)
+bool setEnvironment(const std::string& name, const std::string& value, ErrorCode& error)
 {
     if (::setenv(name.c_str(), value.c_str(), 1) != 0) {
         error = fromErrno(errno);
@@ -275,8 +268,7 @@ std::wstring shellFolder(ShellFolder)
     return std::wstring();
 }
 
-bool readMachineValue(std::wstring const& key, std::wstring const& name, unsigned maxBytes,
-    std::wstring& value)
+bool readMachineValue(const std::wstring& key, const std::wstring& name, unsigned maxBytes, std::wstring& value)
 {
     std::wstring stored;
     if (!standin::machineValue(key, name, stored)) {
@@ -288,14 +280,14 @@ bool readMachineValue(std::wstring const& key, std::wstring const& name, unsigne
     return true;
 }
 
-ProcessRun runProcess(std::string const& program, std::vector<std::string> const& arguments,
-    std::string const& workingDirectory, InputFile const* standardInput)
+ProcessRun runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingDirectory, const InputFile* standardInput)
 {
     ProcessRun run;
     std::vector<char*> argv;
     std::string const path = nativePath(program);
     argv.push_back(const_cast<char*>(path.c_str()));
-    for (std::string const& a : arguments) {
+    for (const std::string& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
@@ -313,7 +305,7 @@ ProcessRun runProcess(std::string const& program, std::vector<std::string> const
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
     pid_t pid = 0;
-    int const rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         run.outcome = ProcessRun::NotStarted;
@@ -336,9 +328,9 @@ ProcessRun runProcess(std::string const& program, std::vector<std::string> const
     return run;
 }
 
-std::string findProgram(std::string const& fileName, std::vector<std::string> const& directories)
+std::string findProgram(const std::string& fileName, const std::vector<std::string>& directories)
 {
-    for (std::string const& d : directories) {
+    for (const std::string& d : directories) {
         if (!isAbsolutePath(d)) {
             continue;
         }
@@ -348,8 +340,7 @@ std::string findProgram(std::string const& fileName, std::vector<std::string> co
         }
         std::string const candidate = dir + fileName;
         struct stat st;
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-            && ::access(candidate.c_str(), X_OK) == 0) {
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
     }
@@ -358,7 +349,7 @@ std::string findProgram(std::string const& fileName, std::vector<std::string> co
 
 int startSocketLibrary(unsigned& low, unsigned& high)
 {
-    int const failure = standin::socketStartupFailure();
+    const int failure = standin::socketStartupFailure();
     if (failure != 0) {
         return failure;
     }
@@ -367,9 +358,7 @@ int startSocketLibrary(unsigned& low, unsigned& high)
     return 0;
 }
 
-void stopSocketLibrary()
-{
-}
+void stopSocketLibrary() {}
 
 bool hostName(char* buffer, int size, int& error)
 {
@@ -381,8 +370,6 @@ bool hostName(char* buffer, int size, int& error)
     return true;
 }
 
-void debugOutput(char const*)
-{
-}
+void debugOutput(const char*) {}
 
 } // namespace qv::win32

@@ -8,11 +8,9 @@
 
 #include <memory>
 
-namespace qv::win32
-{
+namespace qv::win32 {
 
-namespace
-{
+namespace {
 
 // Handles of what the setup creates and opens can be inherited by its children.
 SECURITY_ATTRIBUTES inheritable()
@@ -26,7 +24,7 @@ SECURITY_ATTRIBUTES inheritable()
 
 // One argument of a command line as the C runtime reads it back: quoted when it holds a blank,
 // a tab, a quote or nothing; backslashes doubled where they precede a quote.
-void appendQuoted(std::string& line, std::string const& argument)
+void appendQuoted(std::string& line, const std::string& argument)
 {
     if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
         line += argument;
@@ -34,7 +32,7 @@ void appendQuoted(std::string& line, std::string const& argument)
     }
     line += '"';
     std::size_t backslashes = 0;
-    for (char const c : argument) {
+    for (const char c : argument) {
         if (c == '\\') {
             ++backslashes;
             continue;
@@ -58,17 +56,17 @@ char pathListSeparator()
     return ';';
 }
 
-std::string nativePath(std::string const& path)
+std::string nativePath(const std::string& path)
 {
     return path;
 }
 
-std::string programFileName(std::string const& name)
+std::string programFileName(const std::string& name)
 {
     return name + ".exe";
 }
 
-bool isAbsolutePath(std::string const& path)
+bool isAbsolutePath(const std::string& path)
 {
     if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
         return true;
@@ -76,31 +74,30 @@ bool isAbsolutePath(std::string const& path)
     return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[0] == path[1];
 }
 
-std::wstring widen(std::string const& text)
+std::wstring widen(const std::string& text)
 {
     if (text.empty()) {
         return std::wstring();
     }
-    int const n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring result(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], n);
     return result;
 }
 
-std::string narrow(std::wstring const& text)
+std::string narrow(const std::wstring& text)
 {
     if (text.empty()) {
         return std::string();
     }
-    int const n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-        nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], n, nullptr,
-        nullptr);
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &result[0], n, nullptr, nullptr);
     return result;
 }
 
-DirectoryResult createDirectory(std::string const& path, ErrorCode& error)
+DirectoryResult createDirectory(const std::string& path, ErrorCode& error)
 {
     SECURITY_ATTRIBUTES sa = inheritable();
     if (CreateDirectoryA(path.c_str(), &sa)) {
@@ -110,7 +107,7 @@ DirectoryResult createDirectory(std::string const& path, ErrorCode& error)
     return error == ERROR_ALREADY_EXISTS ? DirectoryResult::AlreadyExists : DirectoryResult::Failed;
 }
 
-bool restrictToOwner(std::string const& path, bool directory, ErrorCode& error)
+bool restrictToOwner(const std::string& path, bool directory, ErrorCode& error)
 {
     // A protected access list with one entry: full control for the user this process runs as.
     HANDLE token = nullptr;
@@ -139,8 +136,8 @@ bool restrictToOwner(std::string const& path, bool directory, ErrorCode& error)
     DWORD rc = SetEntriesInAclA(1, &access, nullptr, &acl);
     if (rc == ERROR_SUCCESS) {
         rc = SetNamedSecurityInfoA(const_cast<LPSTR>(path.c_str()), SE_FILE_OBJECT,
-            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
-            nullptr);
+                                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                   acl, nullptr);
         LocalFree(acl);
     }
     if (rc != ERROR_SUCCESS) {
@@ -150,11 +147,11 @@ bool restrictToOwner(std::string const& path, bool directory, ErrorCode& error)
     return true;
 }
 
-ErrorCode probeFile(std::string const& path)
+ErrorCode probeFile(const std::string& path)
 {
     SECURITY_ATTRIBUTES sa = inheritable();
-    HANDLE const file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, &sa, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE const file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, &sa, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return GetLastError();
     }
@@ -162,7 +159,7 @@ ErrorCode probeFile(std::string const& path)
     return 0;
 }
 
-bool pathExists(std::string const& path, ErrorCode& error)
+bool pathExists(const std::string& path, ErrorCode& error)
 {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         error = GetLastError();
@@ -171,18 +168,18 @@ bool pathExists(std::string const& path, ErrorCode& error)
     return true;
 }
 
-std::FILE* openFile(std::string const& path, char const* mode)
+std::FILE* openFile(const std::string& path, const char* mode)
 {
     return std::fopen(path.c_str(), mode);
 }
 
-std::FILE* openFile(std::wstring const& path, char const* mode)
+std::FILE* openFile(const std::wstring& path, const char* mode)
 {
     std::wstring const wideMode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(path.c_str(), wideMode.c_str());
 }
 
-bool deleteFile(std::string const& path, ErrorCode& error)
+bool deleteFile(const std::string& path, ErrorCode& error)
 {
     if (!DeleteFileA(path.c_str())) {
         error = GetLastError();
@@ -191,12 +188,12 @@ bool deleteFile(std::string const& path, ErrorCode& error)
     return true;
 }
 
-bool setNormalAttributes(std::string const& path)
+bool setNormalAttributes(const std::string& path)
 {
     return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
-bool replaceFile(std::string const& from, std::string const& to, ErrorCode& error)
+bool replaceFile(const std::string& from, const std::string& to, ErrorCode& error)
 {
     if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = GetLastError();
@@ -205,7 +202,7 @@ bool replaceFile(std::string const& from, std::string const& to, ErrorCode& erro
     return true;
 }
 
-std::string longPathName(std::string const& path)
+std::string longPathName(const std::string& path)
 {
     char buffer[MAX_PATH] = {};
     DWORD const n = GetLongPathNameA(path.c_str(), buffer, MAX_PATH);
@@ -215,7 +212,7 @@ std::string longPathName(std::string const& path)
     return std::string(buffer, n);
 }
 
-bool setCurrentDirectory(std::string const& path)
+bool setCurrentDirectory(const std::string& path)
 {
     return SetCurrentDirectoryA(path.c_str()) != 0;
 }
@@ -238,12 +235,12 @@ std::wstring moduleFileName()
     return std::wstring(buffer, n < MAX_PATH ? n : MAX_PATH);
 }
 
-InputFile InputFile::open(std::string const& path, ErrorCode& error)
+InputFile InputFile::open(const std::string& path, ErrorCode& error)
 {
     InputFile file;
     SECURITY_ATTRIBUTES sa = inheritable();
-    HANDLE const h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, &sa, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE const h =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, &sa, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = GetLastError();
     } else {
@@ -260,7 +257,7 @@ void InputFile::close()
     }
 }
 
-bool getEnvironment(std::string const& name, std::string& value)
+bool getEnvironment(const std::string& name, std::string& value)
 {
     SetLastError(ERROR_SUCCESS);
     DWORD const size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
@@ -281,7 +278,7 @@ bool getEnvironment(std::string const& name, std::string& value)
     return true;
 }
 
-bool setEnvironment(std::string const& name, std::string const& value, ErrorCode& error)
+bool setEnvironment(const std::string& name, const std::string& value, ErrorCode& error)
 {
     if (!SetEnvironmentVariableA(name.c_str(), value.c_str())) {
         error = GetLastError();
@@ -293,15 +290,14 @@ bool setEnvironment(std::string const& name, std::string const& value, ErrorCode
 std::wstring shellFolder(ShellFolder folder)
 {
     wchar_t buffer[MAX_PATH] = {};
-    int const csidl = folder == ShellFolder::ProgramFiles ? CSIDL_PROGRAM_FILES : CSIDL_PROGRAM_FILES_COMMON;
+    const int csidl = folder == ShellFolder::ProgramFiles ? CSIDL_PROGRAM_FILES : CSIDL_PROGRAM_FILES_COMMON;
     if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) {
         return std::wstring();
     }
     return buffer;
 }
 
-bool readMachineValue(std::wstring const& key, std::wstring const& name, unsigned maxBytes,
-    std::wstring& value)
+bool readMachineValue(const std::wstring& key, const std::wstring& name, unsigned maxBytes, std::wstring& value)
 {
     HKEY handle = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
@@ -309,8 +305,8 @@ bool readMachineValue(std::wstring const& key, std::wstring const& name, unsigne
     }
     std::wstring buffer(maxBytes / sizeof(wchar_t) + 1, L'\0');
     DWORD bytes = maxBytes;
-    LONG const rc = RegQueryValueExW(handle, name.c_str(), nullptr, nullptr,
-        reinterpret_cast<BYTE*>(&buffer[0]), &bytes);
+    LONG const rc =
+        RegQueryValueExW(handle, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&buffer[0]), &bytes);
     RegCloseKey(handle);
     if (rc != ERROR_SUCCESS) {
         return false;
@@ -320,13 +316,13 @@ bool readMachineValue(std::wstring const& key, std::wstring const& name, unsigne
     return true;
 }
 
-ProcessRun runProcess(std::string const& program, std::vector<std::string> const& arguments,
-    std::string const& workingDirectory, InputFile const* standardInput)
+ProcessRun runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingDirectory, const InputFile* standardInput)
 {
     ProcessRun run;
     std::string line;
     appendQuoted(line, program);
-    for (std::string const& a : arguments) {
+    for (const std::string& a : arguments) {
         line += ' ';
         appendQuoted(line, a);
     }
@@ -339,15 +335,15 @@ ProcessRun runProcess(std::string const& program, std::vector<std::string> const
     startup.hStdOutput = nullptr;
     startup.hStdError = nullptr;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
-            workingDirectory.c_str(), &startup, &process)) {
+    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, workingDirectory.c_str(),
+                        &startup, &process)) {
         run.outcome = ProcessRun::NotStarted;
         run.error = GetLastError();
         return run;
     }
     DWORD exitCode = 0;
-    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0
-        || !GetExitCodeProcess(process.hProcess, &exitCode)) {
+    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &exitCode)) {
         run.outcome = ProcessRun::NotWatched;
         run.error = GetLastError();
     } else {
@@ -359,9 +355,9 @@ ProcessRun runProcess(std::string const& program, std::vector<std::string> const
     return run;
 }
 
-std::string findProgram(std::string const& fileName, std::vector<std::string> const& directories)
+std::string findProgram(const std::string& fileName, const std::vector<std::string>& directories)
 {
-    for (std::string const& d : directories) {
+    for (const std::string& d : directories) {
         if (!isAbsolutePath(d)) {
             continue;
         }
@@ -381,7 +377,7 @@ std::string findProgram(std::string const& fileName, std::vector<std::string> co
 int startSocketLibrary(unsigned& low, unsigned& high)
 {
     WSADATA data = {};
-    int const rc = WSAStartup(MAKEWORD(2, 2), &data);
+    const int rc = WSAStartup(MAKEWORD(2, 2), &data);
     if (rc != 0) {
         return rc;
     }
@@ -404,7 +400,7 @@ bool hostName(char* buffer, int size, int& error)
     return true;
 }
 
-void debugOutput(char const* text)
+void debugOutput(const char* text)
 {
     OutputDebugStringA(text);
 }

@@ -2,8 +2,7 @@
 // system's (SetupCallsLinux.cpp, SetupCallsWindows.cpp).
 #include <qv/win32_setup.h>
 
-namespace qv::win32
-{
+namespace qv::win32 {
 
 InputFile::~InputFile()
 {

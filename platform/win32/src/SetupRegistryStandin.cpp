@@ -4,14 +4,11 @@
 #include <mutex>
 #include <utility>
 
-namespace qv::win32::standin
-{
+namespace qv::win32::standin {
 
-namespace
-{
+namespace {
 
-struct State
-{
+struct State {
     std::mutex mutex;
     std::map<std::pair<std::wstring, std::wstring>, std::wstring> values;
     int socketFailure = 0;
@@ -25,10 +22,10 @@ State& state()
 
 } // namespace
 
-bool machineValue(std::wstring const& key, std::wstring const& name, std::wstring& value)
+bool machineValue(const std::wstring& key, const std::wstring& name, std::wstring& value)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
-    auto const it = state().values.find({key, name});
+    const auto it = state().values.find({key, name});
     if (it == state().values.end()) {
         return false;
     }
@@ -36,7 +33,7 @@ bool machineValue(std::wstring const& key, std::wstring const& name, std::wstrin
     return true;
 }
 
-void setMachineValue(std::wstring const& key, std::wstring const& name, std::wstring const* value)
+void setMachineValue(const std::wstring& key, const std::wstring& name, const std::wstring* value)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
     if (value == nullptr) {

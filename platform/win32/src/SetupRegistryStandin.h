@@ -5,11 +5,10 @@
 
 #include <string>
 
-namespace qv::win32::standin
-{
+namespace qv::win32::standin {
 
-bool machineValue(std::wstring const& key, std::wstring const& name, std::wstring& value);
-void setMachineValue(std::wstring const& key, std::wstring const& name, std::wstring const* value);
+bool machineValue(const std::wstring& key, const std::wstring& name, std::wstring& value);
+void setMachineValue(const std::wstring& key, const std::wstring& name, const std::wstring* value);
 int socketStartupFailure();
 void setSocketStartupFailure(int code);
 

@@ -19,15 +19,10 @@ BOOL GetComputerNameExA(COMPUTER_NAME_FORMAT format, LPSTR buffer, DWORD* size)
     std::string::size_type const dot = name.find('.');
     switch (format) {
     case ComputerNameDnsDomain:
-    case ComputerNamePhysicalDnsDomain:
-        name = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-        break;
+    case ComputerNamePhysicalDnsDomain: name = dot == std::string::npos ? std::string() : name.substr(dot + 1); break;
     case ComputerNameDnsFullyQualified:
-    case ComputerNamePhysicalDnsFullyQualified:
-        break;
-    default:
-        name = name.substr(0, dot);
-        break;
+    case ComputerNamePhysicalDnsFullyQualified: break;
+    default: name = name.substr(0, dot); break;
     }
     if (buffer == nullptr || *size < name.size() + 1) {
         *size = static_cast<DWORD>(name.size() + 1);

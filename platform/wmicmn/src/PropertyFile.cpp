@@ -5,18 +5,16 @@
 #include <cstdio>
 #include <memory>
 
-namespace WMIA
-{
+namespace WMIA {
 
-namespace
-{
+namespace {
 
 bool isBlank(wchar_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
 }
 
-std::wstring trim(std::wstring const& text)
+std::wstring trim(const std::wstring& text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -29,19 +27,16 @@ std::wstring trim(std::wstring const& text)
     return text.substr(begin, end - begin);
 }
 
-struct FileCloser
-{
+struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 } // namespace
 
-PropertyFile::PropertyFile(File::Path const& path) : path_(path)
-{
-}
+PropertyFile::PropertyFile(const File::Path& path) : path_(path) {}
 
-bool PropertyFile::parseLine(std::wstring const& line, std::wstring& key, std::wstring& value)
+bool PropertyFile::parseLine(const std::wstring& line, std::wstring& key, std::wstring& value)
 {
     std::wstring const text = trim(line);
     if (text.empty() || text[0] == L'#') {
@@ -65,8 +60,8 @@ void PropertyFile::open(int mode)
     FilePtr file(qv::win32::openFile(path_.str(), "rb"));
     if (!file) {
         qv::win32::ErrorCode error = 0;
-        bool const missing = !qv::win32::pathExists(qv::win32::narrow(path_.str()), error)
-            && error == qv::win32::kErrorFileNotFound;
+        const bool missing =
+            !qv::win32::pathExists(qv::win32::narrow(path_.str()), error) && error == qv::win32::kErrorFileNotFound;
         if (mode != ReadWrite || !missing) {
             throw PropertyFileError("cannot read the property file");
         }
@@ -97,12 +92,12 @@ void PropertyFile::open(int mode)
     mode_ = mode;
 }
 
-std::wstring PropertyFile::getValue(std::wstring const& key) const
+std::wstring PropertyFile::getValue(const std::wstring& key) const
 {
     if (mode_ == 0) {
         throw PropertyFileError("the property file is not open");
     }
-    for (std::wstring const& line : lines_) {
+    for (const std::wstring& line : lines_) {
         std::wstring k;
         std::wstring v;
         if (parseLine(line, k, v) && k == key) {
@@ -112,7 +107,7 @@ std::wstring PropertyFile::getValue(std::wstring const& key) const
     return std::wstring();
 }
 
-void PropertyFile::setValue(std::wstring const& key, std::wstring const& value)
+void PropertyFile::setValue(const std::wstring& key, const std::wstring& value)
 {
     if (mode_ != ReadWrite) {
         throw PropertyFileError("the property file is not open for writing");
@@ -140,7 +135,7 @@ void PropertyFile::setValue(std::wstring const& key, std::wstring const& value)
             throw PropertyFileError("cannot write the property file");
         }
         bool written = true;
-        for (std::wstring const& line : lines_) {
+        for (const std::wstring& line : lines_) {
             std::string const text = qv::win32::narrow(line) + "\n";
             written = written && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
         }

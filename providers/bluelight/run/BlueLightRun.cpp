@@ -16,19 +16,19 @@ namespace {
 constexpr char kNamespace[] = "root/qvose";
 constexpr char kClass[] = "Qvox_MgmtHwSystemIdentificationLight";
 
-void printLightNodes(char const* when)
+void printLightNodes(const char* when)
 {
     RQ::Instrumentation cursor;
     for (cursor.selectNode(RQ::NodeLexicon::BlueLight); cursor; ++cursor) {
         unsigned state = 0;
         std::string const shown =
             cursor.getProperty(RQ::NodeLexicon::AlarmState, state) ? std::to_string(state) : std::string("none");
-        std::cout << "light node " << cursor.getPathToNode() << " (" << cursor.getNodeDescription()
-                  << "): AlarmState " << when << " = " << shown << "\n";
+        std::cout << "light node " << cursor.getPathToNode() << " (" << cursor.getNodeDescription() << "): AlarmState "
+                  << when << " = " << shown << "\n";
     }
 }
 
-bool failed(cimhost::Response const& r, char const* request)
+bool failed(const cimhost::Response& r, const char* request)
 {
     if (r.ok()) {
         return false;
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        CMPIUint16 const requested = static_cast<CMPIUint16>(argc == 5 ? std::stoul(argv[4]) : 3);
+        const CMPIUint16 requested = static_cast<CMPIUint16>(argc == 5 ? std::stoul(argv[4]) : 3);
         cimhost::CimHost host;
         host.loadClasses(argv[1]);
         host.loadClasses(argv[2]);
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         if (failed(lights, "enumerate-instances")) {
             return 1;
         }
-        for (cimhost::InstanceData const& light : lights.instances) {
+        for (const cimhost::InstanceData& light : lights.instances) {
             std::cout << cimhost::instanceText(light) << "\n";
         }
         if (lights.instances.empty()) {
@@ -69,18 +69,18 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        cimhost::ObjectPathData const& first = lights.instances.front().path;
-        std::cout << "== invoke-method " << first.toString() << " SetAlarmState RequestedAlarmState="
-                  << requested << "\n";
+        const cimhost::ObjectPathData& first = lights.instances.front().path;
+        std::cout << "== invoke-method " << first.toString() << " SetAlarmState RequestedAlarmState=" << requested
+                  << "\n";
         printLightNodes("before");
-        cimhost::Response const set = host.invokeMethod(
-            first, "SetAlarmState", {{"RequestedAlarmState", cimhost::Value::ofUint16(requested)}});
-        for (cimhost::Value const& value : set.data) {
+        cimhost::Response const set =
+            host.invokeMethod(first, "SetAlarmState", {{"RequestedAlarmState", cimhost::Value::ofUint16(requested)}});
+        for (const cimhost::Value& value : set.data) {
             std::cout << "return value = " << cimhost::valueText(value) << "\n";
         }
         printLightNodes("after");
         return failed(set, "SetAlarmState") ? 1 : 0;
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         std::cerr << "bluelight_run: " << e.what() << "\n";
         return 1;
     }

@@ -43,9 +43,8 @@ struct Light {
     const char* description;
     std::string deviceID() const { return std::string(description) + ":" + path; }
 };
-const Light kLights[] = {{"/Root/Chassis/Front", "Front LED"},
-                         {"/Root/Chassis/Rear", "Rear LED"},
-                         {"/Root/Planar/Light", "Planar LED"}};
+const Light kLights[] = {
+    {"/Root/Chassis/Front", "Front LED"}, {"/Root/Chassis/Rear", "Rear LED"}, {"/Root/Planar/Light", "Planar LED"}};
 
 TestNode lightNode(const Light& light)
 {
@@ -217,13 +216,13 @@ TEST_P(PropertyLists, KeepTheKeys)
 
 const std::vector<std::string> kKeys = {"SystemCreationClassName", "DeviceID", "CreationClassName", "SystemName"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PropertyLists,
-    ::testing::Values(PropertyListCase{"Empty", {}, kKeys},
-                      PropertyListCase{"AlarmStateAndUrgency", {"AlarmState", "Urgency"},
-                                       {"SystemCreationClassName", "Urgency", "DeviceID", "CreationClassName",
-                                        "SystemName", "AlarmState"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PropertyLists,
+                         ::testing::Values(PropertyListCase{"Empty", {}, kKeys},
+                                           PropertyListCase{"AlarmStateAndUrgency",
+                                                            {"AlarmState", "Urgency"},
+                                                            {"SystemCreationClassName", "Urgency", "DeviceID",
+                                                             "CreationClassName", "SystemName", "AlarmState"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct GetCase {
     const char* name;
@@ -321,14 +320,19 @@ TEST_F(BlueLightProvider, EnumerationLogsEveryEventInOrder)
     const std::string all = ns + "BlueLightObjectFactory::getAllCompositeBlueLightCMPIInstances";
     const std::string make = ns + "makeBlueLightInstance";
     const std::string file = "BlueLightObjectFactory";
-    const Events expected =
-        providerEntry(fn, "BlueLightProvider", 71) +
-        Events{variable(fn, "BlueLightProvider", 79, "classname", kClass), entering(factory, file, 53),
-               entering(walk, "BlueLight", 70), exiting(walk, "BlueLight", 127), exiting(factory, file, 63),
-               entering(all, file, 118), message(all, file, 131, kFlow, "Before CB call to CLASS_QVORQ_BlueLight"),
-               message(all, file, 146, kFlow, "CB call to CLASS_QVORQ_BlueLight Success"), entering(make, file, 237),
-               exiting(make, file, 365), exiting(all, file, 204)} +
-        providerExit(fn, "BlueLightProvider", 113);
+    const Events expected = providerEntry(fn, "BlueLightProvider", 71) +
+                            Events{variable(fn, "BlueLightProvider", 79, "classname", kClass),
+                                   entering(factory, file, 53),
+                                   entering(walk, "BlueLight", 70),
+                                   exiting(walk, "BlueLight", 127),
+                                   exiting(factory, file, 63),
+                                   entering(all, file, 118),
+                                   message(all, file, 131, kFlow, "Before CB call to CLASS_QVORQ_BlueLight"),
+                                   message(all, file, 146, kFlow, "CB call to CLASS_QVORQ_BlueLight Success"),
+                                   entering(make, file, 237),
+                                   exiting(make, file, 365),
+                                   exiting(all, file, 204)} +
+                            providerExit(fn, "BlueLightProvider", 113);
     for (const auto& e : log.events()) {
         EXPECT_EQ(e.component, kLogComponent);
     }
@@ -345,8 +349,8 @@ TEST_F(BlueLightProvider, WalkFailureServesNothing)
     EXPECT_TRUE(r.instances.empty());
     bool logged = false;
     for (const auto& e : log.events()) {
-        logged |= e.line == 122 && e.level == 6000 &&
-                  e.message == "MESSAGE [File: BlueLight, Line: 122]: Exception Caught";
+        logged |=
+            e.line == 122 && e.level == 6000 && e.message == "MESSAGE [File: BlueLight, Line: 122]: Exception Caught";
     }
     EXPECT_TRUE(logged);
 }
@@ -355,8 +359,7 @@ TEST_F(BlueLightProvider, SetAlarmStateWritesTheMatchingLightOnly)
 {
     addServer();
     tree.recordWrites();
-    const Response r = setAlarmState(lightPath(kLights[1].deviceID()),
-                                     {{"RequestedAlarmState", Value::ofUint16(3)}});
+    const Response r = setAlarmState(lightPath(kLights[1].deviceID()), {{"RequestedAlarmState", Value::ofUint16(3)}});
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(r.data, std::vector<Value>{Value::ofUint32(0)});
     EXPECT_EQ(r.doneCount, 1u);
@@ -370,9 +373,9 @@ TEST_F(BlueLightProvider, SetAlarmStateWritesTheMatchingLightOnly)
 
 struct MethodFailure {
     const char* name;
-    std::string deviceID;                   // empty: the request path has no DeviceID key
+    std::string deviceID; // empty: the request path has no DeviceID key
     std::vector<NamedValue> in;
-    void (*fault)(RQ::testing::TestTree&);  // on the tree of the three lights; null: none
+    void (*fault)(RQ::testing::TestTree&); // on the tree of the three lights; null: none
     bool noLights;
     CMPIUint32 returned;
     std::string message;
@@ -396,8 +399,9 @@ TEST_P(SetAlarmStateFailure, WritesNothingAndSaysWhy)
         c.fault(tree);
     }
     tree.recordWrites();
-    const ObjectPathData path =
-        c.deviceID.empty() ? classPath(kNs, kClass, {{"SystemName", Value::ofString("server-1")}}) : lightPath(c.deviceID);
+    const ObjectPathData path = c.deviceID.empty()
+                                    ? classPath(kNs, kClass, {{"SystemName", Value::ofString("server-1")}})
+                                    : lightPath(c.deviceID);
     const Response r = setAlarmState(path, c.in);
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, c.message);
@@ -410,26 +414,46 @@ const std::vector<NamedValue> kRequestSteady = {{"RequestedAlarmState", Value::o
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetAlarmStateFailure,
-    ::testing::Values(
-        MethodFailure{"ArgumentNamedOtherwise", kLights[0].deviceID(), {{"State", Value::ofUint16(2)}}, nullptr,
-                      false, 4, "The argument is not RequestedAlarmState"},
-        MethodFailure{"NoArgument", kLights[0].deviceID(), {}, nullptr, false, 5,
-                      "RequestedAlarmState is missing or not a uint16"},
-        MethodFailure{"StateNotUint16", kLights[0].deviceID(), {{"RequestedAlarmState", Value::ofUint32(2)}},
-                      nullptr, false, 5, "RequestedAlarmState is missing or not a uint16"},
-        MethodFailure{"NullState", kLights[0].deviceID(), {{"RequestedAlarmState", Value::null(CMPI_uint16)}},
-                      nullptr, false, 5, "RequestedAlarmState is missing or not a uint16"},
-        MethodFailure{"NoLightNode", kLights[0].deviceID(), kRequestSteady, nullptr, true, 1,
-                      "No identification light could be read"},
-        MethodFailure{"DeviceIDOfNoLight", "Front LED:/Root/Elsewhere", kRequestSteady, nullptr, false, 2,
-                      "No identification light has this DeviceID"},
-        MethodFailure{"LightRefusesTheState", kLights[0].deviceID(), kRequestSteady,
-                      [](RQ::testing::TestTree& t) { t.refuseSet(RQ::NodeLexicon::AlarmState); }, false, 3,
-                      "The identification light did not take the alarm state"},
-        MethodFailure{"TreeThrows", kLights[0].deviceID(), kRequestSteady,
-                      [](RQ::testing::TestTree& t) { t.throwOn(EnvelopeCall::SelectNode); }, false, 1,
-                      "No identification light could be read"},
-        MethodFailure{"NoDeviceIDKey", "", kRequestSteady, nullptr, false, 6, "DeviceID key is not present"}),
+    ::testing::Values(MethodFailure{"ArgumentNamedOtherwise",
+                                    kLights[0].deviceID(),
+                                    {{"State", Value::ofUint16(2)}},
+                                    nullptr,
+                                    false,
+                                    4,
+                                    "The argument is not RequestedAlarmState"},
+                      MethodFailure{"NoArgument",
+                                    kLights[0].deviceID(),
+                                    {},
+                                    nullptr,
+                                    false,
+                                    5,
+                                    "RequestedAlarmState is missing or not a uint16"},
+                      MethodFailure{"StateNotUint16",
+                                    kLights[0].deviceID(),
+                                    {{"RequestedAlarmState", Value::ofUint32(2)}},
+                                    nullptr,
+                                    false,
+                                    5,
+                                    "RequestedAlarmState is missing or not a uint16"},
+                      MethodFailure{"NullState",
+                                    kLights[0].deviceID(),
+                                    {{"RequestedAlarmState", Value::null(CMPI_uint16)}},
+                                    nullptr,
+                                    false,
+                                    5,
+                                    "RequestedAlarmState is missing or not a uint16"},
+                      MethodFailure{"NoLightNode", kLights[0].deviceID(), kRequestSteady, nullptr, true, 1,
+                                    "No identification light could be read"},
+                      MethodFailure{"DeviceIDOfNoLight", "Front LED:/Root/Elsewhere", kRequestSteady, nullptr, false, 2,
+                                    "No identification light has this DeviceID"},
+                      MethodFailure{"LightRefusesTheState", kLights[0].deviceID(), kRequestSteady,
+                                    [](RQ::testing::TestTree& t) { t.refuseSet(RQ::NodeLexicon::AlarmState); }, false,
+                                    3, "The identification light did not take the alarm state"},
+                      MethodFailure{"TreeThrows", kLights[0].deviceID(), kRequestSteady,
+                                    [](RQ::testing::TestTree& t) { t.throwOn(EnvelopeCall::SelectNode); }, false, 1,
+                                    "No identification light could be read"},
+                      MethodFailure{"NoDeviceIDKey", "", kRequestSteady, nullptr, false, 6,
+                                    "DeviceID key is not present"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A class the provider does not serve (the server routed it here all the same): the instance
@@ -445,8 +469,8 @@ TEST_F(BlueLightProvider, OtherClassIsNotServed)
     EXPECT_TRUE(r.instances.empty());
     EXPECT_EQ(r.doneCount, 0u);
     EXPECT_EQ(traceTexts(), std::vector<std::string>{"2 ***No instance found***"});
-    const Response set = setAlarmState(classPath(kNs, "Acme_Light", {{"DeviceID", Value::ofString(kLights[0].deviceID())}}),
-                                       kRequestSteady);
+    const Response set = setAlarmState(
+        classPath(kNs, "Acme_Light", {{"DeviceID", Value::ofString(kLights[0].deviceID())}}), kRequestSteady);
     EXPECT_TRUE(set.ok()) << set.message;
     EXPECT_EQ(set.data, std::vector<Value>{Value::ofUint32(0)});
     EXPECT_TRUE(tree.writes().empty());

@@ -3,9 +3,9 @@
 
 namespace RQ {
 
-char const* const KeyMissingText = "At least one key should be passed";
+const char* const KeyMissingText = "At least one key should be passed";
 
-CMPIStatus statusWithMessage(CMPIBroker const* broker, CMPIrc code, char const* text)
+CMPIStatus statusWithMessage(const CMPIBroker* broker, CMPIrc code, const char* text)
 {
     CMPIStatus status{code, nullptr};
     if (broker != nullptr && broker->eft != nullptr && text != nullptr) {
@@ -14,15 +14,15 @@ CMPIStatus statusWithMessage(CMPIBroker const* broker, CMPIrc code, char const* 
     return status;
 }
 
-bool requestHasKeys(CMPIObjectPath const* path)
+bool requestHasKeys(const CMPIObjectPath* path)
 {
     return path != nullptr && path->hdl != nullptr && path->ft->getKeyCount(path, nullptr) > 0;
 }
 
-CMPIStatus rejectKeylessRequest(CMPIBroker const* broker, char const* traceComponent, CMPILevel level,
-                                CMPIResult const* result, std::function<void()> const& beforeDone)
+CMPIStatus rejectKeylessRequest(const CMPIBroker* broker, const char* traceComponent, CMPILevel level,
+                                const CMPIResult* result, const std::function<void()>& beforeDone)
 {
-    CMPIStatus const status = statusWithMessage(broker, CMPI_RC_ERR_FAILED, KeyMissingText);
+    const CMPIStatus status = statusWithMessage(broker, CMPI_RC_ERR_FAILED, KeyMissingText);
     brokerTrace(broker, level, traceComponent, KeyMissingText);
     if (beforeDone) {
         beforeDone();

@@ -6,7 +6,7 @@
 
 namespace RQ {
 
-TraceScope::TraceScope(bool interface, std::string const& component, char const* file, char const* function,
+TraceScope::TraceScope(bool interface, const std::string& component, const char* file, const char* function,
                        TraceLines lines)
     : interface_(interface), component_(component), file_(file), function_(function), exiting_(lines.exiting)
 {
@@ -17,10 +17,16 @@ TraceScope::TraceScope(bool interface, std::string const& component, char const*
     }
 }
 
-TraceScope::TraceScope(std::string const& component, char const* file, char const* function, TraceLines lines,
+TraceScope::TraceScope(const std::string& component, const char* file, const char* function, TraceLines lines,
                        int level, std::string parameters)
-    : interface_(false), withParameters_(true), level_(level), parameters_(std::move(parameters)),
-      component_(component), file_(file), function_(function), exiting_(lines.exiting)
+    : interface_(false),
+      withParameters_(true),
+      level_(level),
+      parameters_(std::move(parameters)),
+      component_(component),
+      file_(file),
+      function_(function),
+      exiting_(lines.exiting)
 {
     traceEntering(component_, function_, file_, lines.entering, level_, parameters_);
 }
@@ -45,17 +51,17 @@ void TraceScope::exitAt(int line)
     }
 }
 
-void TraceScope::message(int line, std::string const& text, int level) const
+void TraceScope::message(int line, const std::string& text, int level) const
 {
     traceMessage(component_, function_, file_, line, text, level);
 }
 
-bool propertyRequested(char const** properties, char const* name)
+bool propertyRequested(const char** properties, const char* name)
 {
     if (properties == nullptr) {
         return true;
     }
-    for (char const** p = properties; *p != nullptr; ++p) {
+    for (const char** p = properties; *p != nullptr; ++p) {
         if (std::strcmp(*p, name) == 0) {
             return true;
         }
@@ -63,25 +69,25 @@ bool propertyRequested(char const** properties, char const* name)
     return false;
 }
 
-std::string textOf(CMPIString const* string)
+std::string textOf(const CMPIString* string)
 {
-    char const* chars = isUsable(string) ? string->ft->getCharPtr(string, nullptr) : nullptr;
+    const char* chars = isUsable(string) ? string->ft->getCharPtr(string, nullptr) : nullptr;
     return chars != nullptr ? chars : "";
 }
 
-std::string tracedClassName(TraceScope const& trace, int line, CMPIObjectPath const* path)
+std::string tracedClassName(const TraceScope& trace, int line, const CMPIObjectPath* path)
 {
     std::string const className = textOf(path->ft->getClassName(path, nullptr));
     traceVariable(trace.component(), trace.function(), trace.file(), line, "classname", className);
     return className;
 }
 
-bool readText(CMPIData const& data, std::string& text)
+bool readText(const CMPIData& data, std::string& text)
 {
     if ((data.state & (CMPI_nullValue | CMPI_notFound | CMPI_badValue)) != 0) {
         return false;
     }
-    char const* chars = nullptr;
+    const char* chars = nullptr;
     if (data.type == CMPI_string && isUsable(data.value.string)) {
         chars = data.value.string->ft->getCharPtr(data.value.string, nullptr);
     } else if (data.type == CMPI_chars) {
@@ -97,17 +103,17 @@ bool readText(CMPIData const& data, std::string& text)
 namespace {
 
 // Decimal digits only, no sign, no spaces; false when the number exceeds max.
-bool parseDecimal(char const* text, std::uint64_t max, std::uint64_t& value)
+bool parseDecimal(const char* text, std::uint64_t max, std::uint64_t& value)
 {
     if (text == nullptr || *text == '\0') {
         return false;
     }
     std::uint64_t number = 0;
-    for (char const* c = text; *c != '\0'; ++c) {
+    for (const char* c = text; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9') {
             return false;
         }
-        unsigned const digit = static_cast<unsigned>(*c - '0');
+        const unsigned digit = static_cast<unsigned>(*c - '0');
         if (number > (max - digit) / 10) {
             return false;
         }
@@ -137,13 +143,13 @@ bool withinRange(std::uint64_t number, std::uint64_t max, std::uint64_t& value)
 
 } // namespace
 
-bool readUnsignedKey(CMPIObjectPath const* path, CMPICount index, std::uint64_t max, std::uint64_t& value)
+bool readUnsignedKey(const CMPIObjectPath* path, CMPICount index, std::uint64_t max, std::uint64_t& value)
 {
     if (!isUsable(path)) {
         return false;
     }
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIData const key = path->ft->getKeyAt(path, index, nullptr, &status);
+    const CMPIData key = path->ft->getKeyAt(path, index, nullptr, &status);
     if (status.rc != CMPI_RC_OK || (key.state & CMPI_nullValue) != 0) {
         return false;
     }
@@ -168,10 +174,10 @@ namespace {
 
 // Length of the UTF-8 sequence starting at `at`, or 0 when it is not a valid one (overlong forms,
 // surrogates and values above U+10FFFF included).
-std::size_t utf8SequenceAt(std::string const& text, std::size_t at)
+std::size_t utf8SequenceAt(const std::string& text, std::size_t at)
 {
-    auto const byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char const lead = byte(at);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
     if (lead < 0x80) {
         return 1;
     }
@@ -195,7 +201,7 @@ std::size_t utf8SequenceAt(std::string const& text, std::size_t at)
         return 0;
     }
     for (std::size_t i = 1; i < length; ++i) {
-        unsigned char const next = byte(at + i);
+        const unsigned char next = byte(at + i);
         if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
             return 0;
         }
@@ -203,7 +209,7 @@ std::size_t utf8SequenceAt(std::string const& text, std::size_t at)
     return length;
 }
 
-bool isUtf8(std::string const& text)
+bool isUtf8(const std::string& text)
 {
     for (std::size_t at = 0; at < text.size();) {
         std::size_t const length = utf8SequenceAt(text, at);
@@ -217,15 +223,15 @@ bool isUtf8(std::string const& text)
 
 } // namespace
 
-std::string cimText(std::string const& text)
+std::string cimText(const std::string& text)
 {
     if (isUtf8(text)) {
         return text;
     }
     std::string converted;
     converted.reserve(text.size() * 2);
-    for (char const c : text) {
-        auto const code = static_cast<unsigned char>(c);
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
         if (code < 0x80) {
             converted += c;
         } else {
@@ -236,11 +242,10 @@ std::string cimText(std::string const& text)
     return converted;
 }
 
-void setProperty(CMPIInstance* instance, Property<CMPI_string> property, std::string const& text)
+void setProperty(CMPIInstance* instance, Property<CMPI_string> property, const std::string& text)
 {
     std::string const value = cimText(text);
-    instance->ft->setProperty(instance, property.name, reinterpret_cast<CMPIValue const*>(value.c_str()),
-                              CMPI_chars);
+    instance->ft->setProperty(instance, property.name, reinterpret_cast<const CMPIValue*>(value.c_str()), CMPI_chars);
 }
 
 void setProperty(CMPIInstance* instance, Property<CMPI_uint16> property, std::uint16_t number)
@@ -264,20 +269,20 @@ void setProperty(CMPIInstance* instance, Property<CMPI_uint32> property, std::ui
     instance->ft->setProperty(instance, property.name, &value, CMPI_uint32);
 }
 
-void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, CMPIObjectPath const* path)
+void setProperty(CMPIInstance* instance, Property<CMPI_ref> property, const CMPIObjectPath* path)
 {
     CMPIValue value;
     value.ref = const_cast<CMPIObjectPath*>(path);
     instance->ft->setProperty(instance, property.name, &value, CMPI_ref);
 }
 
-void addKey(CMPIObjectPath* path, Property<CMPI_string> key, std::string const& text)
+void addKey(CMPIObjectPath* path, Property<CMPI_string> key, const std::string& text)
 {
     std::string const value = cimText(text);
-    path->ft->addKey(path, key.name, reinterpret_cast<CMPIValue const*>(value.c_str()), CMPI_chars);
+    path->ft->addKey(path, key.name, reinterpret_cast<const CMPIValue*>(value.c_str()), CMPI_chars);
 }
 
-void addKey(CMPIObjectPath* path, Property<CMPI_ref> key, CMPIObjectPath const* reference)
+void addKey(CMPIObjectPath* path, Property<CMPI_ref> key, const CMPIObjectPath* reference)
 {
     CMPIValue value;
     value.ref = const_cast<CMPIObjectPath*>(reference);
@@ -294,10 +299,10 @@ void setProperty(CMPIInstance* instance, Property<CMPI_dateTime> property, CMPID
     instance->ft->setProperty(instance, property.name, &value, CMPI_dateTime);
 }
 
-bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_stringA> property,
-              std::vector<std::string> const& texts, CMPIStatus* status)
+bool setArray(const CMPIBroker* broker, CMPIInstance* instance, Property<CMPI_stringA> property,
+              const std::vector<std::string>& texts, CMPIStatus* status)
 {
-    CMPICount const count = static_cast<CMPICount>(texts.size());
+    const CMPICount count = static_cast<CMPICount>(texts.size());
     CMPIArray* array = broker->eft->newArray(broker, count, CMPI_string, status);
     if (!isUsable(array)) {
         return false;
@@ -315,10 +320,10 @@ bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_st
     return true;
 }
 
-bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_uint8A> property,
-              std::vector<unsigned> const& values, CMPIStatus* status)
+bool setArray(const CMPIBroker* broker, CMPIInstance* instance, Property<CMPI_uint8A> property,
+              const std::vector<unsigned>& values, CMPIStatus* status)
 {
-    CMPICount const count = static_cast<CMPICount>(values.size());
+    const CMPICount count = static_cast<CMPICount>(values.size());
     CMPIArray* array = broker->eft->newArray(broker, count, CMPI_uint8, status);
     if (!isUsable(array)) {
         return false;
@@ -334,10 +339,10 @@ bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_ui
     return true;
 }
 
-bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_uint16A> property,
-              std::vector<std::uint16_t> const& values, CMPIStatus* status)
+bool setArray(const CMPIBroker* broker, CMPIInstance* instance, Property<CMPI_uint16A> property,
+              const std::vector<std::uint16_t>& values, CMPIStatus* status)
 {
-    CMPICount const count = static_cast<CMPICount>(values.size());
+    const CMPICount count = static_cast<CMPICount>(values.size());
     CMPIArray* array = broker->eft->newArray(broker, count, CMPI_uint16, status);
     if (!isUsable(array)) {
         return false;
@@ -355,8 +360,8 @@ bool setArray(CMPIBroker const* broker, CMPIInstance* instance, Property<CMPI_ui
     return true;
 }
 
-void returnInstanceNames(CMPIResult const* result, std::vector<CMPIInstance*> const& instances,
-                         std::string const& nameSpace, std::string const& host, CMPIStatus* status)
+void returnInstanceNames(const CMPIResult* result, const std::vector<CMPIInstance*>& instances,
+                         const std::string& nameSpace, const std::string& host, CMPIStatus* status)
 {
     for (CMPIInstance* instance : instances) {
         if (!isUsable(instance)) {

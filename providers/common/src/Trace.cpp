@@ -8,7 +8,7 @@
 namespace RQ {
 namespace {
 
-char const* const traceFile = "Trace";
+const char* const traceFile = "Trace";
 constexpr int entrySeparatorLine = 336;
 constexpr int entryTextLine = 337;
 constexpr int exitTextLine = 348;
@@ -18,11 +18,8 @@ constexpr int exitSeparatorLine = 349;
 // written for every node a provider reads, so they are composed without heap memory.
 class TraceText {
 public:
-    TraceText& operator<<(char const* text)
-    {
-        return text != nullptr ? append(text, std::strlen(text)) : *this;
-    }
-    TraceText& operator<<(std::string const& text) { return append(text.data(), text.size()); }
+    TraceText& operator<<(const char* text) { return text != nullptr ? append(text, std::strlen(text)) : *this; }
+    TraceText& operator<<(const std::string& text) { return append(text.data(), text.size()); }
     TraceText& operator<<(int number)
     {
         // Decimal, as std::to_string writes it.
@@ -45,10 +42,10 @@ public:
     std::string str() const { return std::string(text_, size_); }
 
     // One log pair with this text.
-    void log(std::string const& component, char const* function, char const* file, int line, int level) const
+    void log(const std::string& component, const char* function, const char* file, int line, int level) const
     {
-        char const* const where = function != nullptr ? function : "";
-        char const* const source = file != nullptr ? file : "";
+        const char* const where = function != nullptr ? function : "";
+        const char* const source = file != nullptr ? file : "";
         if (std::memchr(text_, '\0', size_) == nullptr) {
             KTLog::logPair(where, source, line, component, level, text_);
         } else {
@@ -57,7 +54,7 @@ public:
     }
 
 private:
-    TraceText& append(char const* text, std::size_t length)
+    TraceText& append(const char* text, std::size_t length)
     {
         length = std::min(length, TraceTextLimit - size_);
         std::memcpy(text_ + size_, text, length);
@@ -70,37 +67,37 @@ private:
     std::size_t size_ = 0;
 };
 
-std::string const& separator()
+const std::string& separator()
 {
     static std::string const line(78, '=');
     return line;
 }
 
-void place(TraceText& out, char const* what, char const* function, char const* file, int line)
+void place(TraceText& out, const char* what, const char* function, const char* file, int line)
 {
     out << what << function << "() in " << file << " [Line: " << line << "]";
 }
 
-void variable(TraceText& out, char const* name, char const* file, int line, std::string const& value)
+void variable(TraceText& out, const char* name, const char* file, int line, const std::string& value)
 {
     out << "VARIABLE: '" << name << "' has Value '" << value << "' at line " << line << " in " << file;
 }
 
 template <class Text>
-void message(TraceText& out, char const* file, int line, Text const& text)
+void message(TraceText& out, const char* file, int line, const Text& text)
 {
     out << "MESSAGE [File: " << file << ", Line: " << line << "]: " << text;
 }
 
-void log(std::string const& component, char const* function, char const* file, int line, int level,
-         std::string const& text)
+void log(const std::string& component, const char* function, const char* file, int line, int level,
+         const std::string& text)
 {
     KTLog::logPair(function != nullptr ? function : "", file != nullptr ? file : "", line, component, level, text);
 }
 
 } // namespace
 
-void markProviderEntry(std::string const& component, char const* file, char const* function, int line)
+void markProviderEntry(const std::string& component, const char* file, const char* function, int line)
 {
     log(component, "RQ::markProviderEntry", traceFile, entrySeparatorLine, TraceLevelFlow, separator());
     TraceText text;
@@ -108,7 +105,7 @@ void markProviderEntry(std::string const& component, char const* file, char cons
     text.log(component, "RQ::markProviderEntry", traceFile, entryTextLine, TraceLevelFlow);
 }
 
-void markProviderExit(std::string const& component, char const* file, char const* function, int line)
+void markProviderExit(const std::string& component, const char* file, const char* function, int line)
 {
     TraceText text;
     place(text, "EXITING: ", function, file, line);
@@ -116,60 +113,60 @@ void markProviderExit(std::string const& component, char const* file, char const
     log(component, "RQ::markProviderExit", traceFile, exitSeparatorLine, TraceLevelFlow, separator());
 }
 
-std::string formatVariableMessage(char const* name, char const* file, int line, std::string const& value)
+std::string formatVariableMessage(const char* name, const char* file, int line, const std::string& value)
 {
     TraceText text;
     variable(text, name, file, line, value);
     return text.str();
 }
 
-std::string formatVariableMessage(char const* name, char const* file, int line, char const* value)
+std::string formatVariableMessage(const char* name, const char* file, int line, const char* value)
 {
     return formatVariableMessage(name, file, line, std::string(value != nullptr ? value : ""));
 }
 
-std::string formatVariableMessage(char const* name, char const* file, int line, int value)
+std::string formatVariableMessage(const char* name, const char* file, int line, int value)
 {
     return formatVariableMessage(name, file, line, std::to_string(value));
 }
 
-std::string formatMessage(char const* file, int line, std::string const& text)
+std::string formatMessage(const char* file, int line, const std::string& text)
 {
     TraceText out;
     message(out, file, line, text);
     return out.str();
 }
 
-std::string formatEntering(char const* function, char const* file, int line)
+std::string formatEntering(const char* function, const char* file, int line)
 {
     TraceText text;
     place(text, "ENTERING: ", function, file, line);
     return text.str();
 }
 
-std::string formatExiting(char const* function, char const* file, int line)
+std::string formatExiting(const char* function, const char* file, int line)
 {
     TraceText text;
     place(text, "EXITING: ", function, file, line);
     return text.str();
 }
 
-void traceEntering(std::string const& component, char const* function, char const* file, int line, int level)
+void traceEntering(const std::string& component, const char* function, const char* file, int line, int level)
 {
     TraceText text;
     place(text, "ENTERING: ", function, file, line);
     text.log(component, function, file, line, level);
 }
 
-void traceExiting(std::string const& component, char const* function, char const* file, int line, int level)
+void traceExiting(const std::string& component, const char* function, const char* file, int line, int level)
 {
     TraceText text;
     place(text, "EXITING: ", function, file, line);
     text.log(component, function, file, line, level);
 }
 
-void traceEntering(std::string const& component, char const* function, char const* file, int line, int level,
-                   std::string const& parameters)
+void traceEntering(const std::string& component, const char* function, const char* file, int line, int level,
+                   const std::string& parameters)
 {
     TraceText text;
     place(text, "ENTERING: ", function, file, line);
@@ -177,8 +174,8 @@ void traceEntering(std::string const& component, char const* function, char cons
     text.log(component, function, file, line, level);
 }
 
-void traceExiting(std::string const& component, char const* function, char const* file, int line, int level,
-                  std::string const& parameters)
+void traceExiting(const std::string& component, const char* function, const char* file, int line, int level,
+                  const std::string& parameters)
 {
     TraceText text;
     place(text, "EXITING: ", function, file, line);
@@ -186,31 +183,31 @@ void traceExiting(std::string const& component, char const* function, char const
     text.log(component, function, file, line, level);
 }
 
-void traceMessage(std::string const& component, char const* function, char const* file, int line,
-                  std::string const& text, int level)
+void traceMessage(const std::string& component, const char* function, const char* file, int line,
+                  const std::string& text, int level)
 {
     TraceText out;
     message(out, file, line, text);
     out.log(component, function, file, line, level);
 }
 
-void traceMessage(std::string const& component, char const* function, char const* file, int line,
-                  char const* text, int level)
+void traceMessage(const std::string& component, const char* function, const char* file, int line, const char* text,
+                  int level)
 {
     TraceText out;
     message(out, file, line, text);
     out.log(component, function, file, line, level);
 }
 
-void traceVariable(std::string const& component, char const* function, char const* file, int line, char const* name,
-                   std::string const& value, int level)
+void traceVariable(const std::string& component, const char* function, const char* file, int line, const char* name,
+                   const std::string& value, int level)
 {
     TraceText text;
     variable(text, name, file, line, value);
     text.log(component, function, file, line, level);
 }
 
-void traceVariable(std::string const& component, char const* function, char const* file, int line, char const* name,
+void traceVariable(const std::string& component, const char* function, const char* file, int line, const char* name,
                    int value, int level)
 {
     TraceText text;
@@ -218,7 +215,7 @@ void traceVariable(std::string const& component, char const* function, char cons
     text.log(component, function, file, line, level);
 }
 
-void brokerTrace(CMPIBroker const* broker, CMPILevel level, char const* component, char const* text)
+void brokerTrace(const CMPIBroker* broker, CMPILevel level, const char* component, const char* text)
 {
     if (broker != nullptr && broker->eft != nullptr && broker->eft->trace != nullptr) {
         broker->eft->trace(broker, level, component, text, nullptr);

@@ -5,19 +5,18 @@
 
 namespace Demo {
 
-CMPIStatus enumNames(CMPIInstanceMI*, CMPIContext const*, CMPIResult const*, CMPIObjectPath const*)
+CMPIStatus enumNames(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
 
-CMPIStatus enumInstances(CMPIInstanceMI*, CMPIContext const*, CMPIResult const*, CMPIObjectPath const*,
-                         char const**)
+CMPIStatus enumInstances(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*, const char**)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
 
-CMPIStatus getInstance(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* result, CMPIObjectPath const* path,
-                       char const**)
+CMPIStatus getInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult* result, const CMPIObjectPath* path,
+                       const char**)
 {
     if (!RQ::requestHasKeys(path)) {
         return RQ::rejectKeylessRequest(RQ::ProviderBroker::DemoProvider().get(), "DemoProvider", CMPI_LEV_INFO,
@@ -27,8 +26,8 @@ CMPIStatus getInstance(CMPIInstanceMI*, CMPIContext const*, CMPIResult const* re
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
 
-CMPIStatus invokeMethod(CMPIMethodMI*, CMPIContext const*, CMPIResult const*, CMPIObjectPath const*, char const*,
-                        CMPIArgs const*, CMPIArgs*)
+CMPIStatus invokeMethod(CMPIMethodMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*, const char*,
+                        const CMPIArgs*, CMPIArgs*)
 {
     return RQ::statusWithMessage(RQ::ProviderBroker::DemoProvider().get(), CMPI_RC_ERR_METHOD_NOT_FOUND,
                                  "Method not found");
@@ -40,8 +39,7 @@ RQ_DEFINE_PROVIDER(DemoProvider)
 // Entries named, in any order; what is not named is the not-supported stub (cleanup: Provider_Cleanup).
 RQ_INSTANCE_MI(DemoProvider, RQ::Instance::GetInstance{Demo::getInstance},
                RQ::Instance::EnumInstanceNames{Demo::enumNames}, RQ::Instance::EnumInstances{Demo::enumInstances})
-RQ_METHOD_MI(DemoProvider, RQ::Method::InvokeMethod{Demo::invokeMethod},
-             RQ::Method::Cleanup{Provider_NotSupported})
+RQ_METHOD_MI(DemoProvider, RQ::Method::InvokeMethod{Demo::invokeMethod}, RQ::Method::Cleanup{Provider_NotSupported})
 RQ_ASSOCIATION_MI(DemoProvider)
 RQ_INDICATION_MI(DemoProvider)
 

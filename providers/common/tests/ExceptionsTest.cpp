@@ -7,7 +7,8 @@
 namespace {
 
 template <typename E>
-class ProviderExceptions : public ::testing::Test {};
+class ProviderExceptions : public ::testing::Test {
+};
 
 using Classes = ::testing::Types<RQ::ProviderException, RQ::InstrumentationException>;
 TYPED_TEST_SUITE(ProviderExceptions, Classes);
@@ -25,10 +26,10 @@ TYPED_TEST(ProviderExceptions, CopiesCarryTheMessage)
 
     try {
         throw TypeParam(std::string("thrown"));
-    } catch (std::exception const& e) {
+    } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "thrown");
     }
-    EXPECT_STREQ(TypeParam(static_cast<char const*>(nullptr)).what(), "");
+    EXPECT_STREQ(TypeParam(static_cast<const char*>(nullptr)).what(), "");
 }
 
 } // namespace

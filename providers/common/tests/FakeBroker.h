@@ -20,35 +20,35 @@ struct FakeBroker {
     FakeBroker()
     {
         stringFt.ftVersion = 200;
-        stringFt.getCharPtr = [](CMPIString const* s, CMPIStatus*) -> char const* {
+        stringFt.getCharPtr = [](const CMPIString* s, CMPIStatus*) -> const char* {
             return static_cast<std::string const*>(s->hdl)->c_str();
         };
         eft.ftVersion = 200;
-        eft.newString = [](CMPIBroker const* mb, char const* text, CMPIStatus*) -> CMPIString* {
+        eft.newString = [](const CMPIBroker* mb, const char* text, CMPIStatus*) -> CMPIString* {
             FakeBroker* self = static_cast<FakeBroker*>(mb->hdl);
             self->texts.emplace_back(text);
             self->strings.push_back(CMPIString{&self->texts.back(), &self->stringFt});
             return &self->strings.back();
         };
-        eft.trace = [](CMPIBroker const* mb, CMPILevel level, char const* component, char const* text,
-                       CMPIString const* string) -> CMPIStatus {
+        eft.trace = [](const CMPIBroker* mb, CMPILevel level, const char* component, const char* text,
+                       const CMPIString* string) -> CMPIStatus {
             static_cast<FakeBroker*>(mb->hdl)->traces.push_back(Trace{level, component, text, string != nullptr});
             return CMPIStatus{CMPI_RC_OK, nullptr};
         };
         broker.hdl = this;
         broker.eft = &eft;
         resultFt.ftVersion = 200;
-        resultFt.returnDone = [](CMPIResult const* r) -> CMPIStatus {
+        resultFt.returnDone = [](const CMPIResult* r) -> CMPIStatus {
             ++static_cast<FakeBroker*>(r->hdl)->doneCount;
             return CMPIStatus{CMPI_RC_OK, nullptr};
         };
         result.hdl = this;
         result.ft = &resultFt;
         pathFt.ftVersion = 200;
-        pathFt.getKeyCount = [](CMPIObjectPath const* op, CMPIStatus*) -> CMPICount {
+        pathFt.getKeyCount = [](const CMPIObjectPath* op, CMPIStatus*) -> CMPICount {
             return static_cast<FakeBroker*>(op->hdl)->keyCount;
         };
-        pathFt.getKeyAt = [](CMPIObjectPath const* op, CMPICount index, CMPIString**, CMPIStatus* rc) -> CMPIData {
+        pathFt.getKeyAt = [](const CMPIObjectPath* op, CMPICount index, CMPIString**, CMPIStatus* rc) -> CMPIData {
             FakeBroker const* self = static_cast<FakeBroker*>(op->hdl);
             if (index >= self->keyCount) {
                 if (rc != nullptr) {
@@ -61,8 +61,8 @@ struct FakeBroker {
         path.hdl = this;
         path.ft = &pathFt;
     }
-    FakeBroker(FakeBroker const&) = delete;
-    FakeBroker& operator=(FakeBroker const&) = delete;
+    FakeBroker(const FakeBroker&) = delete;
+    FakeBroker& operator=(const FakeBroker&) = delete;
 
     CMPIBrokerEncFT eft{};
     CMPIBroker broker{};
@@ -76,7 +76,7 @@ struct FakeBroker {
     std::vector<Trace> traces;
     unsigned doneCount = 0;
     CMPICount keyCount = 0;
-    CMPIData key{};  // every key of the path
+    CMPIData key{}; // every key of the path
 };
 
 #endif

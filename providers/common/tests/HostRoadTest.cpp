@@ -39,20 +39,21 @@ TEST(ProviderRoad, KeyGuardThroughTheBroker)
     HostProbe probe(host);
     load(host);
     probe.clearTraces();
-    Response const r = host.getInstance(classPath(kNamespace, "Demo_Thing"));
+    const Response r = host.getInstance(classPath(kNamespace, "Demo_Thing"));
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_TRUE(r.hasMessage);
     EXPECT_EQ(r.message, "At least one key should be passed");
     EXPECT_EQ(r.doneCount, 1u);
     EXPECT_TRUE(r.instances.empty());
-    auto const traces = probe.traces();
+    const auto traces = probe.traces();
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_EQ(traces[0].level, 1);
     EXPECT_EQ(traces[0].component, "DemoProvider");
     EXPECT_EQ(traces[0].text, "At least one key should be passed");
     EXPECT_FALSE(traces[0].hasString);
 
-    Response const keyed = host.getInstance(classPath(kNamespace, "Demo_Thing", {{"Id", cimhost::Value::ofString("1")}}));
+    const Response keyed =
+        host.getInstance(classPath(kNamespace, "Demo_Thing", {{"Id", cimhost::Value::ofString("1")}}));
     EXPECT_EQ(keyed.rc, CMPI_RC_OK);
     EXPECT_EQ(keyed.doneCount, 1u);
     EXPECT_EQ(probe.traces().size(), 1u);
@@ -71,14 +72,14 @@ TEST(ProviderRoad, OneBrokerHandlePerProviderLaterCallWins)
     firstProbe.clearTraces();
     secondProbe.clearTraces();
 
-    Response const r = first.getInstance(classPath(kNamespace, "Demo_Thing"));
+    const Response r = first.getInstance(classPath(kNamespace, "Demo_Thing"));
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "At least one key should be passed");
     EXPECT_TRUE(firstProbe.traces().empty());
     EXPECT_EQ(secondProbe.traces().size(), 1u);
 
-    Response const m = first.invokeMethod(classPath(kNamespace, "Demo_Thing", {{"Id", cimhost::Value::ofString("1")}}),
-                                          "Reset", {});
+    const Response m =
+        first.invokeMethod(classPath(kNamespace, "Demo_Thing", {{"Id", cimhost::Value::ofString("1")}}), "Reset", {});
     EXPECT_EQ(m.rc, CMPI_RC_ERR_METHOD_NOT_FOUND);
     EXPECT_EQ(m.message, "Method not found");
 }
@@ -91,7 +92,7 @@ namespace {
 TEST(ProviderRoad, DateTimeSetterKeepsTheBrokersDateTime)
 {
     CimHost host;
-    CMPIBroker const* broker = host.broker();
+    const CMPIBroker* broker = host.broker();
     constexpr RQ::Property<CMPI_dateTime> kWhen{"When", false};
     constexpr RQ::Property<CMPI_dateTime> kNever{"Never", false};
     CMPIObjectPath* path = CMNewObjectPath(broker, kNamespace, "Road_Event", nullptr);
@@ -104,7 +105,7 @@ TEST(ProviderRoad, DateTimeSetterKeepsTheBrokersDateTime)
     RQ::setProperty(instance, kNever, nullptr);
 
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIData const when = instance->ft->getProperty(instance, "When", &status);
+    const CMPIData when = instance->ft->getProperty(instance, "When", &status);
     ASSERT_EQ(status.rc, CMPI_RC_OK);
     ASSERT_EQ(when.type, CMPI_dateTime);
     EXPECT_EQ(CMGetBinaryFormat(when.value.dateTime, nullptr), CMGetBinaryFormat(now, nullptr));

@@ -7,7 +7,7 @@
 
 namespace {
 
-char const* text(CMPIString const* s)
+const char* text(const CMPIString* s)
 {
     return s != nullptr ? s->ft->getCharPtr(s, nullptr) : nullptr;
 }
@@ -26,11 +26,11 @@ TEST(ProviderInterface, TablesCarryVersionsNamesAndFunctions)
     EXPECT_EQ(DemoProvider_Create_InstanceMI(&fake.broker, nullptr, nullptr), instance) << "one static object";
 
     struct Versions {
-        char const* table;
+        const char* table;
         int ftVersion;
         int miVersion;
     };
-    for (Versions const& v : {Versions{"instance", instance->ft->ftVersion, instance->ft->miVersion},
+    for (const Versions& v : {Versions{"instance", instance->ft->ftVersion, instance->ft->miVersion},
                               Versions{"method", method->ft->ftVersion, method->ft->miVersion},
                               Versions{"association", association->ft->ftVersion, association->ft->miVersion},
                               Versions{"indication", indication->ft->ftVersion, indication->ft->miVersion}}) {
@@ -45,15 +45,15 @@ TEST(ProviderInterface, TablesCarryVersionsNamesAndFunctions)
     EXPECT_EQ(instance->ft->enumerateInstanceNames, &Demo::enumNames);
     EXPECT_EQ(instance->ft->getInstance, &Demo::getInstance);
     EXPECT_EQ(method->ft->invokeMethod, &Demo::invokeMethod);
-    CMPIStatus const cleanup = instance->ft->cleanup(instance, nullptr, 0);
+    const CMPIStatus cleanup = instance->ft->cleanup(instance, nullptr, 0);
     EXPECT_EQ(cleanup.rc, CMPI_RC_OK);
     EXPECT_EQ(cleanup.msg, nullptr);
-    for (CMPIStatus const& st : {instance->ft->createInstance(instance, nullptr, nullptr, nullptr, nullptr),
-                                 instance->ft->modifyInstance(instance, nullptr, nullptr, nullptr, nullptr, nullptr),
-                                 instance->ft->deleteInstance(instance, nullptr, nullptr, nullptr),
-                                 instance->ft->execQuery(instance, nullptr, nullptr, nullptr, "q", "WQL"),
-                                 method->ft->cleanup(method, nullptr, 1),
-                                 indication->ft->enableIndications(indication, nullptr)}) {
+    for (const CMPIStatus& st :
+         {instance->ft->createInstance(instance, nullptr, nullptr, nullptr, nullptr),
+          instance->ft->modifyInstance(instance, nullptr, nullptr, nullptr, nullptr, nullptr),
+          instance->ft->deleteInstance(instance, nullptr, nullptr, nullptr),
+          instance->ft->execQuery(instance, nullptr, nullptr, nullptr, "q", "WQL"),
+          method->ft->cleanup(method, nullptr, 1), indication->ft->enableIndications(indication, nullptr)}) {
         EXPECT_EQ(st.rc, CMPI_RC_ERR_NOT_SUPPORTED);
         EXPECT_EQ(st.msg, nullptr);
     }
@@ -69,7 +69,7 @@ TEST(ProviderInterface, OneBrokerHandlePerProviderLaterCallWins)
     CMPIMethodMI* method = DemoProvider_Create_MethodMI(&second.broker, nullptr, nullptr);
     EXPECT_EQ(RQ::ProviderBroker::DemoProvider().get(), &second.broker);
 
-    CMPIStatus const st = method->ft->invokeMethod(method, nullptr, nullptr, nullptr, "Nope", nullptr, nullptr);
+    const CMPIStatus st = method->ft->invokeMethod(method, nullptr, nullptr, nullptr, "Nope", nullptr, nullptr);
     EXPECT_EQ(st.rc, CMPI_RC_ERR_METHOD_NOT_FOUND);
     EXPECT_STREQ(text(st.msg), "Method not found");
     EXPECT_TRUE(first.texts.empty()) << "the message is made by the later broker";
@@ -78,7 +78,7 @@ TEST(ProviderInterface, OneBrokerHandlePerProviderLaterCallWins)
 
 TEST(ProviderInterface, StatusWithoutBrokerHasNoMessage)
 {
-    CMPIStatus const st = RQ::statusWithMessage(nullptr, CMPI_RC_ERR_FAILED, "lost");
+    const CMPIStatus st = RQ::statusWithMessage(nullptr, CMPI_RC_ERR_FAILED, "lost");
     EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(st.msg, nullptr);
 }
@@ -88,7 +88,7 @@ TEST(ProviderInterface, KeyGuardRejectsAPathWithoutKeys)
 {
     FakeBroker fake;
     CMPIInstanceMI* mi = DemoProvider_Create_InstanceMI(&fake.broker, nullptr, nullptr);
-    CMPIStatus const st = mi->ft->getInstance(mi, nullptr, &fake.result, &fake.path, nullptr);
+    const CMPIStatus st = mi->ft->getInstance(mi, nullptr, &fake.result, &fake.path, nullptr);
     EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
     EXPECT_STREQ(text(st.msg), "At least one key should be passed");
     ASSERT_EQ(fake.traces.size(), 1u);

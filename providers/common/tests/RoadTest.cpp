@@ -14,12 +14,12 @@
 namespace {
 
 // Two instance functions of the same signature, as enumInstances and getInstance are.
-CMPIStatus first(CMPIInstanceMI*, CMPIContext const*, CMPIResult const*, CMPIObjectPath const*, char const**)
+CMPIStatus first(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*, const char**)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
 
-CMPIStatus second(CMPIInstanceMI*, CMPIContext const*, CMPIResult const*, CMPIObjectPath const*, char const**)
+CMPIStatus second(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*, const char**)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
@@ -33,12 +33,12 @@ static_assert(kOneOrder.enumerateInstances == &first && kOneOrder.getInstance ==
 static_assert(kOtherOrder.enumerateInstances == &first && kOtherOrder.getInstance == &second);
 
 // Two indication entries of one signature, named in swapped order, stay in their slots.
-CMPIStatus on(CMPIIndicationMI*, CMPIContext const*)
+CMPIStatus on(CMPIIndicationMI*, const CMPIContext*)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
 
-CMPIStatus off(CMPIIndicationMI*, CMPIContext const*)
+CMPIStatus off(CMPIIndicationMI*, const CMPIContext*)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
@@ -50,7 +50,7 @@ static_assert(kIndication.enableIndications == &on && kIndication.disableIndicat
 TEST(ProviderTables, MissingEntriesAreTheStubOfTheTable)
 {
     EXPECT_EQ(kOneOrder.cleanup(nullptr, nullptr, 0).rc, CMPI_RC_OK);
-    CMPIStatus const missing = kOneOrder.createInstance(nullptr, nullptr, nullptr, nullptr, nullptr);
+    const CMPIStatus missing = kOneOrder.createInstance(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(missing.rc, CMPI_RC_ERR_NOT_SUPPORTED);
     EXPECT_EQ(missing.msg, nullptr);
     EXPECT_EQ(kIndication.activateFilter(nullptr, nullptr, nullptr, "c", nullptr, 1).rc, CMPI_RC_ERR_NOT_SUPPORTED);
@@ -60,7 +60,7 @@ TEST(ProviderTables, MissingEntriesAreTheStubOfTheTable)
     FakeBroker fake;
     CMPIInstanceMI* mi = DemoMessageProvider_Create_InstanceMI(&fake.broker, nullptr, nullptr);
     EXPECT_STREQ(mi->ft->miName, "instanceDemoMessageProvider");
-    CMPIStatus const st = mi->ft->getInstance(mi, nullptr, nullptr, nullptr, nullptr);
+    const CMPIStatus st = mi->ft->getInstance(mi, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(st.rc, CMPI_RC_ERR_NOT_SUPPORTED);
     ASSERT_NE(st.msg, nullptr);
     EXPECT_STREQ(st.msg->ft->getCharPtr(st.msg, nullptr), "CMPI_ERR_NOT_SUPPORTED");
@@ -69,7 +69,7 @@ TEST(ProviderTables, MissingEntriesAreTheStubOfTheTable)
 }
 
 struct KeyCase {
-    char const* name;
+    const char* name;
     CMPIType type;
     CMPIValue value;
     std::uint64_t max;
@@ -91,7 +91,7 @@ CMPIValue s(std::int64_t v)
     return value;
 }
 
-CMPIValue chars(char const* text)
+CMPIValue chars(const char* text)
 {
     CMPIValue value;
     value.chars = const_cast<char*>(text);
@@ -104,7 +104,7 @@ TEST_P(KeyReader, ReadsInRangeNumbersOnly)
 {
     FakeBroker fake;
     fake.keyCount = 1;
-    KeyCase const& c = GetParam();
+    const KeyCase& c = GetParam();
     fake.key = CMPIData{c.type, CMPI_goodValue, c.value};
     if (c.type == CMPI_uint16) {
         fake.key.value.uint16 = static_cast<CMPIUint16>(c.value.uint64);
@@ -114,24 +114,23 @@ TEST_P(KeyReader, ReadsInRangeNumbersOnly)
     EXPECT_EQ(value, c.read ? c.expected : 7777u) << "left alone unless read";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyReader,
-    ::testing::Values(KeyCase{"Uint16", CMPI_uint16, u(48), 0xFFFF, true, 48},
-                      KeyCase{"Uint64AtTheTop", CMPI_uint64, u(0xFFFF), 0xFFFF, true, 0xFFFF},
-                      KeyCase{"Uint64JustAbove", CMPI_uint64, u(65536), 0xFFFF, false, 0},
-                      KeyCase{"Uint64HighBitsSet", CMPI_uint64, u(4294967344u), 0xFFFF, false, 0},
-                      KeyCase{"Negative", CMPI_sint64, s(-257), 0xFFFF, false, 0},
-                      KeyCase{"SignedZero", CMPI_sint64, s(0), 0xFFFF, true, 0},
-                      KeyCase{"DecimalText", CMPI_chars, chars("48"), 0xFFFF, true, 48},
-                      KeyCase{"TextAboveRange", CMPI_chars, chars("65536"), 0xFFFF, false, 0},
-                      KeyCase{"TextOverflowingEvenUint64", CMPI_chars, chars("99999999999999999999999"),
-                              UINT64_MAX, false, 0},
-                      KeyCase{"TextWithSign", CMPI_chars, chars("-1"), 0xFFFF, false, 0},
-                      KeyCase{"TextWithSpace", CMPI_chars, chars(" 48"), 0xFFFF, false, 0},
-                      KeyCase{"HexText", CMPI_chars, chars("0x30"), 0xFFFF, false, 0},
-                      KeyCase{"EmptyText", CMPI_chars, chars(""), 0xFFFF, false, 0},
-                      KeyCase{"Boolean", CMPI_boolean, u(1), 0xFFFF, false, 0}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyReader,
+                         ::testing::Values(KeyCase{"Uint16", CMPI_uint16, u(48), 0xFFFF, true, 48},
+                                           KeyCase{"Uint64AtTheTop", CMPI_uint64, u(0xFFFF), 0xFFFF, true, 0xFFFF},
+                                           KeyCase{"Uint64JustAbove", CMPI_uint64, u(65536), 0xFFFF, false, 0},
+                                           KeyCase{"Uint64HighBitsSet", CMPI_uint64, u(4294967344u), 0xFFFF, false, 0},
+                                           KeyCase{"Negative", CMPI_sint64, s(-257), 0xFFFF, false, 0},
+                                           KeyCase{"SignedZero", CMPI_sint64, s(0), 0xFFFF, true, 0},
+                                           KeyCase{"DecimalText", CMPI_chars, chars("48"), 0xFFFF, true, 48},
+                                           KeyCase{"TextAboveRange", CMPI_chars, chars("65536"), 0xFFFF, false, 0},
+                                           KeyCase{"TextOverflowingEvenUint64", CMPI_chars,
+                                                   chars("99999999999999999999999"), UINT64_MAX, false, 0},
+                                           KeyCase{"TextWithSign", CMPI_chars, chars("-1"), 0xFFFF, false, 0},
+                                           KeyCase{"TextWithSpace", CMPI_chars, chars(" 48"), 0xFFFF, false, 0},
+                                           KeyCase{"HexText", CMPI_chars, chars("0x30"), 0xFFFF, false, 0},
+                                           KeyCase{"EmptyText", CMPI_chars, chars(""), 0xFFFF, false, 0},
+                                           KeyCase{"Boolean", CMPI_boolean, u(1), 0xFFFF, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyReaderPath, NullKeyAndMissingKeyAreNotRead)
 {
@@ -158,10 +157,10 @@ TEST(TextReader, ReadsStringsAndCharactersOnly)
     CMPIData string{CMPI_string, CMPI_goodValue, {}};
     string.value.string = fake.eft.newString(&fake.broker, "Front:/Root/Light", nullptr);
     struct Case {
-        char const* name;
+        const char* name;
         CMPIData data;
         bool read;
-        char const* text;
+        const char* text;
     } const cases[] = {
         {"String", string, true, "Front:/Root/Light"},
         {"Characters", CMPIData{CMPI_chars, CMPI_goodValue, chars("")}, true, ""},
@@ -170,7 +169,7 @@ TEST(TextReader, ReadsStringsAndCharactersOnly)
         {"NotFound", CMPIData{CMPI_null, CMPI_notFound, {}}, false, "unchanged"},
         {"Number", CMPIData{CMPI_uint16, CMPI_goodValue, u(7)}, false, "unchanged"},
     };
-    for (Case const& c : cases) {
+    for (const Case& c : cases) {
         std::string text = "unchanged";
         EXPECT_EQ(RQ::readText(c.data, text), c.read) << c.name;
         EXPECT_EQ(text, c.text) << c.name;
@@ -199,8 +198,8 @@ TEST(ClassHeader, NamesClassPropertiesAndMethods)
 
 TEST(PropertyRequested, NullListAsksForAllAndNamesMatchExactly)
 {
-    char const* list[] = {"Handle", "DataTable", nullptr};
-    char const* empty[] = {nullptr};
+    const char* list[] = {"Handle", "DataTable", nullptr};
+    const char* empty[] = {nullptr};
     EXPECT_TRUE(RQ::propertyRequested(nullptr, "Anything"));
     EXPECT_TRUE(RQ::propertyRequested(list, "DataTable"));
     EXPECT_FALSE(RQ::propertyRequested(list, "handle"));
@@ -209,7 +208,7 @@ TEST(PropertyRequested, NullListAsksForAllAndNamesMatchExactly)
 }
 
 struct TextCase {
-    char const* name;
+    const char* name;
     std::string in;
     std::string out;
 };
@@ -221,15 +220,17 @@ TEST_P(CimText, IsAlwaysUtf8)
     EXPECT_EQ(RQ::cimText(GetParam().in), GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CimText,
-    ::testing::Values(TextCase{"Ascii", "Acme R740", "Acme R740"},
-                      TextCase{"Utf8Unchanged", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-                      TextCase{"Latin1Converted", "Caf\xE9 M\xFCller", "Caf\xC3\xA9 M\xC3\xBC" "ller"},
-                      TextCase{"TruncatedSequenceIsLatin1", "ab\xC3", "ab\xC3\x83"},
-                      TextCase{"OverlongIsLatin1", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
-                      TextCase{"SurrogateIsLatin1", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
-                      TextCase{"Empty", "", ""}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CimText,
+                         ::testing::Values(TextCase{"Ascii", "Acme R740", "Acme R740"},
+                                           TextCase{"Utf8Unchanged", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                                    "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+                                           TextCase{"Latin1Converted", "Caf\xE9 M\xFCller",
+                                                    "Caf\xC3\xA9 M\xC3\xBC"
+                                                    "ller"},
+                                           TextCase{"TruncatedSequenceIsLatin1", "ab\xC3", "ab\xC3\x83"},
+                                           TextCase{"OverlongIsLatin1", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+                                           TextCase{"SurrogateIsLatin1", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+                                           TextCase{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

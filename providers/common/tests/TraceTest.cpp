@@ -20,14 +20,14 @@ TEST(ProviderTrace, EntryAndExitAreFramedBySeparators)
     LogCapture capture;
     RQ::markProviderEntry("Corvane.Test", "RawSmbiosProvider", "RQ::Demo_EnumInstances", 72);
     RQ::markProviderExit("Corvane.Test", "RawSmbiosProvider", "RQ::Demo_EnumInstances", 119);
-    std::vector<LoggedEvent> const events = capture.events();
+    const std::vector<LoggedEvent> events = capture.events();
     ASSERT_EQ(events.size(), 4u);
     struct Expected {
-        char const* function;
+        const char* function;
         int line;
         std::string text;
     };
-    Expected const expected[] = {
+    const Expected expected[] = {
         {"RQ::markProviderEntry", 336, separator},
         {"RQ::markProviderEntry", 337, "ENTERING: RQ::Demo_EnumInstances() in RawSmbiosProvider [Line: 72]"},
         {"RQ::markProviderExit", 348, "EXITING: RQ::Demo_EnumInstances() in RawSmbiosProvider [Line: 119]"},
@@ -48,16 +48,18 @@ TEST(ProviderTrace, MessageFormats)
     EXPECT_EQ(RQ::formatVariableMessage("classname", "RawSmbiosProvider", 80, std::string("QvoLMR_RawSMBIOSTable")),
               "VARIABLE: 'classname' has Value 'QvoLMR_RawSMBIOSTable' at line 80 in RawSmbiosProvider");
     EXPECT_EQ(RQ::formatVariableMessage("count", "F", 3, 42), "VARIABLE: 'count' has Value '42' at line 3 in F");
-    EXPECT_EQ(RQ::formatVariableMessage("name", "F", 3, static_cast<char const*>(nullptr)),
+    EXPECT_EQ(RQ::formatVariableMessage("name", "F", 3, static_cast<const char*>(nullptr)),
               "VARIABLE: 'name' has Value '' at line 3 in F");
-    EXPECT_EQ(RQ::formatMessage("RawSmbios", 189, "RAWSMBIOS: Handle"), "MESSAGE [File: RawSmbios, Line: 189]: RAWSMBIOS: Handle");
+    EXPECT_EQ(RQ::formatMessage("RawSmbios", 189, "RAWSMBIOS: Handle"),
+              "MESSAGE [File: RawSmbios, Line: 189]: RAWSMBIOS: Handle");
     EXPECT_EQ(RQ::formatVariableMessage("percent", "F", 1, std::string("%s%n")),
-              "VARIABLE: 'percent' has Value '%s%n' at line 1 in F") << "values are data";
+              "VARIABLE: 'percent' has Value '%s%n' at line 1 in F")
+        << "values are data";
 
     LogCapture capture;
     RQ::traceVariable("C", "RQ::f", "F", 9, "x", 5, RQ::TraceLevelDetail);
     RQ::traceMessage("C", "RQ::f", "F", 10, "failed", RQ::TraceLevelFailure);
-    std::vector<LoggedEvent> const events = capture.events();
+    const std::vector<LoggedEvent> events = capture.events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].message, "VARIABLE: 'x' has Value '5' at line 9 in F");
     EXPECT_EQ(events[0].level, 3000);
@@ -110,7 +112,7 @@ TEST(ProviderTrace, ParameterTraceNamesTheParametersOnEntryAndExit)
         RQ::ParameterTrace trace(component, "F", "RQ::g", RQ::TraceLines{50, 60}, RQ::TraceLevelFlow,
                                  std::string(600, 'p'));
     }
-    std::vector<LoggedEvent> const events = capture.events();
+    const std::vector<LoggedEvent> events = capture.events();
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].message, "ENTERING: RQ::f() in F [Line: 12],Parameters List:  ref=0x10 isObjPath=0");
     EXPECT_EQ(events[0].line, 12);

@@ -78,17 +78,25 @@ void firstRequestsAtOnce(const Library& library)
 
 TEST(HealthConcurrency, FirstEnumerationsOnManyThreadsReadEveryClassOnce)
 {
-    firstRequestsAtOnce({"HealthProvider", HEALTH_PROVIDER, HEALTH_CLASSES, "QvoLMR_ComponentHealth", "root/qvorq",
+    firstRequestsAtOnce({"HealthProvider",
+                         HEALTH_PROVIDER,
+                         HEALTH_CLASSES,
+                         "QvoLMR_ComponentHealth",
+                         "root/qvorq",
                          {"QvoLMR_TemperatureSensor", "QvoLMR_VoltageSensor", "QvoLMR_Chassis", "QvoLMR_Tachometer",
-                          "QvoLMR_DiskDrive", "QvoLMR_PhysicalNetworkAdapter", "QvoLMR_PowerSupply",
-                          "QvoLMR_Processor", "QvoLMR_PhysicalMemory", "QvoLMR_CacheMemory"}});
+                          "QvoLMR_DiskDrive", "QvoLMR_PhysicalNetworkAdapter", "QvoLMR_PowerSupply", "QvoLMR_Processor",
+                          "QvoLMR_PhysicalMemory", "QvoLMR_CacheMemory"}});
 }
 
 TEST(HealthConcurrency, FirstHoxEnumerationsOnManyThreadsReadEveryClassOnce)
 {
-    firstRequestsAtOnce({"HoxHealthProvider", HOXHEALTH_PROVIDER, HOXHEALTH_CLASSES, "QvoRQ_HoxHealth", "root/qvose",
+    firstRequestsAtOnce({"HoxHealthProvider",
+                         HOXHEALTH_PROVIDER,
+                         HOXHEALTH_CLASSES,
+                         "QvoRQ_HoxHealth",
+                         "root/qvose",
                          {"QvoRQ_CPUProcessor", "QvoRQ_NumericSensor", "QvoRQ_Chassis", "QvoRQ_NetworkCard",
                           "QvoRQ_PowerSupply", "QvoRQ_SystemMemory", "QvoRQ_CPUMemory", "QvoRQ_DiskController"}});
 }
 
-}  // namespace
+} // namespace

@@ -40,7 +40,7 @@ struct Library {
     const char* provider;
     const char* served;
     const char* componentNamespace;
-    std::vector<std::pair<std::string, unsigned>> components;  // class list and AlertType, in order
+    std::vector<std::pair<std::string, unsigned>> components; // class list and AlertType, in order
     std::vector<std::string> properties;                      // of an instance with a Status, in order
 };
 
@@ -62,9 +62,9 @@ const Library kHealth{
      {"QvoLMR_Processor", 5},
      {"QvoLMR_PhysicalMemory", 5},
      {"QvoLMR_CacheMemory", 5}},
-    {"ProviderName", "SystemCreationClassName", "SystemName", "EventTime", "UniqueSystemId",
-     "AlertingManagedElement", "EventID", "PerceivedSeverity", "Description", "Status", "IndicationClassName",
-     "AlertType", "ProbableCause", "Trending"},
+    {"ProviderName", "SystemCreationClassName", "SystemName", "EventTime", "UniqueSystemId", "AlertingManagedElement",
+     "EventID", "PerceivedSeverity", "Description", "Status", "IndicationClassName", "AlertType", "ProbableCause",
+     "Trending"},
 };
 
 const Library kHoxHealth{
@@ -83,9 +83,8 @@ const Library kHoxHealth{
      {"QvoRQ_SystemMemory", 5},
      {"QvoRQ_CPUMemory", 5},
      {"QvoRQ_DiskController", 5}},
-    {"ProviderName", "SystemCreationClassName", "SystemName", "EventTime", "UniqueSystemId",
-     "AlertingManagedElement", "EventID", "ElementName", "PerceivedSeverity", "Description", "Status",
-     "AlertType", "ProbableCause", "Trending"},
+    {"ProviderName", "SystemCreationClassName", "SystemName", "EventTime", "UniqueSystemId", "AlertingManagedElement",
+     "EventID", "ElementName", "PerceivedSeverity", "Description", "Status", "AlertType", "ProbableCause", "Trending"},
 };
 
 // The namespace of the requests; the health classes are served wherever they are registered.
@@ -195,12 +194,12 @@ TEST_P(HealthProviders, ReadEveryListedClassInOrderIntoOneHealthInstanceEach)
     // Every property in the order set: one with an event class (cmpihealth), one without.
     std::vector<std::string> expected = lib().properties;
     if (&lib() == &kHealth) {
-        EXPECT_EQ(propertyNames(r.instances[0]), expected);  // temperature event
+        EXPECT_EQ(propertyNames(r.instances[0]), expected); // temperature event
         expected.erase(std::find(expected.begin(), expected.end(), "IndicationClassName"));
-        EXPECT_EQ(propertyNames(r.instances[2]), expected);  // chassis: none
+        EXPECT_EQ(propertyNames(r.instances[2]), expected); // chassis: none
     } else {
         expected.erase(std::find(expected.begin(), expected.end(), "ElementName"));
-        EXPECT_EQ(propertyNames(r.instances[0]), expected);  // not a sensor, no ElementName given
+        EXPECT_EQ(propertyNames(r.instances[0]), expected); // not a sensor, no ElementName given
     }
 }
 
@@ -234,9 +233,9 @@ struct SeverityCase {
     unsigned hoxHealth;
 };
 const SeverityCase kSeverities[] = {
-    {"Error", 6, 6},      {"NonRecover", 6, 6}, {"Degraded", 3, 3},   {"Lost Comm", 3, 3}, {"Pred Fail", 3, 3},
-    {"Stopped", 3, 0},    {"Stressed", 1, 1},   {"No Contact", 1, 1}, {"OK", 2, 2},        {"ok", 0, 0},
-    {"OK ", 0, 0},        {"ERROR", 0, 0},      {"", 0, 0},           {"Unknown", 0, 0},
+    {"Error", 6, 6},   {"NonRecover", 6, 6}, {"Degraded", 3, 3},   {"Lost Comm", 3, 3}, {"Pred Fail", 3, 3},
+    {"Stopped", 3, 0}, {"Stressed", 1, 1},   {"No Contact", 1, 1}, {"OK", 2, 2},        {"ok", 0, 0},
+    {"OK ", 0, 0},     {"ERROR", 0, 0},      {"", 0, 0},           {"Unknown", 0, 0},
 };
 
 TEST_P(HealthProviders, SeverityComesFromTheStatusTextExactly)
@@ -355,8 +354,9 @@ struct FailedClassCase {
     const char* name;
     size_t row(const Library& library) const
     {
-        return std::string(name) == "first" ? 0 : std::string(name) == "middle" ? library.components.size() / 2
-                                                                                 : library.components.size() - 1;
+        return std::string(name) == "first"    ? 0
+               : std::string(name) == "middle" ? library.components.size() / 2
+                                               : library.components.size() - 1;
     }
 };
 
@@ -457,7 +457,7 @@ TEST_P(HealthProviders, SampleDataGivesEveryComponentItsHealth)
     for (const InstanceData& health : r.instances) {
         ++severities[text(health, "PerceivedSeverity")];
     }
-    EXPECT_GE(severities.size(), 4u);  // a spread of Status values
+    EXPECT_GE(severities.size(), 4u); // a spread of Status values
 }
 
 // cmpihealth alone: the event class of a component class and its severity.
@@ -465,8 +465,8 @@ class HealthEvents : public HealthProviders {};
 
 struct EventCase {
     const char* componentClass;
-    std::optional<std::string> status;  // none: Status unreadable (not a text)
-    const char* eventClass;             // null: none
+    std::optional<std::string> status; // none: Status unreadable (not a text)
+    const char* eventClass;            // null: none
 };
 
 TEST_P(HealthEvents, EventClassFollowsClassAndSeverity)
@@ -500,8 +500,7 @@ TEST_P(HealthEvents, EventClassFollowsClassAndSeverity)
         fresh.loadProvider(lib().provider, lib().path);
         InstanceData component;
         component.path = classPath("root/qvorq", c.componentClass, {{"DeviceID", Value::ofString("x")}});
-        component.properties.push_back(
-            {"Status", c.status ? Value::ofString(*c.status) : Value::ofUint16(7)});
+        component.properties.push_back({"Status", c.status ? Value::ofString(*c.status) : Value::ofUint16(7)});
         fresh.addFixture(component);
         const Response r = fresh.enumerateInstances(classPath(kRequestNs, lib().served));
         ASSERT_TRUE(r.ok()) << r.message;
@@ -555,7 +554,8 @@ TEST_P(HealthEvents, InstanceNamesLogTheirWay)
                                        "Class " + row.first + " could not be read (unknown class " + row.first + ")"));
         }
     }
-    expected = expected + Events{exiting(paths, factory, 214), variable(names, "HealthProvider", 98, "sizeObjePaths", "2")} +
+    expected = expected +
+               Events{exiting(paths, factory, 214), variable(names, "HealthProvider", 98, "sizeObjePaths", "2")} +
                providerExit(names, "HealthProvider", 112);
     EXPECT_EQ(loggedEvents(log.events()), expected);
 }
@@ -569,12 +569,12 @@ TEST_P(HealthEvents, FailedPathBuildIsLoggedAndReported)
     using namespace RQ::testing;
     const std::string names = "RQ::HealthComposite::Health_EnumInstanceNames";
     const std::string paths = "RQ::HealthComposite::HealthFactory::getAllHealthCMPIObjPaths";
-    const Events expected = providerEntry(names, "HealthProvider", 64) +
-                            Events{entering(paths, "HealthObjectFactory", 118),
-                                   variable(paths, "HealthObjectFactory", 126, "size", "10"),
-                                   exiting(paths, "HealthObjectFactory", 207),
-                                   message(names, "HealthProvider", 80, kFailure, "getAllHealthCMPIObjPaths failed")} +
-                            providerExit(names, "HealthProvider", 82);
+    const Events expected =
+        providerEntry(names, "HealthProvider", 64) +
+        Events{entering(paths, "HealthObjectFactory", 118), variable(paths, "HealthObjectFactory", 126, "size", "10"),
+               exiting(paths, "HealthObjectFactory", 207),
+               message(names, "HealthProvider", 80, kFailure, "getAllHealthCMPIObjPaths failed")} +
+        providerExit(names, "HealthProvider", 82);
     EXPECT_EQ(loggedEvents(log.events()), expected);
 }
 
@@ -582,9 +582,8 @@ TEST_P(HealthEvents, GetInstanceWithoutKeysFramesItsExit)
 {
     host.getInstance(classPath(kRequestNs, lib().served));
     const std::string get = "RQ::HealthComposite::Health_GetInstance";
-    EXPECT_EQ(RQ::testing::loggedEvents(log.events()),
-              RQ::testing::providerEntry(get, "HealthProvider", 185) +
-                  RQ::testing::providerExit(get, "HealthProvider", 198));
+    EXPECT_EQ(RQ::testing::loggedEvents(log.events()), RQ::testing::providerEntry(get, "HealthProvider", 185) +
+                                                           RQ::testing::providerExit(get, "HealthProvider", 198));
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, HealthEvents, ::testing::Values(&kHealth),
@@ -627,19 +626,21 @@ TEST_P(HoxHealth, BuildersTraceTheirParametersAtDetailLevel)
     const std::string list = " broker=" + pointer + " context=" + pointer + " ref=" + pointer +
                              " properties=" + pointer + " %s=0 instances=" + pointer + " status=" + pointer;
     auto matches = [&](const std::string& text, const std::string& head, const char* flag, int line) {
-        std::string pattern = head + "\\(\\) in HoxHealthObjectFactory \\[Line: " + std::to_string(line) +
-                              "\\],Parameters List: " + list;
+        std::string pattern =
+            head + "\\(\\) in HoxHealthObjectFactory \\[Line: " + std::to_string(line) + "\\],Parameters List: " + list;
         pattern.replace(pattern.find("%s"), 2, flag);
         return std::regex_match(text, std::regex(pattern));
     };
-    EXPECT_TRUE(matches(texts[0], "ENTERING: RQ::HoxHealthObjectFactory::getAllHoxHealthCMPIInstances", "isObjPath", 236))
+    EXPECT_TRUE(
+        matches(texts[0], "ENTERING: RQ::HoxHealthObjectFactory::getAllHoxHealthCMPIInstances", "isObjPath", 236))
         << texts[0];
     // The exit after an exception names the flag " isobjPath=".
-    EXPECT_TRUE(matches(texts[1], "EXITING: RQ::HoxHealthObjectFactory::getAllHoxHealthCMPIInstances", "isobjPath", 303))
+    EXPECT_TRUE(
+        matches(texts[1], "EXITING: RQ::HoxHealthObjectFactory::getAllHoxHealthCMPIInstances", "isobjPath", 303))
         << texts[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, HoxHealth, ::testing::Values(&kHoxHealth),
                          [](const auto& info) { return std::string(info.param->name); });
 
-}  // namespace
+} // namespace

@@ -40,8 +40,9 @@ const std::vector<std::string> kAllProperties(std::begin(RQ::Classes::QvoLMR_Raw
                                               std::end(RQ::Classes::QvoLMR_RawSMBIOSTable::PropertyNames));
 
 const std::vector<std::string> kWithoutTables(kAllProperties.begin(), kAllProperties.end() - 2);
-const std::vector<std::string> kWithoutStrings = {"Caption", "ElementName", "SettingID", "Description", "Handle",
-                                                  "Type", "StructureLength", "NumberOfString", "DataTable"};
+const std::vector<std::string> kWithoutStrings = {"Caption",         "ElementName",    "SettingID",
+                                                  "Description",     "Handle",         "Type",
+                                                  "StructureLength", "NumberOfString", "DataTable"};
 
 TestNode smbiosNode(const std::string& path, const std::string& description, std::optional<unsigned> handle,
                     unsigned type, std::vector<unsigned> data, std::vector<std::string> strings)
@@ -101,10 +102,7 @@ protected:
         return host.enumerateInstances(classPath(kNs, kClass), properties);
     }
 
-    static ObjectPathData withHandle(Value key)
-    {
-        return classPath(kNs, kClass, {{"Handle", std::move(key)}});
-    }
+    static ObjectPathData withHandle(Value key) { return classPath(kNs, kClass, {{"Handle", std::move(key)}}); }
 
     RQ::testing::TestTree tree;
     cimhost::CimHost host;
@@ -178,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PropertyListCase{"HandleOnly", {"Handle"}, {"Handle"}},
                       // The key is served whatever the list asks: without it the instance has no name.
                       PropertyListCase{"LowerCaseHandle", {"handle"}, {"Handle"}},
-                      PropertyListCase{"TableOrder", {"DataTable", "Type", "Caption"},
-                                       {"Caption", "Handle", "Type", "DataTable"}},
+                      PropertyListCase{
+                          "TableOrder", {"DataTable", "Type", "Caption"}, {"Caption", "Handle", "Type", "DataTable"}},
                       PropertyListCase{"Empty", {}, {"Handle"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -187,7 +185,7 @@ struct GetInstanceCase {
     const char* name;
     Value key;
     cimhost::PropertyList properties;
-    std::optional<unsigned> found;  // Handle of the instance served
+    std::optional<unsigned> found; // Handle of the instance served
     std::vector<std::string> served;
 };
 
@@ -212,22 +210,25 @@ TEST_P(GetInstance, FindsTheRecordByItsHandle)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetInstance,
-    ::testing::Values(GetInstanceCase{"Uint16Key", Value::ofUint16(0x20), std::nullopt, 0x20, kAllProperties},
-                      GetInstanceCase{"Uint64Key", Value::ofUint64(5), std::nullopt, 5, kWithoutStrings},
-                      // A key outside 0..65535 names no structure: it is not cut to 16 bits.
-                      GetInstanceCase{"Above16Bits", Value::ofUint32(0x10005), std::nullopt, std::nullopt, {}},
-                      GetInstanceCase{"Just65536", Value::ofUint32(65536), std::nullopt, std::nullopt, {}},
-                      GetInstanceCase{"65584", Value::ofUint32(65584), std::nullopt, std::nullopt, {}},
-                      GetInstanceCase{"4294967344", Value::ofUint64(4294967344u), std::nullopt, std::nullopt, {}},
-                      GetInstanceCase{"Negative", Value::ofSint32(-257), std::nullopt, std::nullopt, {}},
-                      // Servers may pass keys as text.
-                      GetInstanceCase{"DecimalText", Value::ofString("16"), std::nullopt, 0x10, kAllProperties},
-                      GetInstanceCase{"NotANumber", Value::ofString("1x"), std::nullopt, std::nullopt, {}},
-                      GetInstanceCase{"NoSuchHandle", Value::ofUint16(7), std::nullopt, std::nullopt, {}},
-                      GetInstanceCase{"ListWithoutHandle", Value::ofUint16(0x10),
-                                      std::vector<std::string>{"Caption"}, 0x10, {"Caption", "Handle"}},
-                      GetInstanceCase{"LowerCaseList", Value::ofUint16(0x10), std::vector<std::string>{"handle"},
-                                      0x10, {"Handle"}}),
+    ::testing::Values(
+        GetInstanceCase{"Uint16Key", Value::ofUint16(0x20), std::nullopt, 0x20, kAllProperties},
+        GetInstanceCase{"Uint64Key", Value::ofUint64(5), std::nullopt, 5, kWithoutStrings},
+        // A key outside 0..65535 names no structure: it is not cut to 16 bits.
+        GetInstanceCase{"Above16Bits", Value::ofUint32(0x10005), std::nullopt, std::nullopt, {}},
+        GetInstanceCase{"Just65536", Value::ofUint32(65536), std::nullopt, std::nullopt, {}},
+        GetInstanceCase{"65584", Value::ofUint32(65584), std::nullopt, std::nullopt, {}},
+        GetInstanceCase{"4294967344", Value::ofUint64(4294967344u), std::nullopt, std::nullopt, {}},
+        GetInstanceCase{"Negative", Value::ofSint32(-257), std::nullopt, std::nullopt, {}},
+        // Servers may pass keys as text.
+        GetInstanceCase{"DecimalText", Value::ofString("16"), std::nullopt, 0x10, kAllProperties},
+        GetInstanceCase{"NotANumber", Value::ofString("1x"), std::nullopt, std::nullopt, {}},
+        GetInstanceCase{"NoSuchHandle", Value::ofUint16(7), std::nullopt, std::nullopt, {}},
+        GetInstanceCase{"ListWithoutHandle",
+                        Value::ofUint16(0x10),
+                        std::vector<std::string>{"Caption"},
+                        0x10,
+                        {"Caption", "Handle"}},
+        GetInstanceCase{"LowerCaseList", Value::ofUint16(0x10), std::vector<std::string>{"handle"}, 0x10, {"Handle"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RawSmbiosProvider, GetInstanceWithoutKeysIsRefused)
@@ -347,16 +348,16 @@ Events factoryWalk(bool withNode)
     Events events{inner("ENTERING", factory, "RawSmbiosObjectFactory", 52), inner("ENTERING", walk, "RawSmbios", 155)};
     if (withNode) {
         for (const auto& [line, text] : std::vector<std::pair<int, std::string>>{{189, "Handle"},
-                                                                                {199, "Type"},
-                                                                                {209, "StructureLength"},
-                                                                                {219, "NumberOfString"},
-                                                                                {231, "StringTable"},
-                                                                                {243, "DataTable"}}) {
+                                                                                 {199, "Type"},
+                                                                                 {209, "StructureLength"},
+                                                                                 {219, "NumberOfString"},
+                                                                                 {231, "StringTable"},
+                                                                                 {243, "DataTable"}}) {
             events.push_back(message(walk, "RawSmbios", line, 4000, "RAWSMBIOS: " + text));
         }
     }
-    return events + Events{inner("EXITING", walk, "RawSmbios", 265),
-                           inner("EXITING", factory, "RawSmbiosObjectFactory", 59)};
+    return events +
+           Events{inner("EXITING", walk, "RawSmbios", 265), inner("EXITING", factory, "RawSmbiosObjectFactory", 59)};
 }
 
 Events makeInstance()
@@ -426,8 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
                       providerExit(kNames, 173)},
         // The record is found by its Handle before its instance is built: one instance only.
         TraceCase{"GetInstance", Road::Get, true,
-                  providerEntry(kGet, 219) + Events{classNameVariable(kGet, 229)} + factoryWalk(true) +
-                      makeInstance() + providerExit(kGet, 294)},
+                  providerEntry(kGet, 219) + Events{classNameVariable(kGet, 229)} + factoryWalk(true) + makeInstance() +
+                      providerExit(kGet, 294)},
         TraceCase{"GetInstanceOfAnEmptyTree", Road::Get, false,
                   providerEntry(kGet, 219) + Events{classNameVariable(kGet, 229)} + factoryWalk(false) +
                       Events{kAllEntering, message(kGet, "RawSmbiosProvider", 250, 6000, kFailed)} +
@@ -486,9 +487,9 @@ struct BrokerFault {
     const char* name;
     Fault fault;
     unsigned nth;
-    std::vector<unsigned> served;                // Handles served
-    std::vector<std::string> firstProperties;    // of the first instance served
-    CMPIrc rc;                                   // as the broker calls left the status
+    std::vector<unsigned> served;             // Handles served
+    std::vector<std::string> firstProperties; // of the first instance served
+    CMPIrc rc;                                // as the broker calls left the status
 };
 
 class FailingBroker : public RawSmbiosProvider, public ::testing::WithParamInterface<BrokerFault> {};
@@ -505,7 +506,6 @@ TEST_P(FailingBroker, RecordIsSkippedOrShortened)
     EXPECT_EQ(propertyNames(r.instances[0]), GetParam().firstProperties);
 }
 
-
 // Broker calls per record: path, instance, then the string array with one string per entry and
 // the byte array. Handle 5 has no strings.
 INSTANTIATE_TEST_SUITE_P(
@@ -520,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RawSmbiosProvider, StringArrayFailureLeavesBothTablesOut)
 {
     addServerNodes();
-    probe.failNth(Fault::NewArray, 2);  // the string array of Handle 0x10
+    probe.failNth(Fault::NewArray, 2); // the string array of Handle 0x10
     const Response r = enumerate();
     ASSERT_EQ(r.instances.size(), 3u);
     EXPECT_EQ(propertyNames(r.instances[1]), kWithoutTables);
@@ -536,7 +536,7 @@ TEST_F(RawSmbiosProvider, StringArrayFailureLeavesBothTablesOut)
 TEST_F(RawSmbiosProvider, FailedStringLeavesItsElementEmpty)
 {
     addServerNodes();
-    probe.failNth(Fault::NewString, 2);  // the empty string of Handle 0x10
+    probe.failNth(Fault::NewString, 2); // the empty string of Handle 0x10
     const Response r = enumerate();
     ASSERT_EQ(r.instances.size(), 3u);
     EXPECT_EQ(valueText(*r.instances[1].property("StringTable")), "{\"Acme\", NULL}");
@@ -554,15 +554,16 @@ TEST_F(RawSmbiosProvider, EnumerationIsTracedWithEntryAndExit)
     EXPECT_EQ(events[0].message, std::string(78, '='));
     EXPECT_EQ(events[1].message,
               "ENTERING: RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstances() in RawSmbiosProvider [Line: 72]");
-    EXPECT_EQ(events[2].message, "VARIABLE: 'classname' has Value 'QvoLMR_RawSMBIOSTable' at line 80 in RawSmbiosProvider");
+    EXPECT_EQ(events[2].message,
+              "VARIABLE: 'classname' has Value 'QvoLMR_RawSMBIOSTable' at line 80 in RawSmbiosProvider");
     EXPECT_EQ(events[events.size() - 2].message,
               "EXITING: RQ::RawSmbiosComposite::CompositeRawSmbios_EnumInstances() in RawSmbiosProvider [Line: 119]");
     EXPECT_EQ(events.back().line, 349);
 }
 
 // The formatted area and the strings of each structure of a raw table, by Handle.
-std::map<unsigned, std::pair<std::vector<unsigned>, std::vector<std::string>>> structures(
-    const std::vector<std::uint8_t>& table)
+std::map<unsigned, std::pair<std::vector<unsigned>, std::vector<std::string>>>
+structures(const std::vector<std::uint8_t>& table)
 {
     std::map<unsigned, std::pair<std::vector<unsigned>, std::vector<std::string>>> out;
     size_t at = 0;
@@ -615,4 +616,4 @@ TEST_F(RawSmbiosProvider, SampleTableRoundTrips)
     }
 }
 
-}  // namespace
+} // namespace

@@ -15,8 +15,8 @@
 namespace {
 
 namespace standin = qv::win32::testing;
-using recordlogtest::TestKey;
 using recordlogtest::dnsHostName;
+using recordlogtest::TestKey;
 
 constexpr char kServices[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog";
 
@@ -54,7 +54,7 @@ protected:
     }
 
     // A subkey of the services key, kept for the test.
-    void addLogKey(std::string const& name)
+    void addLogKey(const std::string& name)
     {
         logs.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\" + name));
     }
@@ -69,12 +69,12 @@ TEST_F(EventLogReaderWalk, YieldsOnlyLogsThatOpenAndHoldRecords)
 {
     std::string const name63(63, 'L');
     std::string const name64(64, 'M');
-    for (std::string const& name : {std::string("System"), std::string("application"), std::string("Empty"),
-                                    std::string("Shut"), std::string("Uncounted"), std::string("NoEventLog"),
-                                    name63, name64}) {
+    for (const std::string& name :
+         {std::string("System"), std::string("application"), std::string("Empty"), std::string("Shut"),
+          std::string("Uncounted"), std::string("NoEventLog"), name63, name64}) {
         addLogKey(name);
     }
-    standin::setEventLog("Application", 2000);  // names compare without case
+    standin::setEventLog("Application", 2000); // names compare without case
     standin::setEventLog("System", 7);
     standin::setEventLog("Empty", 0);
     standin::setEventLog("Shut", 5, false);
@@ -85,7 +85,8 @@ TEST_F(EventLogReaderWalk, YieldsOnlyLogsThatOpenAndHoldRecords)
     std::vector<std::size_t> handles;
     {
         RQ::EventLogReader reader;
-        std::vector<Walked> const walked = walk(reader, [this] { return this->handles(); }, handles);
+        const std::vector<Walked> walked = walk(
+            reader, [this] { return this->handles(); }, handles);
         ASSERT_EQ(walked.size(), 3u);
         // Subkeys in the registry's order (names without case): application, L..., System.
         EXPECT_EQ(walked[0].logName, "application");
@@ -95,7 +96,7 @@ TEST_F(EventLogReaderWalk, YieldsOnlyLogsThatOpenAndHoldRecords)
         EXPECT_EQ(walked[2].instanceId, "System@" + dnsHostName());
         EXPECT_EQ(walked[2].records, 7u);
         EXPECT_FALSE(reader.nextLog());
-        EXPECT_EQ(this->handles(), 1u);  // the services key only
+        EXPECT_EQ(this->handles(), 1u); // the services key only
     }
     // The services key, the log's key and its event log while a log is current.
     EXPECT_EQ(handles, (std::vector<std::size_t>{3, 3, 3}));
@@ -166,9 +167,9 @@ TEST_F(EventLogReaderWalk, ConstructorThrowsWithoutTheServicesKeyOrItsSubkeys)
         try {
             RQ::EventLogReader reader;
             ADD_FAILURE() << "no exception, services key made: " << makeKey;
-        } catch (std::exception const& e) {
+        } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "Could not access Record Log");
-            EXPECT_NE(dynamic_cast<RQ::InstrumentationException const*>(&e), nullptr);
+            EXPECT_NE(dynamic_cast<const RQ::InstrumentationException*>(&e), nullptr);
         }
         EXPECT_EQ(standin::openHandleCount(), before);
     }

@@ -17,9 +17,9 @@ using recordlogtest::TestKey;
 constexpr char kKeyPath[] = "Software\\QvRecordLogTest\\Values";
 
 struct RetentionCase {
-    char const* name;
+    const char* name;
     DWORD type;
-    std::string bytes;  // none: no "Retention" value
+    std::string bytes; // none: no "Retention" value
     std::optional<std::uint16_t> policy;
 };
 
@@ -34,7 +34,7 @@ class Retention : public ::testing::TestWithParam<RetentionCase> {};
 TEST_P(Retention, GivesTheOverwritePolicy)
 {
     TestKey key(HKEY_CURRENT_USER, kKeyPath);
-    RetentionCase const& c = GetParam();
+    const RetentionCase& c = GetParam();
     if (!c.bytes.empty()) {
         key.setRaw("Retention", c.type, c.bytes);
     }
@@ -43,37 +43,37 @@ TEST_P(Retention, GivesTheOverwritePolicy)
     EXPECT_EQ(policy, c.policy.value_or(99));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Retention,
-    ::testing::Values(RetentionCase{"Zero", REG_DWORD, dwordBytes(0), 2},
-                      RetentionCase{"AllOnes", REG_DWORD, dwordBytes(0xFFFFFFFFu), 7},
-                      RetentionCase{"OneWeek", REG_DWORD, dwordBytes(604800), 0},
-                      RetentionCase{"Missing", REG_DWORD, "", std::nullopt},
-                      RetentionCase{"TextOfFourBytes", REG_SZ, std::string("abc\0", 4), std::nullopt},
-                      RetentionCase{"ShortDword", REG_DWORD, std::string("\0\0", 2), std::nullopt},
-                      RetentionCase{"LongBinary", REG_BINARY, std::string(8, '\0'), std::nullopt}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Retention,
+                         ::testing::Values(RetentionCase{"Zero", REG_DWORD, dwordBytes(0), 2},
+                                           RetentionCase{"AllOnes", REG_DWORD, dwordBytes(0xFFFFFFFFu), 7},
+                                           RetentionCase{"OneWeek", REG_DWORD, dwordBytes(604800), 0},
+                                           RetentionCase{"Missing", REG_DWORD, "", std::nullopt},
+                                           RetentionCase{"TextOfFourBytes", REG_SZ, std::string("abc\0", 4),
+                                                         std::nullopt},
+                                           RetentionCase{"ShortDword", REG_DWORD, std::string("\0\0", 2), std::nullopt},
+                                           RetentionCase{"LongBinary", REG_BINARY, std::string(8, '\0'), std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One log key: "MaxSize" (unless none), "File" naming `fileName` in the case's folder (unless
 // none), and that file with `fileSize` bytes (unless none).
 struct MaxRecordsCase {
-    char const* name;
+    const char* name;
     std::uint32_t records;
     std::optional<std::uint32_t> maxSize;
-    std::optional<std::string> fileValue;  // "<dir>" stands for the folder
+    std::optional<std::string> fileValue; // "<dir>" stands for the folder
     DWORD fileType;
     std::optional<std::uintmax_t> fileSize;
     std::optional<std::uint64_t> expected;
 };
 
 constexpr std::uint32_t kMaxSize = 20971520;  // 20 MiB
-constexpr std::uintmax_t kFileSize = 1118208;  // 1092 KiB
+constexpr std::uintmax_t kFileSize = 1118208; // 1092 KiB
 
 class MaxNumberOfRecords : public ::testing::TestWithParam<MaxRecordsCase> {};
 
 TEST_P(MaxNumberOfRecords, ScalesTheRecordsByMaxSizeOverFileSize)
 {
-    MaxRecordsCase const& c = GetParam();
+    const MaxRecordsCase& c = GetParam();
     TempFolder folder(c.name);
     TestKey key(HKEY_CURRENT_USER, kKeyPath);
     if (c.maxSize) {
@@ -95,7 +95,7 @@ TEST_P(MaxNumberOfRecords, ScalesTheRecordsByMaxSizeOverFileSize)
     EXPECT_EQ(estimate, c.expected.value_or(99));
 }
 
-std::string terminated(std::string const& text)
+std::string terminated(const std::string& text)
 {
     return text + std::string(1, '\0');
 }
@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MaxRecordsCase{"TwoThousand", 2000, kMaxSize, terminated("<dir>/log.evt"), REG_EXPAND_SZ, kFileSize, 37509},
         // The product 6144000000 needs more than 32 bits.
-        MaxRecordsCase{"ProductOver32Bits", 300000, kMaxSize, terminated("<dir>/log.evt"), REG_SZ, kFileSize,
-                       5626373},
+        MaxRecordsCase{"ProductOver32Bits", 300000, kMaxSize, terminated("<dir>/log.evt"), REG_SZ, kFileSize, 5626373},
         // A sparse file of 5 GiB: its low 32 bits alone would say 1 GiB.
         MaxRecordsCase{"FileOver4GiB", 4000000000u, 0xFFFFFFFFu, terminated("<dir>/log.evt"), REG_SZ,
                        std::uintmax_t{5} << 30, 3199999237u},
@@ -116,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaxRecordsCase{"MaxSizeMissing", 2000, std::nullopt, terminated("<dir>/log.evt"), REG_SZ, kFileSize,
                        std::nullopt},
         MaxRecordsCase{"FileMissing", 2000, kMaxSize, std::nullopt, REG_SZ, kFileSize, std::nullopt},
-        MaxRecordsCase{"FileWithoutTerminator", 2000, kMaxSize, std::string("<dir>/log.evt"), REG_SZ, kFileSize,
-                       37509},
+        MaxRecordsCase{"FileWithoutTerminator", 2000, kMaxSize, std::string("<dir>/log.evt"), REG_SZ, kFileSize, 37509},
         MaxRecordsCase{"FileNotText", 2000, kMaxSize, std::string("<dir>/log.evt"), REG_BINARY, kFileSize,
                        std::nullopt},
         // %QV_RECORDLOG_LOG% is "log" in the test's environment; unknown names stay as written.
@@ -130,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         MaxRecordsCase{"File600Characters", 2000, kMaxSize, terminated(std::string(599, 'a')), REG_SZ, kFileSize,
                        std::nullopt},
         // %QV_RECORDLOG_LONG% expands to 600 characters.
-        MaxRecordsCase{"ExpansionTooLong", 2000, kMaxSize, terminated("%QV_RECORDLOG_LONG%"), REG_EXPAND_SZ,
-                       kFileSize, std::nullopt}),
-    [](auto const& info) { return std::string(info.param.name); });
+        MaxRecordsCase{"ExpansionTooLong", 2000, kMaxSize, terminated("%QV_RECORDLOG_LONG%"), REG_EXPAND_SZ, kFileSize,
+                       std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LogFileSize, IsTheWholeSizeOfTheFile)
 {

@@ -25,9 +25,9 @@ using cimhost::Value;
 using cimhost::testing::classPath;
 using cimhost::testing::Fault;
 using cimhost::testing::HostProbe;
+using recordlogtest::dnsHostName;
 using recordlogtest::TempFolder;
 using recordlogtest::TestKey;
-using recordlogtest::dnsHostName;
 namespace standin = qv::win32::testing;
 
 constexpr char kNs[] = "root/cimv2";
@@ -36,40 +36,42 @@ constexpr char kServices[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog";
 constexpr char kTraceComponent[] = "CompositeRecordLogProvider";
 constexpr char kReturningText[] = "***Returning One RecorLog instance***";
 
-std::vector<std::string> propertyNames(InstanceData const& instance)
+std::vector<std::string> propertyNames(const InstanceData& instance)
 {
     std::vector<std::string> names;
-    for (NamedValue const& p : instance.properties) {
+    for (const NamedValue& p : instance.properties) {
         names.push_back(p.name);
     }
     return names;
 }
 
-std::string text(InstanceData const& instance, char const* property)
+std::string text(const InstanceData& instance, const char* property)
 {
-    Value const* value = instance.property(property);
+    const Value* value = instance.property(property);
     return value != nullptr ? valueText(*value) : "<unset>";
 }
 
-unsigned tracesOf(HostProbe const& probe, int level, std::string const& textWanted)
+unsigned tracesOf(const HostProbe& probe, int level, const std::string& textWanted)
 {
     unsigned count = 0;
-    for (auto const& t : probe.traces()) {
+    for (const auto& t : probe.traces()) {
         count += t.level == level && t.component == kTraceComponent && t.text == textWanted ? 1 : 0;
     }
     return count;
 }
 
-ObjectPathData upstreamLog(std::string const& id)
+ObjectPathData upstreamLog(const std::string& id)
 {
     return classPath(kUpstreamNs, "QvoRQ_RecordLog", {{"InstanceID", Value::ofString(id)}});
 }
 
-ObjectPathData upstreamEntry(std::string const& id)
+ObjectPathData upstreamEntry(const std::string& id)
 {
     return classPath(kUpstreamNs, "QvoRQ_LogEntry",
-                     {{"InstanceID", Value::ofString(id)}, {"LogInstanceID", Value::ofString("System@" + dnsHostName())},
-                      {"LogName", Value::ofString("System")}, {"RecordID", Value::ofString(id)}});
+                     {{"InstanceID", Value::ofString(id)},
+                      {"LogInstanceID", Value::ofString("System@" + dnsHostName())},
+                      {"LogName", Value::ofString("System")},
+                      {"RecordID", Value::ofString(id)}});
 }
 
 class RecordLogProvider : public ::testing::Test {
@@ -90,7 +92,7 @@ public:
     }
 
     // A log's key below the services key, with its event log holding `records`.
-    TestKey& addLog(std::string const& name, DWORD records)
+    TestKey& addLog(const std::string& name, DWORD records)
     {
         keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\" + name));
         standin::setEventLog(name, records);
@@ -118,7 +120,7 @@ public:
 
     void addEntryFixtures()
     {
-        for (char const* id : {"1", "2"}) {
+        for (const char* id : {"1", "2"}) {
             InstanceData entry;
             entry.path = upstreamEntry(id);
             entry.properties = entry.path.keys;
@@ -133,16 +135,16 @@ public:
     void addAssociationFixtures()
     {
         InstanceData use;
-        use.path = classPath(kUpstreamNs, "QvoRQ_UseOfLog",
-                             {{"Antecedent", Value::ofRef(upstreamLog("System"))},
-                              {"Dependent", Value::ofRef(classPath(kUpstreamNs, "QvoRQ_Server",
-                                                                   {{"Name", Value::ofString("srv")}}))}});
+        use.path = classPath(
+            kUpstreamNs, "QvoRQ_UseOfLog",
+            {{"Antecedent", Value::ofRef(upstreamLog("System"))},
+             {"Dependent", Value::ofRef(classPath(kUpstreamNs, "QvoRQ_Server", {{"Name", Value::ofString("srv")}}))}});
         use.properties = use.path.keys;
         host.addFixture(use);
         InstanceData manages;
-        manages.path = classPath(kUpstreamNs, "QvoRQ_LogManagesRecord",
-                                 {{"Log", Value::ofRef(upstreamLog("System"))},
-                                  {"Record", Value::ofRef(upstreamEntry("1"))}});
+        manages.path =
+            classPath(kUpstreamNs, "QvoRQ_LogManagesRecord",
+                      {{"Log", Value::ofRef(upstreamLog("System"))}, {"Record", Value::ofRef(upstreamEntry("1"))}});
         manages.properties = manages.path.keys;
         host.addFixture(manages);
     }
@@ -157,11 +159,11 @@ public:
 TEST_F(RecordLogProvider, ServesEveryLogThatHoldsRecords)
 {
     addServerLogs();
-    Response const r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
+    const Response r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.instances.size(), 2u);
     EXPECT_EQ(r.doneCount, 1u);
-    InstanceData const& application = r.instances[0];
+    const InstanceData& application = r.instances[0];
     EXPECT_EQ(propertyNames(application),
               (std::vector<std::string>{"HealthState", "InstanceID", "ElementName", "Name", "OverwritePolicy",
                                         "MaxNumberOfRecords", "CurrentNumberOfRecords", "OperationalStatus"}));
@@ -177,7 +179,7 @@ TEST_F(RecordLogProvider, ServesEveryLogThatHoldsRecords)
     EXPECT_EQ(application.path.host, dnsHostName());
     EXPECT_EQ(application.path.nameSpace, kNs);
 
-    InstanceData const& security = r.instances[1];
+    const InstanceData& security = r.instances[1];
     EXPECT_EQ(text(security, "InstanceID"), "Security@" + dnsHostName());
     EXPECT_EQ(text(security, "OverwritePolicy"), "0");
     // 300000 x 20480 / 1092, without the product losing its high bits.
@@ -190,7 +192,7 @@ TEST_F(RecordLogProvider, LogsWithoutSizesLeaveTheirPropertiesUnset)
     TestKey& bare = addLog("Bare", 4);
     bare.setText("File", folder.file("small.evt", 1023));
     bare.setDword("MaxSize", 4096);
-    Response const r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
+    const Response r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
     ASSERT_EQ(r.instances.size(), 1u);
     EXPECT_EQ(r.instances[0].property("OverwritePolicy"), nullptr);
     EXPECT_EQ(r.instances[0].property("MaxNumberOfRecords"), nullptr);
@@ -200,7 +202,7 @@ TEST_F(RecordLogProvider, InstanceNamesCarryTheRequestNamespaceAndTheDnsHostName
 {
     addServerLogs();
     // Class names are served without regard to case.
-    Response const r = host.enumerateInstanceNames(classPath(kNs, "windows_recordlog"));
+    const Response r = host.enumerateInstanceNames(classPath(kNs, "windows_recordlog"));
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.names.size(), 2u);
     EXPECT_EQ(r.names[0].toString(),
@@ -210,11 +212,11 @@ TEST_F(RecordLogProvider, InstanceNamesCarryTheRequestNamespaceAndTheDnsHostName
 
 TEST_F(RecordLogProvider, UnreadableEventLogRegistryFailsTheRequest)
 {
-    TestKey services(HKEY_LOCAL_MACHINE, kServices);  // no subkeys
-    for (Response const& r : {host.enumerateInstances(classPath(kNs, "Windows_RecordLog")),
-                              host.enumerateInstanceNames(classPath(kNs, "Windows_RecordLog")),
-                              host.getInstance(classPath(kNs, "Windows_RecordLog",
-                                                         {{"InstanceID", Value::ofString("System@x")}}))}) {
+    TestKey services(HKEY_LOCAL_MACHINE, kServices); // no subkeys
+    for (const Response& r :
+         {host.enumerateInstances(classPath(kNs, "Windows_RecordLog")),
+          host.enumerateInstanceNames(classPath(kNs, "Windows_RecordLog")),
+          host.getInstance(classPath(kNs, "Windows_RecordLog", {{"InstanceID", Value::ofString("System@x")}}))}) {
         EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
         EXPECT_EQ(r.message, "Could not access Record Log");
         EXPECT_EQ(r.doneCount, 0u);
@@ -226,15 +228,15 @@ TEST_F(RecordLogProvider, ALogWhoseInstanceCannotBeBuiltIsPassedOver)
 {
     addServerLogs();
     probe.failNth(Fault::NewInstance, 1);
-    Response const r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
+    const Response r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.instances.size(), 1u);
     EXPECT_EQ(text(r.instances[0], "ElementName"), "Security");
 }
 
 struct UpCallCase {
-    char const* served;
-    char const* upstream;
+    const char* served;
+    const char* upstream;
     std::vector<std::string> properties;
 };
 
@@ -244,8 +246,8 @@ TEST_P(UpCallClasses, CopyTheirUpstreamInstances)
 {
     addEntryFixtures();
     addAssociationFixtures();
-    UpCallCase const& c = GetParam();
-    Response const r = host.enumerateInstances(classPath(kNs, c.served));
+    const UpCallCase& c = GetParam();
+    const Response r = host.enumerateInstances(classPath(kNs, c.served));
     ASSERT_TRUE(r.ok()) << r.message;
     std::vector<InstanceData> upstream = host.enumerateInstances(classPath(kUpstreamNs, c.upstream)).instances;
     ASSERT_FALSE(upstream.empty());
@@ -255,7 +257,7 @@ TEST_P(UpCallClasses, CopyTheirUpstreamInstances)
         EXPECT_EQ(r.instances[i].path.nameSpace, kNs);
         EXPECT_EQ(r.instances[i].path.host, dnsHostName());
         EXPECT_EQ(propertyNames(r.instances[i]), c.properties);
-        for (std::string const& name : c.properties) {
+        for (const std::string& name : c.properties) {
             EXPECT_EQ(text(r.instances[i], name.c_str()), text(upstream[i], name.c_str())) << name;
         }
     }
@@ -263,7 +265,7 @@ TEST_P(UpCallClasses, CopyTheirUpstreamInstances)
 
     // An up-call that fails serves nothing and hands back the broker's status, completed.
     probe.failNth(Fault::EnumerateInstances, 1);
-    Response const failed = host.enumerateInstances(classPath(kNs, c.served));
+    const Response failed = host.enumerateInstances(classPath(kNs, c.served));
     EXPECT_EQ(failed.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(failed.message, "injected failure");
     EXPECT_TRUE(failed.instances.empty());
@@ -272,12 +274,13 @@ TEST_P(UpCallClasses, CopyTheirUpstreamInstances)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpCallClasses,
-    ::testing::Values(UpCallCase{"Windows_LogEntry", "QvoRQ_LogEntry",
+    ::testing::Values(UpCallCase{"Windows_LogEntry",
+                                 "QvoRQ_LogEntry",
                                  {"InstanceID", "LogInstanceID", "LogName", "RecordID", "RecordData", "RecordFormat",
                                   "ElementName", "CreationTimestamp"}},
                       UpCallCase{"Windows_UseOfLog", "QvoRQ_UseOfLog", {"Antecedent", "Dependent"}},
                       UpCallCase{"Windows_LogManagesRecord", "QvoRQ_LogManagesRecord", {"Log", "Record"}}),
-    [](auto const& info) { return std::string(info.param.served); });
+    [](const auto& info) { return std::string(info.param.served); });
 
 TEST_F(RecordLogProvider, AClassNotServedFails)
 {
@@ -286,15 +289,15 @@ TEST_F(RecordLogProvider, AClassNotServedFails)
     other.properties.push_back({"Name", CMPI_string, true});
     host.classes().add(other);
     host.serveClass("Windows_Other", "CompositeRecordLogProvider");
-    Response const r = host.enumerateInstances(classPath(kNs, "Windows_Other"));
+    const Response r = host.enumerateInstances(classPath(kNs, "Windows_Other"));
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.doneCount, 0u);
     EXPECT_EQ(tracesOf(probe, CMPI_LEV_WARNING, "***No instance found***"), 1u);
 }
 
 struct GetCase {
-    char const* name;
-    char const* className;
+    const char* name;
+    const char* className;
     bool found;
 };
 
@@ -305,7 +308,7 @@ TEST_P(GetInstance, FindsTheInstanceTheRequestNames)
     addServerLogs();
     addEntryFixtures();
     addAssociationFixtures();
-    GetCase const& c = GetParam();
+    const GetCase& c = GetParam();
     // The request path of the first instance served, or of none.
     std::vector<ObjectPathData> names = host.enumerateInstanceNames(classPath(kNs, c.className)).names;
     ASSERT_FALSE(names.empty());
@@ -316,7 +319,7 @@ TEST_P(GetInstance, FindsTheInstanceTheRequestNames)
         first = first.type == CMPI_ref ? Value::ofRef(upstreamLog("Nowhere")) : Value::ofString("nowhere");
     }
     // A property list that leaves out the keys.
-    Response const r = host.getInstance(request, std::vector<std::string>{"ElementName"});
+    const Response r = host.getInstance(request, std::vector<std::string>{"ElementName"});
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(r.doneCount, 1u);
     ASSERT_EQ(r.instances.size(), c.found ? 1u : 0u);
@@ -333,11 +336,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetInstance,
                                            GetCase{"UseOfLog", "Windows_UseOfLog", true},
                                            GetCase{"UseOfLogMissing", "Windows_UseOfLog", false},
                                            GetCase{"LogManagesRecord", "Windows_LogManagesRecord", true}),
-                         [](auto const& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordLogProvider, GetWithoutKeysFails)
 {
-    Response const r = host.getInstance(classPath(kNs, "Windows_RecordLog"));
+    const Response r = host.getInstance(classPath(kNs, "Windows_RecordLog"));
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "At least one key should be passed");
     EXPECT_EQ(r.doneCount, 1u);
@@ -346,9 +349,9 @@ TEST_F(RecordLogProvider, GetWithoutKeysFails)
 
 TEST_F(RecordLogProvider, RecordLogMethodsAreForwardedWithTheirOutArgumentsAndReturnValue)
 {
-    ObjectPathData const log =
+    const ObjectPathData log =
         classPath(kNs, "Windows_RecordLog", {{"InstanceID", Value::ofString("System@" + dnsHostName())}});
-    Response const r = host.invokeMethod(log, "ClearLog", {{"Records", Value::ofUint32(7)}});
+    const Response r = host.invokeMethod(log, "ClearLog", {{"Records", Value::ofUint32(7)}});
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.data.size(), 1u);
     EXPECT_EQ(valueText(r.data[0]), "1007");
@@ -356,7 +359,7 @@ TEST_F(RecordLogProvider, RecordLogMethodsAreForwardedWithTheirOutArgumentsAndRe
     EXPECT_EQ(findNamed(r.outArgs, "Cleared")->value.text, "System@" + dnsHostName());
     EXPECT_EQ(r.doneCount, 1u);
 
-    Response const refused = host.invokeMethod(log, "Refuse", {});
+    const Response refused = host.invokeMethod(log, "Refuse", {});
     EXPECT_EQ(refused.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(refused.message, "Execute Method Failed");
     ASSERT_EQ(refused.data.size(), 1u);
@@ -366,8 +369,8 @@ TEST_F(RecordLogProvider, RecordLogMethodsAreForwardedWithTheirOutArgumentsAndRe
 
 TEST_F(RecordLogProvider, MethodsOfOtherClassesAreNotForwarded)
 {
-    ObjectPathData const entry = classPath(kNs, "Windows_LogEntry", {{"InstanceID", Value::ofString("1")}});
-    Response const r = host.invokeMethod(entry, "ClearLog", {});
+    const ObjectPathData entry = classPath(kNs, "Windows_LogEntry", {{"InstanceID", Value::ofString("1")}});
+    const Response r = host.invokeMethod(entry, "ClearLog", {});
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.data.size(), 1u);
     EXPECT_EQ(valueText(r.data[0]), "0");
@@ -385,7 +388,7 @@ constexpr char kGetInstance[] = "RQ::RecordLogComposite::LinuxRecordLog_GetInsta
 constexpr char kBuildEntry[] = "RQ::RecordLogComposite::CompositeRecordLogObjectFactory::makeLinuxLogEntryInstance";
 
 struct LogCase {
-    char const* name;
+    const char* name;
     std::function<Response(RecordLogProvider&)> request;
     events::Events expected;
 };
@@ -401,48 +404,51 @@ TEST_P(RequestLogEvents, AreTheFixedTracesOfTheRequest)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RequestLogEvents,
-    ::testing::Values(
-        LogCase{"EnumerateLogEntries",
-                [](RecordLogProvider& t) {
-                    InstanceData entry;
-                    entry.path = upstreamEntry("1");
-                    entry.properties = entry.path.keys;
-                    t.host.addFixture(entry);
-                    t.log.clear();
-                    return t.host.enumerateInstances(classPath(kNs, "Windows_LogEntry"));
-                },
-                events::providerEntry(kEnumInstances, kProviderFile, 64) +
-                    events::Events{
-                        events::variable(kEnumInstances, kProviderFile, 72, "classname", "Windows_LogEntry"),
-                        events::entering(kCollect, kFactoryFile, 88),
-                        events::message(kCollect, kFactoryFile, 168, events::kFlow,
-                                        "Before CB call to CLASS_QVORQ_LOGENTRY"),
-                        events::message(kCollect, kFactoryFile, 180, events::kFlow,
-                                        "CB call to CLASS_QVORQ_LOGENTRY SUCCESS"),
-                        events::entering(kBuildEntry, kFactoryFile, 391), events::exiting(kBuildEntry, kFactoryFile, 436),
-                        events::exiting(kCollect, kFactoryFile, 304)} +
-                    events::providerExit(kEnumInstances, kProviderFile, 97)},
-        LogCase{"GetWithoutEventLogs",
-                [](RecordLogProvider& t) {
-                    return t.host.getInstance(
-                        classPath(kNs, "Windows_RecordLog", {{"InstanceID", Value::ofString("System@x")}}));
-                },
-                events::providerEntry(kGetInstance, kProviderFile, 188) +
-                    events::Events{
-                        events::variable(kGetInstance, kProviderFile, 212, "classname", "Windows_RecordLog"),
-                        events::entering(kCollect, kFactoryFile, 88),
-                        events::message(kCollect, kFactoryFile, 101, events::kFlow,
-                                        "Before CB call to CLASS_QVORQ_RECORDLOG"),
-                        events::exiting(kCollect, kFactoryFile, 304),
-                        events::message(kGetInstance, kProviderFile, 223, events::kFailure,
-                                        "getAllRecordLogCMPIInstances Failed")} +
-                    events::providerExit(kGetInstance, kProviderFile, 225)},
-        LogCase{"GetWithoutKeys",
-                [](RecordLogProvider& t) { return t.host.getInstance(classPath(kNs, "Windows_RecordLog")); },
-                events::providerEntry(kGetInstance, kProviderFile, 188) +
-                    events::Events{events::message(kGetInstance, kProviderFile, 202, events::kFailure,
-                                                   "At least one key should be passed")} +
-                    events::providerExit(kGetInstance, kProviderFile, 251)}),
-    [](auto const& info) { return std::string(info.param.name); });
+    ::
+        testing::Values(LogCase{"EnumerateLogEntries",
+                                [](RecordLogProvider& t) {
+                                    InstanceData entry;
+                                    entry.path = upstreamEntry("1");
+                                    entry.properties = entry.path.keys;
+                                    t.host.addFixture(entry);
+                                    t.log.clear();
+                                    return t.host.enumerateInstances(classPath(kNs, "Windows_LogEntry"));
+                                },
+                                events::providerEntry(kEnumInstances, kProviderFile, 64) +
+                                    events::Events{events::variable(kEnumInstances, kProviderFile, 72, "classname",
+                                                                    "Windows_LogEntry"),
+                                                   events::entering(kCollect, kFactoryFile, 88),
+                                                   events::message(kCollect, kFactoryFile, 168, events::kFlow,
+                                                                   "Before CB call to CLASS_QVORQ_LOGENTRY"),
+                                                   events::message(kCollect, kFactoryFile, 180, events::kFlow,
+                                                                   "CB call to CLASS_QVORQ_LOGENTRY SUCCESS"),
+                                                   events::entering(kBuildEntry, kFactoryFile, 391),
+                                                   events::exiting(kBuildEntry, kFactoryFile, 436),
+                                                   events::exiting(kCollect, kFactoryFile, 304)} +
+                                    events::providerExit(kEnumInstances, kProviderFile, 97)},
+                        LogCase{
+                            "GetWithoutEventLogs",
+                            [](RecordLogProvider& t) {
+                                return t.host.getInstance(
+                                    classPath(kNs, "Windows_RecordLog", {{"InstanceID", Value::ofString("System@x")}}));
+                            },
+                            events::providerEntry(kGetInstance, kProviderFile, 188) +
+                                events::Events{events::variable(kGetInstance, kProviderFile, 212, "classname",
+                                                                "Windows_RecordLog"),
+                                               events::entering(kCollect, kFactoryFile, 88),
+                                               events::message(kCollect, kFactoryFile, 101, events::kFlow,
+                                                               "Before CB call to CLASS_QVORQ_RECORDLOG"),
+                                               events::exiting(kCollect, kFactoryFile, 304),
+                                               events::message(kGetInstance, kProviderFile, 223, events::kFailure,
+                                                               "getAllRecordLogCMPIInstances Failed")} +
+                                events::providerExit(kGetInstance, kProviderFile, 225)},
+                        LogCase{"GetWithoutKeys",
+                                [](RecordLogProvider&
+                                       t) { return t.host.getInstance(classPath(kNs, "Windows_RecordLog")); },
+                                events::providerEntry(kGetInstance, kProviderFile, 188) +
+                                    events::Events{events::message(kGetInstance, kProviderFile, 202, events::kFailure,
+                                                                   "At least one key should be passed")} +
+                                    events::providerExit(kGetInstance, kProviderFile, 251)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -28,8 +28,8 @@ class TestKey {
 public:
     TestKey(HKEY root, std::string path) : root_(root), path_(std::move(path))
     {
-        EXPECT_EQ(RegCreateKeyExA(root_, path_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                  nullptr, &key_, nullptr),
+        EXPECT_EQ(RegCreateKeyExA(root_, path_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                  &key_, nullptr),
                   ERROR_SUCCESS)
             << path_;
     }
@@ -38,19 +38,19 @@ public:
         RegCloseKey(key_);
         RegDeleteTreeA(root_, path_.c_str());
     }
-    TestKey(TestKey const&) = delete;
-    TestKey& operator=(TestKey const&) = delete;
+    TestKey(const TestKey&) = delete;
+    TestKey& operator=(const TestKey&) = delete;
 
     HKEY get() const { return key_; }
 
     // A value with exactly these bytes, whatever its type says.
-    void setRaw(char const* name, DWORD type, std::string const& bytes) const
+    void setRaw(const char* name, DWORD type, const std::string& bytes) const
     {
-        EXPECT_EQ(RegSetValueExA(key_, name, 0, type, reinterpret_cast<BYTE const*>(bytes.data()),
+        EXPECT_EQ(RegSetValueExA(key_, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                                  static_cast<DWORD>(bytes.size())),
                   ERROR_SUCCESS);
     }
-    void setDword(char const* name, std::uint32_t value) const
+    void setDword(const char* name, std::uint32_t value) const
     {
         std::string bytes(4, '\0');
         for (unsigned i = 0; i < 4; ++i) {
@@ -59,7 +59,7 @@ public:
         setRaw(name, REG_DWORD, bytes);
     }
     // A text value stored with its terminator.
-    void setText(char const* name, std::string const& text, DWORD type = REG_EXPAND_SZ) const
+    void setText(const char* name, const std::string& text, DWORD type = REG_EXPAND_SZ) const
     {
         setRaw(name, type, text + std::string(1, '\0'));
     }
@@ -73,7 +73,7 @@ private:
 // A folder of its own in the temporary folder, removed at the end.
 class TempFolder {
 public:
-    explicit TempFolder(std::string const& name)
+    explicit TempFolder(const std::string& name)
         : path_(std::filesystem::temp_directory_path() / ("qv-recordlog-" + name))
     {
         std::filesystem::remove_all(path_);
@@ -84,18 +84,18 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-    TempFolder(TempFolder const&) = delete;
-    TempFolder& operator=(TempFolder const&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
     // A file of `size` bytes (sparse where the file system allows it); its path.
-    std::string file(std::string const& name, std::uintmax_t size) const
+    std::string file(const std::string& name, std::uintmax_t size) const
     {
         std::filesystem::path const file = path_ / name;
         std::ofstream(file, std::ios::binary).close();
         std::filesystem::resize_file(file, size);
         return file.string();
     }
-    std::filesystem::path const& path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
 
 private:
     std::filesystem::path path_;

@@ -9,23 +9,23 @@
 
 namespace {
 
-CMPIBroker const* gBroker = nullptr;
+const CMPIBroker* gBroker = nullptr;
 
-CMPIStatus cleanup(CMPIMethodMI*, CMPIContext const*, CMPIBoolean)
+CMPIStatus cleanup(CMPIMethodMI*, const CMPIContext*, CMPIBoolean)
 {
     CMReturn(CMPI_RC_OK);
 }
 
-CMPIStatus invokeMethod(CMPIMethodMI*, CMPIContext const*, CMPIResult const* result, CMPIObjectPath const* path,
-                        char const* method, CMPIArgs const* in, CMPIArgs* out)
+CMPIStatus invokeMethod(CMPIMethodMI*, const CMPIContext*, const CMPIResult* result, const CMPIObjectPath* path,
+                        const char* method, const CMPIArgs* in, CMPIArgs* out)
 {
     if (std::strcmp(method, "Refuse") == 0) {
         return cmpiStatusWithChars(gBroker, CMPI_RC_ERR_ACCESS_DENIED, "refused");
     }
     CMPIStatus status = cmpiStatus(CMPI_RC_OK);
-    CMPIData const records = CMGetArg(in, "Records", &status);
+    const CMPIData records = CMGetArg(in, "Records", &status);
     CMPIUint32 answer = 1000 + (records.type == CMPI_uint32 ? records.value.uint32 : 0);
-    CMPIData const key = path->ft->getKey(path, "InstanceID", nullptr);
+    const CMPIData key = path->ft->getKey(path, "InstanceID", nullptr);
     if (key.type == CMPI_string && (key.state & CMPI_nullValue) == 0) {
         CMAddArg(out, "Cleared", &key.value.string, CMPI_string);
     }
@@ -34,12 +34,12 @@ CMPIStatus invokeMethod(CMPIMethodMI*, CMPIContext const*, CMPIResult const* res
     CMReturn(CMPI_RC_OK);
 }
 
-CMPIMethodMIFT const kMethodFT = {CMPIVersion200, CMPIVersion200, "methodUpstreamRecordLog", cleanup, invokeMethod};
+const CMPIMethodMIFT kMethodFT = {CMPIVersion200, CMPIVersion200, "methodUpstreamRecordLog", cleanup, invokeMethod};
 CMPIMethodMI gMethodMI = {nullptr, &kMethodFT};
 
 } // namespace
 
-QV_C_EXPORT CMPIMethodMI* UpstreamRecordLog_Create_MethodMI(CMPIBroker const* broker, CMPIContext const*, CMPIStatus*)
+QV_C_EXPORT CMPIMethodMI* UpstreamRecordLog_Create_MethodMI(const CMPIBroker* broker, const CMPIContext*, CMPIStatus*)
 {
     gBroker = broker;
     return &gMethodMI;

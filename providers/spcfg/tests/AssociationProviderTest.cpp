@@ -14,28 +14,28 @@ constexpr char kCSAccountComponent[] = "AssociationProvider_MgmtHwCSAcOnSystemAn
 constexpr char kServiceComponent[] = "AssociationProvider_MgmtHwServiceAvailableToElement";
 constexpr char kAlertAccountComponent[] = "AssociationProvider_MgmtHwAcAndMgmtHwOOBAlertService";
 
-ObjectPathData systemPath(std::string const& name)
+ObjectPathData systemPath(const std::string& name)
 {
     return classPath(kNs, kComputerSystem,
                      {{"CreationClassName", Value::ofString(kComputerSystem)}, {"Name", Value::ofString(name)}});
 }
 
-std::string refName(ObjectPathData const& path, char const* role)
+std::string refName(const ObjectPathData& path, const char* role)
 {
-    Value const* ref = path.key(role);
+    const Value* ref = path.key(role);
     return ref != nullptr && ref->ref ? keyText(*ref->ref, "Name") : "<absent>";
 }
 
-std::string refName(InstanceData const& instance, char const* role)
+std::string refName(const InstanceData& instance, const char* role)
 {
-    Value const* ref = instance.property(role);
+    const Value* ref = instance.property(role);
     return ref != nullptr && ref->ref ? keyText(*ref->ref, "Name") : "<absent>";
 }
 
-std::vector<std::string> traceTexts(std::vector<cimhost::testing::Trace> const& traces)
+std::vector<std::string> traceTexts(const std::vector<cimhost::testing::Trace>& traces)
 {
     std::vector<std::string> texts;
-    for (auto const& t : traces) {
+    for (const auto& t : traces) {
         texts.push_back(t.component + ": " + t.text);
     }
     return texts;
@@ -47,7 +47,7 @@ protected:
     {
         SpConfigHost::SetUp();
         host.loadClasses(std::string(SPCFG_DATA) + "/computer-systems.json");
-        for (char const* provider :
+        for (const char* provider :
              {"MgmtHwCSAcOnSystemProvider", "MgmtHwSrvAvlToElmtProvider", "MgmtHwAcSrvcAfctElementProvider"}) {
             host.loadProvider(provider, SPCFG_PROVIDER);
         }
@@ -70,11 +70,11 @@ protected:
 TEST_F(Associations, EveryComputerSystemWithEveryAccountInOrder)
 {
     addServiceProcessor();
-    Response const r = host.enumerateInstanceNames(classPath(kNs, kAccountOnSystem));
+    const Response r = host.enumerateInstanceNames(classPath(kNs, kAccountOnSystem));
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.names.size(), 6u);
     std::vector<std::string> pairs;
-    for (ObjectPathData const& name : r.names) {
+    for (const ObjectPathData& name : r.names) {
         pairs.push_back(refName(name, "GroupComponent") + "/" + refName(name, "PartComponent"));
     }
     EXPECT_EQ(pairs, (std::vector<std::string>{"server-01/USERID", "server-01/OPERATOR", "server-01/MONITOR",
@@ -85,7 +85,7 @@ TEST_F(Associations, EveryComputerSystemWithEveryAccountInOrder)
 }
 
 struct NothingToPairCase {
-    char const* name;
+    const char* name;
     bool systems;
     bool accounts;
 };
@@ -98,7 +98,7 @@ TEST_P(NothingToPair, GivesNoPathAndCompletes)
         addServiceProcessor();
     }
     ObjectPathData request = classPath(GetParam().systems ? kNs : "root/empty", kAccountOnSystem);
-    Response const r = host.enumerateInstanceNames(request);
+    const Response r = host.enumerateInstanceNames(request);
     EXPECT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(r.sequence, std::vector<Response::Item>{Response::Item::Done});
 }
@@ -106,14 +106,14 @@ TEST_P(NothingToPair, GivesNoPathAndCompletes)
 INSTANTIATE_TEST_SUITE_P(Cases, NothingToPair,
                          ::testing::Values(NothingToPairCase{"NoComputerSystem", false, true},
                                            NothingToPairCase{"NoAccount", true, false}),
-                         [](auto const& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Associations, AssociatorsFromAnyAccountGiveEveryComputerSystemWithAllProperties)
 {
     addServiceProcessor();
     for (std::string const account : {"USERID", "NOBODY"}) {
-        Response const r = host.associators(accountPath(account), kAccountOnSystem, "", "", "",
-                                            std::vector<std::string>{"Name"});
+        const Response r =
+            host.associators(accountPath(account), kAccountOnSystem, "", "", "", std::vector<std::string>{"Name"});
         ASSERT_TRUE(r.ok()) << r.message;
         ASSERT_EQ(r.instances.size(), 2u) << account;
         EXPECT_EQ(shown(r.instances[1], "Name"), "server-02");
@@ -124,7 +124,7 @@ TEST_F(Associations, AssociatorsFromAnyAccountGiveEveryComputerSystemWithAllProp
 
 TEST_F(Associations, AssociatorsOfTheServiceHonourThePropertyList)
 {
-    Response const r =
+    const Response r =
         host.associators(systemPath("server-01"), kServiceAvailable, "", "", "", std::vector<std::string>{"Name"});
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.instances.size(), 1u);
@@ -137,25 +137,25 @@ TEST_F(Associations, AssociatorsToAClassNotAtTheProvidersEndGiveNothing)
 {
     // The account association asked for the service association's target.
     host.serveClass(kServiceAvailable, "MgmtHwCSAcOnSystemProvider");
-    Response const r = host.associators(systemPath("server-01"), kServiceAvailable, "", "", "");
+    const Response r = host.associators(systemPath("server-01"), kServiceAvailable, "", "", "");
     EXPECT_TRUE(r.ok()) << r.message;
     EXPECT_TRUE(r.sequence.empty());
 }
 
 struct UnpairedCase {
-    char const* name;
-    char const* association;
+    const char* name;
+    const char* association;
     bool names;
-    char const* message;
+    const char* message;
 };
 
 class Unpaired : public Associations, public ::testing::WithParamInterface<UnpairedCase> {};
 
 TEST_P(Unpaired, SourceClassesNoRowPairsFail)
 {
-    UnpairedCase const& c = GetParam();
-    ObjectPathData const source = classPath(kNs, kManagementService, {{"Name", Value::ofString("x")}});
-    Response const r = c.names ? host.associatorNames(source, c.association, "", "", "")
+    const UnpairedCase& c = GetParam();
+    const ObjectPathData source = classPath(kNs, kManagementService, {{"Name", Value::ofString("x")}});
+    const Response r = c.names ? host.associatorNames(source, c.association, "", "", "")
                                : host.associators(source, c.association, "", "", "");
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, c.message);
@@ -167,19 +167,19 @@ TEST_P(Unpaired, SourceClassesNoRowPairsFail)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Unpaired,
-    ::testing::Values(UnpairedCase{"Associators", kAccountOnSystem, false, "Object Path is NULL in Associators."},
-                      UnpairedCase{"AssociatorNames", kAccountOnSystem, true, "Object Path is NULL in AssociatorNames."},
-                      UnpairedCase{"AlertAssociators", kServiceAffects, false, "Object Path is NULL in Associations."},
-                      UnpairedCase{"AlertAssociatorNames", kServiceAffects, true,
-                                   "Object Path is NULL in Associations."}),
-    [](auto const& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        UnpairedCase{"Associators", kAccountOnSystem, false, "Object Path is NULL in Associators."},
+        UnpairedCase{"AssociatorNames", kAccountOnSystem, true, "Object Path is NULL in AssociatorNames."},
+        UnpairedCase{"AlertAssociators", kServiceAffects, false, "Object Path is NULL in Associations."},
+        UnpairedCase{"AlertAssociatorNames", kServiceAffects, true, "Object Path is NULL in Associations."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TargetRowCase {
-    char const* name;
-    char const* sourceClass;
-    char const* association;
-    char const* component;
-    char const* text;  // nullptr: no row matches
+    const char* name;
+    const char* sourceClass;
+    const char* association;
+    const char* component;
+    const char* text; // nullptr: no row matches
 };
 
 class TargetClasses : public Associations, public ::testing::WithParamInterface<TargetRowCase> {};
@@ -187,47 +187,46 @@ class TargetClasses : public Associations, public ::testing::WithParamInterface<
 TEST_P(TargetClasses, FollowTheTableOfPairs)
 {
     addServiceProcessorWithAlerts();
-    TargetRowCase const& c = GetParam();
-    host.associatorNames(classPath(kNs, c.sourceClass, {{"Name", Value::ofString("x")}}), c.association, "", "",
-                         "");
-    std::vector<std::string> const texts = traceTexts(probe.traces());
+    const TargetRowCase& c = GetParam();
+    host.associatorNames(classPath(kNs, c.sourceClass, {{"Name", Value::ofString("x")}}), c.association, "", "", "");
+    const std::vector<std::string> texts = traceTexts(probe.traces());
     if (c.text == nullptr) {
-        EXPECT_EQ(texts.size(), 1u);  // the failure only
+        EXPECT_EQ(texts.size(), 1u); // the failure only
         return;
     }
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0], std::string(c.component) + ": " + c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TargetClasses,
-    ::testing::Values(
-        TargetRowCase{"SystemToAccount", kComputerSystem, kAccountOnSystem, kCSAccountComponent,
-                      "Target Class is MgmtHwAccount"},
-        TargetRowCase{"AccountToSystem", kAccount, kAccountOnSystem, kCSAccountComponent,
-                      "Target Class is MgmtHwComputerSystem"},
-        TargetRowCase{"AccountToAlert", kAccount, kServiceAffects, kAlertAccountComponent,
-                      "Target Class is MgmtHwOOBAlert"},
-        TargetRowCase{"AlertToAccount", kAlertService, kServiceAffects, kAlertAccountComponent,
-                      "Target Class is MgmtHwAcClass"},
-        TargetRowCase{"SystemToService", kComputerSystem, kServiceAvailable,
-                      "Association Provider: Qvo_MgmtHwServiceAvailableToElement",
-                      "Target Class is Qvox_MgmtHwManagementService "},
-        TargetRowCase{"ServiceToSystem", kManagementService, kServiceAvailable,
-                      "Association Provider: Qvo_MgmtHwServiceAvailableToElement",
-                      "Target Class is Qvox_MgmtHwComputerSystem"},
-        TargetRowCase{"ClassNamesAreCaseSensitive", "qvox_mgmthwaccount", kAccountOnSystem, nullptr, nullptr},
-        TargetRowCase{"AccountWithTheServiceAssociation", kAccount, kServiceAvailable, nullptr, nullptr}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TargetClasses,
+                         ::testing::Values(TargetRowCase{"SystemToAccount", kComputerSystem, kAccountOnSystem,
+                                                         kCSAccountComponent, "Target Class is MgmtHwAccount"},
+                                           TargetRowCase{"AccountToSystem", kAccount, kAccountOnSystem,
+                                                         kCSAccountComponent, "Target Class is MgmtHwComputerSystem"},
+                                           TargetRowCase{"AccountToAlert", kAccount, kServiceAffects,
+                                                         kAlertAccountComponent, "Target Class is MgmtHwOOBAlert"},
+                                           TargetRowCase{"AlertToAccount", kAlertService, kServiceAffects,
+                                                         kAlertAccountComponent, "Target Class is MgmtHwAcClass"},
+                                           TargetRowCase{"SystemToService", kComputerSystem, kServiceAvailable,
+                                                         "Association Provider: Qvo_MgmtHwServiceAvailableToElement",
+                                                         "Target Class is Qvox_MgmtHwManagementService "},
+                                           TargetRowCase{"ServiceToSystem", kManagementService, kServiceAvailable,
+                                                         "Association Provider: Qvo_MgmtHwServiceAvailableToElement",
+                                                         "Target Class is Qvox_MgmtHwComputerSystem"},
+                                           TargetRowCase{"ClassNamesAreCaseSensitive", "qvox_mgmthwaccount",
+                                                         kAccountOnSystem, nullptr, nullptr},
+                                           TargetRowCase{"AccountWithTheServiceAssociation", kAccount,
+                                                         kServiceAvailable, nullptr, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Associations, ReferencesFromAComputerSystemIgnoreTheRole)
 {
     addServiceProcessor();
-    ObjectPathData const source = systemPath("server-02");
-    Response const r = host.references(source, kAccountOnSystem, "PartComponent");
+    const ObjectPathData source = systemPath("server-02");
+    const Response r = host.references(source, kAccountOnSystem, "PartComponent");
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.instances.size(), 3u);
-    for (InstanceData const& reference : r.instances) {
+    for (const InstanceData& reference : r.instances) {
         EXPECT_EQ(*reference.property("GroupComponent")->ref, source);
     }
     EXPECT_EQ(refName(r.instances[2], "PartComponent"), "MONITOR");
@@ -237,10 +236,10 @@ TEST_F(Associations, ReferencesFromAComputerSystemIgnoreTheRole)
 TEST_F(Associations, GetInstanceBuildsEveryPairAndPicksTheOneNamed)
 {
     addServiceProcessor();
-    Response const names = host.enumerateInstanceNames(classPath(kNs, kAccountOnSystem));
+    const Response names = host.enumerateInstanceNames(classPath(kNs, kAccountOnSystem));
     ASSERT_EQ(names.names.size(), 6u);
 
-    Response const found = host.getInstance(names.names[4]);
+    const Response found = host.getInstance(names.names[4]);
     ASSERT_TRUE(found.ok()) << found.message;
     ASSERT_EQ(found.instances.size(), 1u);
     EXPECT_EQ(refName(found.instances[0], "GroupComponent"), "server-02");
@@ -249,12 +248,12 @@ TEST_F(Associations, GetInstanceBuildsEveryPairAndPicksTheOneNamed)
 
     ObjectPathData missing = names.names[4];
     missing.keys[1].value = Value::ofRef(accountPath("NOBODY"));
-    Response const none = host.getInstance(missing);
+    const Response none = host.getInstance(missing);
     EXPECT_TRUE(none.ok()) << none.message;
     EXPECT_EQ(none.sequence, std::vector<Response::Item>{Response::Item::Done});
 
     probe.clearTraces();
-    Response const keyless = host.getInstance(classPath(kNs, kAccountOnSystem));
+    const Response keyless = host.getInstance(classPath(kNs, kAccountOnSystem));
     EXPECT_EQ(keyless.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(keyless.message, "At least one key should be passed");
     EXPECT_EQ(keyless.doneCount, 1u);
@@ -266,44 +265,44 @@ TEST_F(Associations, EveryPathKindHasItsNamespaceAndHost)
 {
     addServiceProcessorWithAlerts();
     std::string const host_ = RQ::getSystemName();
-    ObjectPathData const account = accountPath("USERID");
+    const ObjectPathData account = accountPath("USERID");
 
     // Computer-system associations.
-    Response const names = host.enumerateInstanceNames(classPath(kNs, kAccountOnSystem));
+    const Response names = host.enumerateInstanceNames(classPath(kNs, kAccountOnSystem));
     ASSERT_FALSE(names.names.empty());
     EXPECT_EQ(names.names[0].host, host_);
     EXPECT_EQ(names.names[0].nameSpace, kNs);
-    ObjectPathData const& end = *names.names[0].key("PartComponent")->ref;
+    const ObjectPathData& end = *names.names[0].key("PartComponent")->ref;
     EXPECT_EQ(end.nameSpace, kNs);
     EXPECT_EQ(end.host, "");
 
-    Response const endNames = host.associatorNames(systemPath("server-01"), kAccountOnSystem, "", "", "");
+    const Response endNames = host.associatorNames(systemPath("server-01"), kAccountOnSystem, "", "", "");
     ASSERT_EQ(endNames.names.size(), 3u);
     EXPECT_EQ(endNames.names[0].host, host_);
 
-    Response const references = host.references(systemPath("server-01"), kAccountOnSystem, "");
+    const Response references = host.references(systemPath("server-01"), kAccountOnSystem, "");
     ASSERT_EQ(references.instances.size(), 3u);
     EXPECT_EQ(references.instances[0].property("PartComponent")->ref->host, host_);
     EXPECT_EQ(references.instances[0].path.host, "");
 
-    Response const referenceNames = host.referenceNames(account, kAccountOnSystem, "");
+    const Response referenceNames = host.referenceNames(account, kAccountOnSystem, "");
     ASSERT_EQ(referenceNames.names.size(), 2u);
     EXPECT_EQ(referenceNames.names[0].nameSpace, kNs);
     EXPECT_EQ(referenceNames.names[0].host, "");
     EXPECT_EQ(*referenceNames.names[0].key("PartComponent")->ref, account);
 
     // The account and alert service association.
-    Response const alertNames = host.enumerateInstanceNames(classPath(kNs, kServiceAffects));
+    const Response alertNames = host.enumerateInstanceNames(classPath(kNs, kServiceAffects));
     ASSERT_EQ(alertNames.names.size(), 3u);
     EXPECT_EQ(alertNames.names[0].host, host_);
     EXPECT_EQ(alertNames.names[0].key("AffectedElement")->ref->host, "");
 
-    Response const accountNames = host.associatorNames(alertPath(), kServiceAffects, "", "", "");
+    const Response accountNames = host.associatorNames(alertPath(), kServiceAffects, "", "", "");
     ASSERT_EQ(accountNames.names.size(), 3u);
     EXPECT_EQ(accountNames.names[0].host, "");
     EXPECT_EQ(accountNames.names[0].nameSpace, kNs);
 
-    Response const alertReferences = host.referenceNames(account, kServiceAffects, "");
+    const Response alertReferences = host.referenceNames(account, kServiceAffects, "");
     ASSERT_EQ(alertReferences.names.size(), 2u);
     EXPECT_EQ(alertReferences.names[0].host, host_);
     EXPECT_EQ(alertReferences.names[0].key("AffectingElement")->ref->host, "");
@@ -312,27 +311,26 @@ TEST_F(Associations, EveryPathKindHasItsNamespaceAndHost)
 TEST_F(Associations, AlertEnumerationsPairEveryAccountWithTheFirstAlertServiceOnly)
 {
     addServiceProcessorWithAlerts();
-    Response const names = host.enumerateInstanceNames(classPath(kNs, kServiceAffects));
+    const Response names = host.enumerateInstanceNames(classPath(kNs, kServiceAffects));
     ASSERT_TRUE(names.ok()) << names.message;
     ASSERT_EQ(names.names.size(), 3u);
     EXPECT_EQ(names.names[0].keys[0].name, "AffectedElement");
     EXPECT_EQ(refName(names.names[2], "AffectedElement"), "MONITOR");
     EXPECT_EQ(names.doneCount, 1u);
 
-    Response const instances = host.enumerateInstances(classPath(kNs, kServiceAffects));
+    const Response instances = host.enumerateInstances(classPath(kNs, kServiceAffects));
     ASSERT_EQ(instances.instances.size(), 3u);
-    EXPECT_EQ(propertyNames(instances.instances[0]),
-              (std::vector<std::string>{"AffectingElement", "AffectedElement"}));
+    EXPECT_EQ(propertyNames(instances.instances[0]), (std::vector<std::string>{"AffectingElement", "AffectedElement"}));
 
-    Response const alerts = host.associators(accountPath("USERID"), kServiceAffects, "", "", "");
+    const Response alerts = host.associators(accountPath("USERID"), kServiceAffects, "", "", "");
     ASSERT_EQ(alerts.instances.size(), 2u);
     EXPECT_EQ(shown(alerts.instances[0], "DestinationAddress"), "192.0.2.10");
 
-    Response const references = host.references(accountPath("USERID"), kServiceAffects, "");
+    const Response references = host.references(accountPath("USERID"), kServiceAffects, "");
     ASSERT_EQ(references.instances.size(), 2u);
     EXPECT_EQ(refName(references.instances[1], "AffectedElement"), "USERID");
 
-    Response const accounts = host.references(alertPath(), kServiceAffects, "");
+    const Response accounts = host.references(alertPath(), kServiceAffects, "");
     ASSERT_EQ(accounts.instances.size(), 3u);
     EXPECT_EQ(*accounts.instances[0].property("AffectingElement")->ref, alertPath());
 }
@@ -340,7 +338,7 @@ TEST_F(Associations, AlertEnumerationsPairEveryAccountWithTheFirstAlertServiceOn
 TEST_F(Associations, WithoutAnyAlertConfiguration)
 {
     addServiceProcessor();
-    Response const names = host.enumerateInstanceNames(classPath(kNs, kServiceAffects));
+    const Response names = host.enumerateInstanceNames(classPath(kNs, kServiceAffects));
     EXPECT_TRUE(names.ok()) << names.message;
     EXPECT_TRUE(names.sequence.empty());
     EXPECT_EQ(traceTexts(probe.traces()),
@@ -349,17 +347,17 @@ TEST_F(Associations, WithoutAnyAlertConfiguration)
 
     // Alert nodes exist, but none is the service processor's.
     tree.add(alertNode("/Root/Bmc/Alert1", "192.0.2.10", 1, 2, 3, "Other Alert Config"));
-    Response const empty = host.enumerateInstanceNames(classPath(kNs, kServiceAffects));
+    const Response empty = host.enumerateInstanceNames(classPath(kNs, kServiceAffects));
     EXPECT_EQ(empty.message, "CMPIObjectPath is NULL for OOBAlert");
     EXPECT_TRUE(empty.sequence.empty());
 }
 
 struct BuilderFailureCase {
-    char const* name;
-    char const* association;
+    const char* name;
+    const char* association;
     Fault fault;
     unsigned nth;
-    char const* message;
+    const char* message;
 };
 
 class BuilderFailures : public Associations, public ::testing::WithParamInterface<BuilderFailureCase> {};
@@ -368,9 +366,9 @@ class BuilderFailures : public Associations, public ::testing::WithParamInterfac
 TEST_P(BuilderFailures, EnumInstancesReportIt)
 {
     addServiceProcessorWithAlerts();
-    BuilderFailureCase const& c = GetParam();
+    const BuilderFailureCase& c = GetParam();
     probe.failNth(c.fault, c.nth);
-    Response const r = host.enumerateInstances(classPath(kNs, c.association));
+    const Response r = host.enumerateInstances(classPath(kNs, c.association));
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(r.sequence, std::vector<Response::Item>{Response::Item::Done});
@@ -386,13 +384,13 @@ INSTANTIATE_TEST_SUITE_P(
         BuilderFailureCase{"NoAssociationPath", kAccountOnSystem, Fault::NewObjectPath, 5,
                            "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem."},
         BuilderFailureCase{"NoAlertPath", kServiceAffects, Fault::NewObjectPath, 1, "Create CMPIObjectPath failed."}),
-    [](auto const& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Associations, AFailedUpCallEndsEnumInstanceNamesWithoutCompletion)
 {
     addServiceProcessor();
     probe.failNth(Fault::EnumerateInstanceNames, 1);
-    Response const r = host.enumerateInstanceNames(classPath(kNs, kServiceAvailable));
+    const Response r = host.enumerateInstanceNames(classPath(kNs, kServiceAvailable));
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "injected failure");
     EXPECT_TRUE(r.sequence.empty());
@@ -400,12 +398,12 @@ TEST_F(Associations, AFailedUpCallEndsEnumInstanceNamesWithoutCompletion)
 }
 
 struct PathFailureCase {
-    char const* name;
-    char const* association;
-    unsigned nth;  // the association path's newObjectPath call
-    char const* message;
-    char const* component;
-    char const* trace;
+    const char* name;
+    const char* association;
+    unsigned nth; // the association path's newObjectPath call
+    const char* message;
+    const char* component;
+    const char* trace;
 };
 
 class AssociationPathFailures : public Associations, public ::testing::WithParamInterface<PathFailureCase> {};
@@ -413,9 +411,9 @@ class AssociationPathFailures : public Associations, public ::testing::WithParam
 TEST_P(AssociationPathFailures, KeepTheirStatusAndTraceTexts)
 {
     addServiceProcessorWithAlerts();
-    PathFailureCase const& c = GetParam();
+    const PathFailureCase& c = GetParam();
     probe.failNth(Fault::NewObjectPath, c.nth);
-    Response const r = host.enumerateInstanceNames(classPath(kNs, c.association));
+    const Response r = host.enumerateInstanceNames(classPath(kNs, c.association));
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(r.doneCount, 0u);
     ASSERT_FALSE(probe.traces().empty());
@@ -425,24 +423,24 @@ TEST_P(AssociationPathFailures, KeepTheirStatusAndTraceTexts)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssociationPathFailures,
-    ::testing::Values(PathFailureCase{"AccountOnSystem", kAccountOnSystem, 5,
-                                      "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem.", kCSAccountComponent,
-                                      "Create CMPIObjectPath failed for MgmtHwCSAcOnSystemAndComputerSystem."},
-                      PathFailureCase{"ServiceAvailable", kServiceAvailable, 3,
-                                      "Create CMPIObjectPath failed for MgmtHwSrvAvlToElement.", kServiceComponent,
-                                      "Create CMPIObjectPath failed for MgmtHwMgmtSrvcAndComputerSystem."},
-                      PathFailureCase{"ServiceAffects", kServiceAffects, 6,
-                                      "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement",
-                                      kAlertAccountComponent, "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement."},
-                      PathFailureCase{"NoComputerSystemPath", kAccountOnSystem, 1, "Create CMPIObjectPath failed.",
-                                      kCSAccountComponent, "Create CMPIObjectPath failed for MgmtHwComputerSystemClass."}),
-    [](auto const& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        PathFailureCase{"AccountOnSystem", kAccountOnSystem, 5, "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem.",
+                        kCSAccountComponent, "Create CMPIObjectPath failed for MgmtHwCSAcOnSystemAndComputerSystem."},
+        PathFailureCase{"ServiceAvailable", kServiceAvailable, 3,
+                        "Create CMPIObjectPath failed for MgmtHwSrvAvlToElement.", kServiceComponent,
+                        "Create CMPIObjectPath failed for MgmtHwMgmtSrvcAndComputerSystem."},
+        PathFailureCase{"ServiceAffects", kServiceAffects, 6,
+                        "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement", kAlertAccountComponent,
+                        "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement."},
+        PathFailureCase{"NoComputerSystemPath", kAccountOnSystem, 1, "Create CMPIObjectPath failed.",
+                        kCSAccountComponent, "Create CMPIObjectPath failed for MgmtHwComputerSystemClass."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ReferencePathCase {
-    char const* name;
-    char const* association;
+    const char* name;
+    const char* association;
     bool names;
-    char const* message;
+    const char* message;
 };
 
 class ReferencesWithoutAssociationPath : public Associations,
@@ -452,24 +450,24 @@ class ReferencesWithoutAssociationPath : public Associations,
 TEST_P(ReferencesWithoutAssociationPath, Fail)
 {
     addServiceProcessorWithAlerts();
-    ReferencePathCase const& c = GetParam();
+    const ReferencePathCase& c = GetParam();
     probe.failNth(Fault::NewObjectPath, 2);
-    Response const r = c.names ? host.referenceNames(accountPath("USERID"), c.association, "")
+    const Response r = c.names ? host.referenceNames(accountPath("USERID"), c.association, "")
                                : host.references(accountPath("USERID"), c.association, "");
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, c.message);
     EXPECT_TRUE(r.sequence.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReferencesWithoutAssociationPath,
-    ::testing::Values(ReferencePathCase{"References", kAccountOnSystem, false,
-                                        "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem."},
-                      ReferencePathCase{"ReferenceNames", kAccountOnSystem, true,
-                                        "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem."},
-                      ReferencePathCase{"AlertReferences", kServiceAffects, false,
-                                        "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement"}),
-    [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReferencesWithoutAssociationPath,
+                         ::testing::Values(ReferencePathCase{"References", kAccountOnSystem, false,
+                                                             "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem."},
+                                           ReferencePathCase{"ReferenceNames", kAccountOnSystem, true,
+                                                             "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem."},
+                                           ReferencePathCase{
+                                               "AlertReferences", kServiceAffects, false,
+                                               "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace spcfg_test

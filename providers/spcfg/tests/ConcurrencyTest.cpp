@@ -23,7 +23,7 @@ TEST_F(Concurrent, RequestsOfEveryKindKeepTheirOwnState)
 {
     constexpr int kRounds = 20;
     std::atomic<int> wrong{0};
-    auto const check = [&](bool ok) {
+    const auto check = [&](bool ok) {
         if (!ok) {
             ++wrong;
         }
@@ -55,8 +55,8 @@ TEST_F(Concurrent, RequestsOfEveryKindKeepTheirOwnState)
         for (int i = 0; i < kRounds; ++i) {
             Response const r = host.enumerateInstanceNames(classPath(kNs, "Qvo_MgmtHwComputerSystemAccountOnSystem"));
             check(r.ok() && r.names.size() == 6);
-            check(host.getInstance(classPath(kNs, kAlertService, {{"Name", Value::ofString(
-                                                                        "Helmar Alert Service for BMC")}}))
+            check(host.getInstance(
+                          classPath(kNs, kAlertService, {{"Name", Value::ofString("Helmar Alert Service for BMC")}}))
                       .ok());
         }
     });

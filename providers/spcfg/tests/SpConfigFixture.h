@@ -48,7 +48,7 @@ struct UserSpec {
     std::string description = "BMC User";
 };
 
-inline TestNode userNode(UserSpec const& u)
+inline TestNode userNode(const UserSpec& u)
 {
     TestNode node;
     node.path = u.path;
@@ -91,35 +91,36 @@ inline TestNode alertNode(std::string path, std::string address, unsigned status
     return node;
 }
 
-inline std::vector<std::string> propertyNames(InstanceData const& instance)
+inline std::vector<std::string> propertyNames(const InstanceData& instance)
 {
     std::vector<std::string> names;
-    for (NamedValue const& p : instance.properties) {
+    for (const NamedValue& p : instance.properties) {
         names.push_back(p.name);
     }
     return names;
 }
 
 // A property's text ("NULL" for a null value); "<absent>" when the instance lacks it.
-inline std::string shown(InstanceData const& instance, std::string const& name)
+inline std::string shown(const InstanceData& instance, const std::string& name)
 {
-    Value const* value = instance.property(name);
+    const Value* value = instance.property(name);
     return value != nullptr ? valueText(*value) : "<absent>";
 }
 
-inline std::string keyText(ObjectPathData const& path, std::string const& name)
+inline std::string keyText(const ObjectPathData& path, const std::string& name)
 {
-    Value const* value = path.key(name);
+    const Value* value = path.key(name);
     return value != nullptr ? valueText(*value) : "<absent>";
 }
 
 // The path of an account as the provider builds it.
-inline ObjectPathData accountPath(std::string const& name)
+inline ObjectPathData accountPath(const std::string& name)
 {
-    return classPath(kNs, kAccount, {{"CreationClassName", Value::ofString(kAccount)},
-                                     {"SystemCreationClassName", Value::ofString("CIM_Account")},
-                                     {"SystemName", Value::ofString("BMC:-1")},
-                                     {"Name", Value::ofString(name)}});
+    return classPath(kNs, kAccount,
+                     {{"CreationClassName", Value::ofString(kAccount)},
+                      {"SystemCreationClassName", Value::ofString("CIM_Account")},
+                      {"SystemName", Value::ofString("BMC:-1")},
+                      {"Name", Value::ofString(name)}});
 }
 
 class SpConfigHost : public ::testing::Test {

@@ -26,14 +26,14 @@ constexpr char kGet[] = "RQ::SPConfigComposite::SPUserConfigProviderGetInstance"
 constexpr char kModify[] = "RQ::SPConfigComposite::SPUserConfigProviderModifyInstance";
 constexpr char kInvoke[] = "RQ::SPConfigComposite::SPUserConfigProviderInvokeMethod";
 
-Event trace(char const* function, int line, std::string const& text)
+Event trace(const char* function, int line, const std::string& text)
 {
     return {function, kFile, line, kDetail, text};
 }
 
 class Accounts : public SpConfigHost {
 protected:
-    Response modify(ObjectPathData const& path, std::vector<NamedValue> properties)
+    Response modify(const ObjectPathData& path, std::vector<NamedValue> properties)
     {
         InstanceData instance;
         instance.path = path;
@@ -41,12 +41,12 @@ protected:
         return host.modifyInstance(path, instance);
     }
 
-    Response requestStateChange(ObjectPathData const& path, std::vector<NamedValue> in)
+    Response requestStateChange(const ObjectPathData& path, std::vector<NamedValue> in)
     {
         return host.invokeMethod(path, "RequestStateChange", in);
     }
 
-    std::optional<unsigned> nodeUnsigned(std::string const& path, Prop::Properties id)
+    std::optional<unsigned> nodeUnsigned(const std::string& path, Prop::Properties id)
     {
         auto value = tree.value(path, id);
         return value ? std::optional<unsigned>(std::get<unsigned>(*value)) : std::nullopt;
@@ -59,13 +59,13 @@ TEST_F(Accounts, EnumerateServesEveryAccountNodeWithItsValues)
     // Not accounts: a description that differs by a trailing blank or by case.
     tree.add(userNode({"/Root/Bmc/User4", "GHOST", "5", 1, 4, "", "", "BMC User "}));
     tree.add(userNode({"/Root/Bmc/User5", "GHOST2", "6", 1, 4, "", "", "bmc user"}));
-    Response const r = host.enumerateInstances(classPath(kNs, kAccount));
+    const Response r = host.enumerateInstances(classPath(kNs, kAccount));
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.instances.size(), 3u);
     EXPECT_EQ(r.doneCount, 1u);
     EXPECT_EQ(r.sequence.back(), Response::Item::Done);
 
-    InstanceData const& first = r.instances[0];
+    const InstanceData& first = r.instances[0];
     EXPECT_EQ(propertyNames(first),
               (std::vector<std::string>{"CreationClassName", "SystemCreationClassName", "Name", "SystemName",
                                         "EnabledState", "UserID", "Authority", "OtherAuthorityDescription"}));
@@ -82,27 +82,25 @@ TEST_F(Accounts, EnumerateServesEveryAccountNodeWithItsValues)
     EXPECT_EQ(first.path.nameSpace, kNs);
     EXPECT_EQ(first.path.host, "");
 
-    InstanceData const& second = r.instances[1];
+    const InstanceData& second = r.instances[1];
     EXPECT_EQ(shown(second, "Name"), "OPERATOR");
     EXPECT_EQ(shown(second, "EnabledState"), "0");
     EXPECT_EQ(shown(second, "CustomAuthorityBitmap"), "0x1F");
     EXPECT_EQ(shown(second, "OtherAuthorityDescription"), "Operator");
     EXPECT_EQ(shown(r.instances[2], "Name"), "MONITOR");
 
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kEnum, Lines::EnumInstances::Entry, "EnumInstances: entry"),
-                      trace(kEnum, Lines::EnumInstances::Exit, "EnumInstances: exiting")}));
+    EXPECT_EQ(loggedEvents(log.events()), (Events{trace(kEnum, Lines::EnumInstances::Entry, "EnumInstances: entry"),
+                                                  trace(kEnum, Lines::EnumInstances::Exit, "EnumInstances: exiting")}));
 }
 
 TEST_F(Accounts, NamesCarryTheFourKeysInTheRequestNamespace)
 {
     addServiceProcessor();
-    Response const r = host.enumerateInstanceNames(classPath("root/other", kAccount));
+    const Response r = host.enumerateInstanceNames(classPath("root/other", kAccount));
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.names.size(), 3u);
-    EXPECT_EQ(r.names[1].toString(),
-              "root/other:Qvox_MgmtHwAccount.CreationClassName=\"Qvox_MgmtHwAccount\","
-              "SystemCreationClassName=\"CIM_Account\",SystemName=\"BMC:-1\",Name=\"OPERATOR\"");
+    EXPECT_EQ(r.names[1].toString(), "root/other:Qvox_MgmtHwAccount.CreationClassName=\"Qvox_MgmtHwAccount\","
+                                     "SystemCreationClassName=\"CIM_Account\",SystemName=\"BMC:-1\",Name=\"OPERATOR\"");
     EXPECT_EQ(r.doneCount, 1u);
     EXPECT_EQ(loggedEvents(log.events()),
               (Events{trace(kEnumNames, Lines::EnumInstanceNames::Entry, "EnumInstanceNames: entry"),
@@ -110,9 +108,9 @@ TEST_F(Accounts, NamesCarryTheFourKeysInTheRequestNamespace)
 }
 
 struct AuthorityCase {
-    char const* name;
+    const char* name;
     std::optional<unsigned> node;
-    char const* served;
+    const char* served;
 };
 
 class AuthorityShown : public Accounts, public ::testing::WithParamInterface<AuthorityCase> {};
@@ -120,7 +118,7 @@ class AuthorityShown : public Accounts, public ::testing::WithParamInterface<Aut
 TEST_P(AuthorityShown, AsTheNodeHoldsItWhenItIsTwoToFive)
 {
     tree.add(userNode({"/Root/Bmc/User1", "USERID", "2", 1, GetParam().node, "", ""}));
-    Response const r = host.enumerateInstances(classPath(kNs, kAccount));
+    const Response r = host.enumerateInstances(classPath(kNs, kAccount));
     ASSERT_EQ(r.instances.size(), 1u);
     EXPECT_EQ(shown(r.instances[0], "Authority"), GetParam().served);
 }
@@ -129,22 +127,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, AuthorityShown,
                          ::testing::Values(AuthorityCase{"One", 1u, "0"}, AuthorityCase{"Two", 2u, "2"},
                                            AuthorityCase{"Five", 5u, "5"}, AuthorityCase{"Six", 6u, "0"},
                                            AuthorityCase{"Unread", std::nullopt, "<absent>"}),
-                         [](auto const& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Accounts, PropertyListKeepsTheKeys)
 {
     addServiceProcessor();
-    Response const r = host.enumerateInstances(classPath(kNs, kAccount), std::vector<std::string>{"UserID"});
+    const Response r = host.enumerateInstances(classPath(kNs, kAccount), std::vector<std::string>{"UserID"});
     ASSERT_EQ(r.instances.size(), 3u);
-    EXPECT_EQ(propertyNames(r.instances[0]),
-              (std::vector<std::string>{"CreationClassName", "SystemCreationClassName", "Name", "SystemName", "UserID"}));
+    EXPECT_EQ(propertyNames(r.instances[0]), (std::vector<std::string>{"CreationClassName", "SystemCreationClassName",
+                                                                       "Name", "SystemName", "UserID"}));
 }
 
 struct BrokerFailureCase {
-    char const* name;
+    const char* name;
     Fault fault;
-    bool names;  // enumerate instance names, else instances
-    char const* message;
+    bool names; // enumerate instance names, else instances
+    const char* message;
 };
 
 class BrokerFailures : public Accounts, public ::testing::WithParamInterface<BrokerFailureCase> {};
@@ -152,9 +150,9 @@ class BrokerFailures : public Accounts, public ::testing::WithParamInterface<Bro
 TEST_P(BrokerFailures, HandWhatWasMadeBeforeThenFail)
 {
     addServiceProcessor();
-    BrokerFailureCase const& c = GetParam();
+    const BrokerFailureCase& c = GetParam();
     probe.failNth(c.fault, 2);
-    Response const r = c.names ? host.enumerateInstanceNames(classPath(kNs, kAccount))
+    const Response r = c.names ? host.enumerateInstanceNames(classPath(kNs, kAccount))
                                : host.enumerateInstances(classPath(kNs, kAccount));
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, c.message);
@@ -165,15 +163,16 @@ TEST_P(BrokerFailures, HandWhatWasMadeBeforeThenFail)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokerFailures,
     ::testing::Values(BrokerFailureCase{"PathOfNames", Fault::NewObjectPath, true, "Create CMPIObjectPath failed."},
-                      BrokerFailureCase{"PathOfInstances", Fault::NewObjectPath, false, "Create CMPIObjectPath failed."},
+                      BrokerFailureCase{"PathOfInstances", Fault::NewObjectPath, false,
+                                        "Create CMPIObjectPath failed."},
                       BrokerFailureCase{"Instance", Fault::NewInstance, false, "Create CMPIInstance failed."}),
-    [](auto const& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Accounts, AWalkThatThrowsFailsWithItsReason)
 {
     addServiceProcessor();
     tree.throwOn(EnvelopeCall::GetProperty, 2, "tree gone");
-    Response const r = host.enumerateInstances(classPath(kNs, kAccount));
+    const Response r = host.enumerateInstances(classPath(kNs, kAccount));
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "Reading the BMC user nodes failed: tree gone");
     EXPECT_TRUE(r.instances.empty());
@@ -182,20 +181,20 @@ TEST_F(Accounts, AWalkThatThrowsFailsWithItsReason)
 
 TEST_F(Accounts, WithoutUserNodes)
 {
-    Response const names = host.enumerateInstanceNames(classPath(kNs, kAccount));
+    const Response names = host.enumerateInstanceNames(classPath(kNs, kAccount));
     EXPECT_TRUE(names.ok());
     EXPECT_TRUE(names.names.empty());
     EXPECT_EQ(names.doneCount, 1u);
 
-    Response const get = host.getInstance(accountPath("USERID"));
+    const Response get = host.getInstance(accountPath("USERID"));
     EXPECT_EQ(get.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(get.message, "Could not create instance SPUserConfigProviderGetInstance");
 
-    Response const modified = modify(accountPath("USERID"), {{"UserID", Value::ofString("9")}});
+    const Response modified = modify(accountPath("USERID"), {{"UserID", Value::ofString("9")}});
     EXPECT_EQ(modified.message, "Could not find corresponding BMCUser node: SPUserConfigProviderModifyInstance");
     EXPECT_EQ(modified.doneCount, 1u);
 
-    Response const changed = requestStateChange(accountPath("USERID"), {{"RequestedState", Value::ofUint16(2)}});
+    const Response changed = requestStateChange(accountPath("USERID"), {{"RequestedState", Value::ofUint16(2)}});
     EXPECT_EQ(changed.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(changed.message, "RequestStateChangeMethod Failed");
 }
@@ -206,7 +205,7 @@ TEST_F(Accounts, GetInstanceSelectsByNameOnly)
     ObjectPathData path = accountPath("OPERATOR");
     path.keys[1].value = Value::ofString("Other_Class");
     path.keys[2].value = Value::ofString("elsewhere");
-    Response const r = host.getInstance(path);
+    const Response r = host.getInstance(path);
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.instances.size(), 1u);
     EXPECT_EQ(shown(r.instances[0], "SystemCreationClassName"), "CIM_Account");
@@ -219,11 +218,11 @@ TEST_F(Accounts, GetInstanceSelectsByNameOnly)
 }
 
 struct GetFailureCase {
-    char const* name;
+    const char* name;
     ObjectPathData path;
-    char const* message;
+    const char* message;
     int line;
-    char const* trace;
+    const char* trace;
 };
 
 class GetFailures : public Accounts, public ::testing::WithParamInterface<GetFailureCase> {};
@@ -231,8 +230,8 @@ class GetFailures : public Accounts, public ::testing::WithParamInterface<GetFai
 TEST_P(GetFailures, HandNothingAndSignalNoCompletion)
 {
     addServiceProcessor();
-    GetFailureCase const& c = GetParam();
-    Response const r = host.getInstance(c.path);
+    const GetFailureCase& c = GetParam();
+    const Response r = host.getInstance(c.path);
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, c.message);
     EXPECT_TRUE(r.sequence.empty());
@@ -243,28 +242,27 @@ TEST_P(GetFailures, HandNothingAndSignalNoCompletion)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetFailures,
-    ::testing::Values(
-        GetFailureCase{"NoNameKey",
-                       classPath(kNs, kAccount, {{"CreationClassName", Value::ofString(kAccount)}}),
-                       "Could not get Name in SPUserConfigProviderGetInstance", Lines::GetInstance::NameMissing,
-                       "SPUserConfigProviderGetInstance: name == NULL"},
-        GetFailureCase{"NameNotAString", classPath(kNs, kAccount, {{"Name", Value::ofUint32(7)}}),
-                       "Could not get Name in SPUserConfigProviderGetInstance", Lines::GetInstance::NameMissing,
-                       "SPUserConfigProviderGetInstance: name == NULL"},
-        GetFailureCase{"UnknownName", accountPath("NOBODY"),
-                       "Could not create instance SPUserConfigProviderGetInstance", Lines::GetInstance::NoInstance,
-                       "SPUserConfigProviderGetInstance: ci is NULL"}),
-    [](auto const& info) { return std::string(info.param.name); });
+    ::testing::Values(GetFailureCase{"NoNameKey",
+                                     classPath(kNs, kAccount, {{"CreationClassName", Value::ofString(kAccount)}}),
+                                     "Could not get Name in SPUserConfigProviderGetInstance",
+                                     Lines::GetInstance::NameMissing, "SPUserConfigProviderGetInstance: name == NULL"},
+                      GetFailureCase{"NameNotAString", classPath(kNs, kAccount, {{"Name", Value::ofUint32(7)}}),
+                                     "Could not get Name in SPUserConfigProviderGetInstance",
+                                     Lines::GetInstance::NameMissing, "SPUserConfigProviderGetInstance: name == NULL"},
+                      GetFailureCase{"UnknownName", accountPath("NOBODY"),
+                                     "Could not create instance SPUserConfigProviderGetInstance",
+                                     Lines::GetInstance::NoInstance, "SPUserConfigProviderGetInstance: ci is NULL"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- modifyInstance -------------------------------------------------------------------------
 
 struct ModifyCase {
-    char const* name;
+    const char* name;
     std::vector<NamedValue> properties;
     std::function<void(RQ::testing::TestTree&)> fault;
     CMPIrc rc;
-    char const* message;
-    std::map<unsigned, RQ::testing::PropertyValue> written;  // on /Root/Bmc/User2
+    const char* message;
+    std::map<unsigned, RQ::testing::PropertyValue> written; // on /Root/Bmc/User2
 };
 
 class Modify : public Accounts, public ::testing::WithParamInterface<ModifyCase> {};
@@ -272,17 +270,17 @@ class Modify : public Accounts, public ::testing::WithParamInterface<ModifyCase>
 TEST_P(Modify, WritesEachStepAndReturnsTheLastFailure)
 {
     addServiceProcessor();
-    ModifyCase const& c = GetParam();
+    const ModifyCase& c = GetParam();
     tree.recordWrites();
     if (c.fault) {
         c.fault(tree);
     }
-    Response const r = modify(accountPath("OPERATOR"), c.properties);
+    const Response r = modify(accountPath("OPERATOR"), c.properties);
     EXPECT_EQ(r.rc, c.rc);
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(r.doneCount, 1u);
     std::map<unsigned, RQ::testing::PropertyValue> written;
-    for (auto const& w : tree.writes()) {
+    for (const auto& w : tree.writes()) {
         EXPECT_EQ(w.path, "/Root/Bmc/User2");
         written[w.property] = w.value;
     }
@@ -299,7 +297,7 @@ std::function<void(RQ::testing::TestTree&)> throwFromWrite(unsigned after)
     return [after](RQ::testing::TestTree& t) { t.throwOn(EnvelopeCall::SetProperty, after); };
 }
 
-NamedValue userId(char const* text)
+NamedValue userId(const char* text)
 {
     return {"UserID", Value::ofString(text)};
 }
@@ -317,50 +315,100 @@ NamedValue authority(Value value)
 constexpr char kUserIdFailed[] = "Could not set UserID in SPUserConfigProviderModifyInstance";
 constexpr char kStatusFailed[] = "Could not set Status in SPUserConfigProviderModifyInstance";
 constexpr char kAuthorityFailed[] = "Could not set Authority in SPUserConfigProviderModifyInstance";
-constexpr char kNotIpmi[] = "Setting requested Authority is not supported by IPMI: In SPUserConfigProviderModifyInstance";
+constexpr char kNotIpmi[] =
+    "Setting requested Authority is not supported by IPMI: In SPUserConfigProviderModifyInstance";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Modify,
-    ::testing::Values(
-        ModifyCase{"AllThree", {userId("7"), enabledState(Value::ofUint16(2)), authority(Value::ofUint16(5))}, {},
-                   CMPI_RC_OK, "", {{Prop::UserID, std::string("7")}, {Prop::Status, 1u}, {Prop::Authority, 5u}}},
-        ModifyCase{"StateThreeDisables", {enabledState(Value::ofUint16(3)), authority(Value::null(CMPI_uint16))}, {},
-                   CMPI_RC_OK, "", {{Prop::Status, 16u}}},
-        ModifyCase{"StateZeroDisables", {enabledState(Value::ofUint16(0)), authority(Value::ofUint16(4))}, {},
-                   CMPI_RC_OK, "", {{Prop::Status, 16u}, {Prop::Authority, 4u}}},
-        ModifyCase{"StateLow16BitsOfWiderValue", {enabledState(Value::ofUint32(0x10002)), authority(Value::ofUint16(3))},
-                   {}, CMPI_RC_OK, "", {{Prop::Status, 1u}, {Prop::Authority, 3u}}},
-        ModifyCase{"AuthorityTwoIsRefused", {userId("8"), authority(Value::ofUint16(2))}, {}, CMPI_RC_ERR_FAILED,
-                   kNotIpmi, {{Prop::UserID, std::string("8")}}},
-        ModifyCase{"NoAuthorityGivesTheReadStatus", {userId("8")}, {}, CMPI_RC_ERR_NO_SUCH_PROPERTY, "",
-                   {{Prop::UserID, std::string("8")}}},
-        ModifyCase{"NullUserIdWritesNothing", {{"UserID", Value::null(CMPI_string)}, authority(Value::ofUint16(4))},
-                   {}, CMPI_RC_OK, "", {{Prop::Authority, 4u}}},
-        ModifyCase{"UserIdRefusedOthersWritten",
-                   {userId("9"), enabledState(Value::ofUint16(2)), authority(Value::ofUint16(4))},
-                   refuse(Prop::UserID), CMPI_RC_ERR_FAILED, kUserIdFailed, {{Prop::Status, 1u}, {Prop::Authority, 4u}}},
-        ModifyCase{"StatusRefused", {enabledState(Value::ofUint16(2)), authority(Value::ofUint16(4))},
-                   refuse(Prop::Status), CMPI_RC_ERR_FAILED, kStatusFailed, {{Prop::Authority, 4u}}},
-        ModifyCase{"AuthorityRefused", {authority(Value::ofUint16(4))}, refuse(Prop::Authority), CMPI_RC_ERR_FAILED,
-                   kAuthorityFailed, {}},
-        ModifyCase{"LaterFailureReplacesEarlier", {userId("9"), authority(Value::ofUint16(6))}, refuse(Prop::UserID),
-                   CMPI_RC_ERR_FAILED, kNotIpmi, {}},
-        // A write that throws is a failure like a refused one.
-        ModifyCase{"UserIdWriteThrows", {userId("9"), authority(Value::null(CMPI_uint16))}, throwFromWrite(0),
-                   CMPI_RC_ERR_FAILED, kUserIdFailed, {}},
-        ModifyCase{"AuthorityWriteThrows",
-                   {userId("9"), enabledState(Value::ofUint16(2)), authority(Value::ofUint16(4))}, throwFromWrite(2),
-                   CMPI_RC_ERR_FAILED, kAuthorityFailed, {{Prop::UserID, std::string("9")}, {Prop::Status, 1u}}}),
-    [](auto const& info) { return std::string(info.param.name); });
+    ::testing::Values(ModifyCase{"AllThree",
+                                 {userId("7"), enabledState(Value::ofUint16(2)), authority(Value::ofUint16(5))},
+                                 {},
+                                 CMPI_RC_OK,
+                                 "",
+                                 {{Prop::UserID, std::string("7")}, {Prop::Status, 1u}, {Prop::Authority, 5u}}},
+                      ModifyCase{"StateThreeDisables",
+                                 {enabledState(Value::ofUint16(3)), authority(Value::null(CMPI_uint16))},
+                                 {},
+                                 CMPI_RC_OK,
+                                 "",
+                                 {{Prop::Status, 16u}}},
+                      ModifyCase{"StateZeroDisables",
+                                 {enabledState(Value::ofUint16(0)), authority(Value::ofUint16(4))},
+                                 {},
+                                 CMPI_RC_OK,
+                                 "",
+                                 {{Prop::Status, 16u}, {Prop::Authority, 4u}}},
+                      ModifyCase{"StateLow16BitsOfWiderValue",
+                                 {enabledState(Value::ofUint32(0x10002)), authority(Value::ofUint16(3))},
+                                 {},
+                                 CMPI_RC_OK,
+                                 "",
+                                 {{Prop::Status, 1u}, {Prop::Authority, 3u}}},
+                      ModifyCase{"AuthorityTwoIsRefused",
+                                 {userId("8"), authority(Value::ofUint16(2))},
+                                 {},
+                                 CMPI_RC_ERR_FAILED,
+                                 kNotIpmi,
+                                 {{Prop::UserID, std::string("8")}}},
+                      ModifyCase{"NoAuthorityGivesTheReadStatus",
+                                 {userId("8")},
+                                 {},
+                                 CMPI_RC_ERR_NO_SUCH_PROPERTY,
+                                 "",
+                                 {{Prop::UserID, std::string("8")}}},
+                      ModifyCase{"NullUserIdWritesNothing",
+                                 {{"UserID", Value::null(CMPI_string)}, authority(Value::ofUint16(4))},
+                                 {},
+                                 CMPI_RC_OK,
+                                 "",
+                                 {{Prop::Authority, 4u}}},
+                      ModifyCase{"UserIdRefusedOthersWritten",
+                                 {userId("9"), enabledState(Value::ofUint16(2)), authority(Value::ofUint16(4))},
+                                 refuse(Prop::UserID),
+                                 CMPI_RC_ERR_FAILED,
+                                 kUserIdFailed,
+                                 {{Prop::Status, 1u}, {Prop::Authority, 4u}}},
+                      ModifyCase{"StatusRefused",
+                                 {enabledState(Value::ofUint16(2)), authority(Value::ofUint16(4))},
+                                 refuse(Prop::Status),
+                                 CMPI_RC_ERR_FAILED,
+                                 kStatusFailed,
+                                 {{Prop::Authority, 4u}}},
+                      ModifyCase{"AuthorityRefused",
+                                 {authority(Value::ofUint16(4))},
+                                 refuse(Prop::Authority),
+                                 CMPI_RC_ERR_FAILED,
+                                 kAuthorityFailed,
+                                 {}},
+                      ModifyCase{"LaterFailureReplacesEarlier",
+                                 {userId("9"), authority(Value::ofUint16(6))},
+                                 refuse(Prop::UserID),
+                                 CMPI_RC_ERR_FAILED,
+                                 kNotIpmi,
+                                 {}},
+                      // A write that throws is a failure like a refused one.
+                      ModifyCase{"UserIdWriteThrows",
+                                 {userId("9"), authority(Value::null(CMPI_uint16))},
+                                 throwFromWrite(0),
+                                 CMPI_RC_ERR_FAILED,
+                                 kUserIdFailed,
+                                 {}},
+                      ModifyCase{"AuthorityWriteThrows",
+                                 {userId("9"), enabledState(Value::ofUint16(2)), authority(Value::ofUint16(4))},
+                                 throwFromWrite(2),
+                                 CMPI_RC_ERR_FAILED,
+                                 kAuthorityFailed,
+                                 {{Prop::UserID, std::string("9")}, {Prop::Status, 1u}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Modify, TracesEveryStepOfASuccessfulChange)
 {
     addServiceProcessor();
-    Response const r = modify(accountPath("OPERATOR"),
+    const Response r = modify(accountPath("OPERATOR"),
                               {userId("12"), enabledState(Value::ofUint16(2)), authority(Value::ofUint16(4))});
     ASSERT_TRUE(r.ok()) << r.message;
     using L = Lines::ModifyInstance;
-    auto const inLoop = trace(kModify, L::InsideLoop, "ModifyInstance: inside loop, calling getNodeDescription");
+    const auto inLoop = trace(kModify, L::InsideLoop, "ModifyInstance: inside loop, calling getNodeDescription");
     EXPECT_EQ(loggedEvents(log.events()),
               (Events{trace(kModify, L::Entry, "ModifyInstance: entry"),
                       trace(kModify, L::CallingGetKey, "ModifyInstance: calling CMGetKey"),
@@ -387,12 +435,12 @@ TEST_F(Modify, TracesRefusedAndThrowingWrites)
     tree.refuseSet(Prop::UserID);
     tree.refuseSet(Prop::Status);
     tree.throwOn(EnvelopeCall::SetProperty, 2, "node locked");
-    Response const r = modify(accountPath("USERID"),
-                              {userId("12"), enabledState(Value::ofUint16(3)), authority(Value::ofUint16(4))});
+    const Response r =
+        modify(accountPath("USERID"), {userId("12"), enabledState(Value::ofUint16(3)), authority(Value::ofUint16(4))});
     EXPECT_EQ(r.message, kAuthorityFailed);
     using L = Lines::ModifyInstance;
-    Events const events = loggedEvents(log.events());
-    auto const has = [&](Event const& e) { return std::find(events.begin(), events.end(), e) != events.end(); };
+    const Events events = loggedEvents(log.events());
+    const auto has = [&](const Event& e) { return std::find(events.begin(), events.end(), e) != events.end(); };
     EXPECT_TRUE(has(trace(kModify, L::UserIdRefused, "ModifyInstance: setProperty failed for Name")));
     EXPECT_TRUE(has(trace(kModify, L::StatusRefused, "ModifyInstance: setProperty failed for Status")));
     EXPECT_TRUE(has(trace(kModify, L::AuthorityThrew,
@@ -404,10 +452,10 @@ TEST_F(Modify, TracesRefusedAndThrowingWrites)
 TEST_F(Modify, TracesAnAuthorityThatCannotBeSet)
 {
     addServiceProcessor();
-    Response const r = modify(accountPath("USERID"), {authority(Value::ofUint16(1))});
+    const Response r = modify(accountPath("USERID"), {authority(Value::ofUint16(1))});
     EXPECT_EQ(r.message, kNotIpmi);
     using L = Lines::ModifyInstance;
-    Events const events = loggedEvents(log.events());
+    const Events events = loggedEvents(log.events());
     ASSERT_GE(events.size(), 4u);
     EXPECT_EQ(Events(events.end() - 4, events.end()),
               (Events{trace(kModify, L::CallingSwitch, "ModifyInstance: calling switch case"),
@@ -420,27 +468,26 @@ TEST_F(Modify, WithoutANameKeyFailsAndWritesNothing)
 {
     addServiceProcessor();
     tree.recordWrites();
-    ObjectPathData const path = classPath(kNs, kAccount, {{"CreationClassName", Value::ofString(kAccount)}});
-    Response const r = modify(path, {userId("12")});
+    const ObjectPathData path = classPath(kNs, kAccount, {{"CreationClassName", Value::ofString(kAccount)}});
+    const Response r = modify(path, {userId("12")});
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "Could not get Name in SPUserConfigProviderModifyInstance");
     EXPECT_EQ(r.doneCount, 1u);
     EXPECT_TRUE(tree.writes().empty());
     using L = Lines::ModifyInstance;
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kModify, L::Entry, "ModifyInstance: entry"),
-                      trace(kModify, L::CallingGetKey, "ModifyInstance: calling CMGetKey"),
-                      trace(kModify, L::NameMissing, "ModifyInstance: name == NULL"),
-                      trace(kModify, L::Exit, "ModifyInstance: exiting")}));
+    EXPECT_EQ(loggedEvents(log.events()), (Events{trace(kModify, L::Entry, "ModifyInstance: entry"),
+                                                  trace(kModify, L::CallingGetKey, "ModifyInstance: calling CMGetKey"),
+                                                  trace(kModify, L::NameMissing, "ModifyInstance: name == NULL"),
+                                                  trace(kModify, L::Exit, "ModifyInstance: exiting")}));
 }
 
 TEST_F(Modify, OfAnUnknownAccountFindsNoNode)
 {
     addServiceProcessor();
-    Response const r = modify(accountPath("NOBODY"), {userId("12")});
+    const Response r = modify(accountPath("NOBODY"), {userId("12")});
     EXPECT_EQ(r.message, "Could not find corresponding BMCUser node: SPUserConfigProviderModifyInstance");
     EXPECT_EQ(r.doneCount, 1u);
-    Events const events = loggedEvents(log.events());
+    const Events events = loggedEvents(log.events());
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2],
               trace(kModify, Lines::ModifyInstance::NoNode, "ModifyInstance: zero instance"));
@@ -468,17 +515,17 @@ protected:
 };
 
 struct StateChangeCase {
-    char const* name;
+    const char* name;
     std::vector<NamedValue> in;
-    std::optional<unsigned> status;  // of both service-processor USERID nodes; none: a failure
+    std::optional<unsigned> status; // of both service-processor USERID nodes; none: a failure
 };
 
 class StateChanges : public StateChange, public ::testing::WithParamInterface<StateChangeCase> {};
 
 TEST_P(StateChanges, ChangeEveryMatchingAccountOrFail)
 {
-    StateChangeCase const& c = GetParam();
-    Response const r = requestStateChange(accountPath("USERID"), c.in);
+    const StateChangeCase& c = GetParam();
+    const Response r = requestStateChange(accountPath("USERID"), c.in);
     if (!c.status) {
         EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
         EXPECT_EQ(r.message, "RequestStateChangeMethod Failed");
@@ -495,28 +542,27 @@ TEST_P(StateChanges, ChangeEveryMatchingAccountOrFail)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateChanges,
-    ::testing::Values(StateChangeCase{"TwoEnables", {{"RequestedState", Value::ofUint16(2)}}, 1u},
-                      StateChangeCase{"ThreeDisables", {{"RequestedState", Value::ofUint16(3)}}, 16u},
-                      // Read by the declared type, whatever integer type that is.
-                      StateChangeCase{"Uint8", {{"RequestedState", Value::ofUint8(2)}}, 1u},
-                      StateChangeCase{"Sint64", {{"RequestedState", Value::ofSint64(3)}}, 16u},
-                      StateChangeCase{"Uint64", {{"RequestedState", Value::ofUint64(2)}}, 1u},
-                      StateChangeCase{"LastArgumentWins",
-                                      {{"RequestedState", Value::ofUint16(3)}, {"RequestedState", Value::ofUint16(2)}},
-                                      1u},
-                      StateChangeCase{"Four", {{"RequestedState", Value::ofUint16(4)}}, std::nullopt},
-                      StateChangeCase{"Missing", {}, std::nullopt},
-                      StateChangeCase{"OtherCase", {{"requestedstate", Value::ofUint16(2)}}, std::nullopt},
-                      // An argument that is no integer, or out of range, is refused.
-                      StateChangeCase{"Text", {{"RequestedState", Value::ofString("2")}}, std::nullopt},
-                      StateChangeCase{"Negative", {{"RequestedState", Value::ofSint32(-2)}}, std::nullopt},
-                      StateChangeCase{"Beyond32Bits", {{"RequestedState", Value::ofUint64(0x100000002ull)}},
-                                      std::nullopt}),
-    [](auto const& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        StateChangeCase{"TwoEnables", {{"RequestedState", Value::ofUint16(2)}}, 1u},
+        StateChangeCase{"ThreeDisables", {{"RequestedState", Value::ofUint16(3)}}, 16u},
+        // Read by the declared type, whatever integer type that is.
+        StateChangeCase{"Uint8", {{"RequestedState", Value::ofUint8(2)}}, 1u},
+        StateChangeCase{"Sint64", {{"RequestedState", Value::ofSint64(3)}}, 16u},
+        StateChangeCase{"Uint64", {{"RequestedState", Value::ofUint64(2)}}, 1u},
+        StateChangeCase{
+            "LastArgumentWins", {{"RequestedState", Value::ofUint16(3)}, {"RequestedState", Value::ofUint16(2)}}, 1u},
+        StateChangeCase{"Four", {{"RequestedState", Value::ofUint16(4)}}, std::nullopt},
+        StateChangeCase{"Missing", {}, std::nullopt},
+        StateChangeCase{"OtherCase", {{"requestedstate", Value::ofUint16(2)}}, std::nullopt},
+        // An argument that is no integer, or out of range, is refused.
+        StateChangeCase{"Text", {{"RequestedState", Value::ofString("2")}}, std::nullopt},
+        StateChangeCase{"Negative", {{"RequestedState", Value::ofSint32(-2)}}, std::nullopt},
+        StateChangeCase{"Beyond32Bits", {{"RequestedState", Value::ofUint64(0x100000002ull)}}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StateChange, TracesASuccessfulChange)
 {
-    Response const r = requestStateChange(accountPath("USERID"), {{"RequestedState", Value::ofUint16(2)}});
+    const Response r = requestStateChange(accountPath("USERID"), {{"RequestedState", Value::ofUint16(2)}});
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(loggedEvents(log.events()),
               (Events{trace(kInvoke, Lines::InvokeMethod::Entry, "SPUserConfigProviderInvokeMethod: entering"),
@@ -525,7 +571,7 @@ TEST_F(StateChange, TracesASuccessfulChange)
 
 TEST_F(StateChange, OfANameNoAccountCarriesFails)
 {
-    Response const r = requestStateChange(accountPath("NOBODY"), {{"RequestedState", Value::ofUint16(2)}});
+    const Response r = requestStateChange(accountPath("NOBODY"), {{"RequestedState", Value::ofUint16(2)}});
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "RequestStateChangeMethod Failed");
     EXPECT_EQ(loggedEvents(log.events()),
@@ -538,7 +584,7 @@ TEST_F(StateChange, OfANameNoAccountCarriesFails)
 
 TEST_F(StateChange, WithoutANameKeyFails)
 {
-    Response const r = requestStateChange(classPath(kNs, kAccount, {{"Name", Value::null(CMPI_string)}}),
+    const Response r = requestStateChange(classPath(kNs, kAccount, {{"Name", Value::null(CMPI_string)}}),
                                           {{"RequestedState", Value::ofUint16(2)}});
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "Could not get Name in SPUserConfigProviderInvokeMethod");
@@ -548,8 +594,8 @@ TEST_F(StateChange, WithoutANameKeyFails)
 
 TEST_F(StateChange, OtherMethodNamesAreRefused)
 {
-    Response const r = host.invokeMethod(accountPath("USERID"), "requestStateChange",
-                                         {{"RequestedState", Value::ofUint16(2)}});
+    const Response r =
+        host.invokeMethod(accountPath("USERID"), "requestStateChange", {{"RequestedState", Value::ofUint16(2)}});
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "Only RequestStateChange method is supported");
     EXPECT_TRUE(r.sequence.empty());
@@ -562,7 +608,7 @@ TEST_F(StateChange, OtherMethodNamesAreRefused)
 TEST_F(StateChange, AWriteTheNodeRefusesFails)
 {
     tree.refuseSet(Prop::Status, "/Root/Bmc/User9");
-    Response const r = requestStateChange(accountPath("USERID"), {{"RequestedState", Value::ofUint16(3)}});
+    const Response r = requestStateChange(accountPath("USERID"), {{"RequestedState", Value::ofUint16(3)}});
     EXPECT_EQ(r.message, "RequestStateChangeMethod Failed");
     // The first matching node was changed before the refusal.
     EXPECT_EQ(statuses(), (std::vector<std::optional<unsigned>>{16u, 16u, 16u, 16u}));
@@ -573,11 +619,11 @@ TEST_F(Accounts, ANameThatIsNotUtf8IsServedAndFoundAsUtf8)
     tree.add(plainNode("/Root/Bmc", kBmc, "BMC"));
     tree.add(userNode({"/Root/Bmc/User1", "J\xE9r\xF4me", "2", 16, 4, "", ""}));
     std::string const served = "J\xC3\xA9r\xC3\xB4me";
-    Response const names = host.enumerateInstanceNames(classPath(kNs, kAccount));
+    const Response names = host.enumerateInstanceNames(classPath(kNs, kAccount));
     ASSERT_EQ(names.names.size(), 1u);
     EXPECT_EQ(keyText(names.names[0], "Name"), served);
 
-    Response const get = host.getInstance(accountPath(served));
+    const Response get = host.getInstance(accountPath(served));
     ASSERT_EQ(get.instances.size(), 1u);
     EXPECT_EQ(shown(get.instances[0], "UserID"), "2");
     EXPECT_TRUE(modify(accountPath(served), {userId("5"), authority(Value::ofUint16(3))}).ok());
@@ -595,7 +641,7 @@ TEST_F(Accounts, NoSecretOfAnAccountReachesTheLog)
     modify(accountPath("USERID"), {{"CustomAuthorityBitmap", Value::ofString("new-bitmap-secret")},
                                    {"OtherAuthorityDescription", Value::ofString("new-description-secret")},
                                    authority(Value::ofUint16(4))});
-    for (auto const& event : log.events()) {
+    for (const auto& event : log.events()) {
         EXPECT_EQ(event.message.find("secret"), std::string::npos) << event.message;
     }
 }

@@ -41,14 +41,14 @@ constexpr char kIface[] = "ZarnFailoverAdapterProvider";
 constexpr char kSteps[] = "ZarnFailoverIndication";
 constexpr char kScope[] = "RQ::ZarnFailoverAdapterComposite::";
 
-std::string fn(char const* name)
+std::string fn(const char* name)
 {
     return std::string(kScope) + name;
 }
 
 stdfs::path dataFolder()
 {
-    char const* folder = std::getenv("QV_DATA_DIR");
+    const char* folder = std::getenv("QV_DATA_DIR");
     return folder != nullptr ? stdfs::path(folder) : stdfs::temp_directory_path() / "failover-data";
 }
 
@@ -66,7 +66,7 @@ std::optional<std::string> cached()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void cache(std::optional<std::string> const& text)
+void cache(const std::optional<std::string>& text)
 {
     std::error_code ignored;
     stdfs::remove(cacheFile(), ignored);
@@ -86,7 +86,7 @@ std::string hostName()
 }
 
 // A computer system of root/qvose; an empty UUID is a null one.
-InstanceData computerSystem(std::string const& uuid, int index)
+InstanceData computerSystem(const std::string& uuid, int index)
 {
     InstanceData system;
     system.path = classPath("root/qvose", "QvoRQ_ComputerSystem");
@@ -100,7 +100,7 @@ InstanceData computerSystem(std::string const& uuid, int index)
 // subscription: the filter is activated, then indications are enabled.
 class Server {
 public:
-    explicit Server(std::vector<std::string> const& uuids)
+    explicit Server(const std::vector<std::string>& uuids)
     {
         host.loadClasses(FAILOVER_CLASSES);
         host.loadProvider(kProvider, FAILOVER_PROVIDER);
@@ -109,8 +109,11 @@ public:
         }
     }
 
-    Response activate(std::string const& className = kClass) { return host.activateFilter(classPath(kNs, className), true); }
-    Response deactivate(std::string const& className = kClass)
+    Response activate(const std::string& className = kClass)
+    {
+        return host.activateFilter(classPath(kNs, className), true);
+    }
+    Response deactivate(const std::string& className = kClass)
     {
         return host.deActivateFilter(classPath(kNs, className), true);
     }
@@ -139,7 +142,7 @@ TEST_F(Failover, CacheIsTheFileOfTheDataFolder)
     ASSERT_TRUE(server.enable().ok());
     EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
     stdfs::path const folder = dataFolder();
-    for (stdfs::directory_entry const& entry : stdfs::directory_iterator(folder.parent_path())) {
+    for (const stdfs::directory_entry& entry : stdfs::directory_iterator(folder.parent_path())) {
         std::string const name = entry.path().filename().string();
         EXPECT_EQ(name.find("chuuid_cache"), std::string::npos) << "written beside the folder: " << name;
     }
@@ -148,9 +151,9 @@ TEST_F(Failover, CacheIsTheFileOfTheDataFolder)
 // A filter names the class by its path; any other name, also the same in another case, is refused
 // with 7 and no message, and the refused activation saves nothing (a later enable makes no up-call).
 struct FilterCase {
-    char const* label;
+    const char* label;
     bool activation;
-    char const* className;
+    const char* className;
 };
 
 class RefusedFilter : public Failover, public ::testing::WithParamInterface<FilterCase> {};
@@ -160,19 +163,20 @@ TEST_P(RefusedFilter, IsNotSupported)
     Server server({kUuidA});
     server.host.serveClass("QvoLMR_OtherAlert", kProvider);
     KTLog::testing::LogCapture log;
-    FilterCase const& c = GetParam();
-    Response const r = c.activation ? server.activate(c.className) : server.deactivate(c.className);
+    const FilterCase& c = GetParam();
+    const Response r = c.activation ? server.activate(c.className) : server.deactivate(c.className);
     EXPECT_EQ(r.rc, CMPI_RC_ERR_NOT_SUPPORTED);
     EXPECT_FALSE(r.hasMessage);
 
-    std::string const function = fn(c.activation ? "ZarnFailoverAdapter_ActivateFilter" : "ZarnFailoverAdapter_DeActivateFilter");
+    std::string const function =
+        fn(c.activation ? "ZarnFailoverAdapter_ActivateFilter" : "ZarnFailoverAdapter_DeActivateFilter");
     std::string const getId = fn("getZarnFailoverIndicationId");
-    int const entry = c.activation ? 90 : 130;
-    int const name = c.activation ? 95 : 134;
-    int const refusal = c.activation ? 100 : 139;
-    std::string const text = c.activation ? "The Given Class does not support indication"
-                                          : "The Given Class does not support Indication";
-    Events const expected = providerEntry(function, kIface, entry) +
+    const int entry = c.activation ? 90 : 130;
+    const int name = c.activation ? 95 : 134;
+    const int refusal = c.activation ? 100 : 139;
+    std::string const text =
+        c.activation ? "The Given Class does not support indication" : "The Given Class does not support Indication";
+    const Events expected = providerEntry(function, kIface, entry) +
                             Events{variable(function, kIface, name, "className", c.className),
                                    entering(getId, kSteps, 40), variable(getId, kSteps, 46, "classname", c.className),
                                    variable(getId, kSteps, 52, "indicationClassId", "15"),
@@ -190,7 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Failover, RefusedFilter,
                                            FilterCase{"ActivateOtherCase", true, "qvolmr_zarnfailoveradapter"},
                                            FilterCase{"DeactivateOtherClass", false, "QvoLMR_OtherAlert"},
                                            FilterCase{"DeactivateOtherCase", false, "QVOLMR_ZARNFAILOVERADAPTER"}),
-                         [](::testing::TestParamInfo<FilterCase> const& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<FilterCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // Activation of the class: its traces, and the context it keeps.
 TEST_F(Failover, ActivationKeepsOnePreparedContext)
@@ -200,11 +206,12 @@ TEST_F(Failover, ActivationKeepsOnePreparedContext)
     ASSERT_TRUE(server.activate().ok());
     std::string const function = fn("ZarnFailoverAdapter_ActivateFilter");
     std::string const getId = fn("getZarnFailoverIndicationId");
-    Events const expected =
+    const Events expected =
         providerEntry(function, kIface, 90) +
-        Events{variable(function, kIface, 95, "className", kClass), entering(getId, kSteps, 40),
-               variable(getId, kSteps, 46, "classname", kClass), variable(getId, kSteps, 52, "indicationClassId", "1"),
-               entering(fn("saveIndicationContext"), kSteps, 60), entering(fn("subscribeforEvent"), kSteps, 75)} +
+        Events{
+            variable(function, kIface, 95, "className", kClass), entering(getId, kSteps, 40),
+            variable(getId, kSteps, 46, "classname", kClass),    variable(getId, kSteps, 52, "indicationClassId", "1"),
+            entering(fn("saveIndicationContext"), kSteps, 60),   entering(fn("subscribeforEvent"), kSteps, 75)} +
         providerExit(function, kIface, 118);
     EXPECT_EQ(loggedEvents(log.events()), expected);
 
@@ -225,7 +232,7 @@ TEST_F(Failover, EnableBeforeActivationDoesNothing)
     EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
     std::string const function = fn("ZarnFailoverAdapter_EnableIndications");
     std::string const enable = fn("setZarnFailoverEnable");
-    Events const expected =
+    const Events expected =
         providerEntry(function, kIface, 165) +
         Events{entering(enable, kSteps, 110), variable(enable, kSteps, 114, "_enabledZarnFailover", "1"),
                exiting(enable, kSteps, 170)} +
@@ -236,7 +243,7 @@ TEST_F(Failover, EnableBeforeActivationDoesNothing)
 // One enable after activation, from the cache before to the cache after: the computer systems in
 // their enumeration order (an empty UUID is null), the indications sent.
 struct EnableCase {
-    char const* label;
+    const char* label;
     std::optional<std::string> before;
     std::vector<std::string> systems;
     std::size_t indications;
@@ -247,11 +254,11 @@ class Enable : public Failover, public ::testing::WithParamInterface<EnableCase>
 
 TEST_P(Enable, ComparesTheCachedUuid)
 {
-    EnableCase const& c = GetParam();
+    const EnableCase& c = GetParam();
     cache(c.before);
     Server server(c.systems);
     ASSERT_TRUE(server.activate().ok());
-    Response const r = server.enable();
+    const Response r = server.enable();
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(server.delivered(), c.indications);
     EXPECT_EQ(cached(), c.after);
@@ -264,19 +271,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnableCase{"FirstEnableCachesAndSendsNothing", std::nullopt, {kUuidA}, 0, std::string(kUuidA)},
         EnableCase{"EmptyCacheIsWrittenAndSendsNothing", std::string(""), {kUuidA}, 0, std::string(kUuidA)},
-        EnableCase{"SameUuidSendsNothingAndLeavesTheFile", std::string(kUuidA) + "\r\nold", {kUuidA}, 0,
+        EnableCase{"SameUuidSendsNothingAndLeavesTheFile",
+                   std::string(kUuidA) + "\r\nold",
+                   {kUuidA},
+                   0,
                    std::string(kUuidA) + "\r\nold"},
-        EnableCase{"ChangedUuidSendsOneAndCachesItAlone", std::string(kUuidA) + "\n" + kUuidB, {kUuidB}, 1,
+        EnableCase{"ChangedUuidSendsOneAndCachesItAlone",
+                   std::string(kUuidA) + "\n" + kUuidB,
+                   {kUuidB},
+                   1,
                    std::string(kUuidB)},
         EnableCase{"LaterSystemDecides", std::string(kUuidA), {kUuidB, kUuidA}, 0, std::string(kUuidA)},
         EnableCase{"LaterSystemWithAUuidDecides", std::string(kUuidA), {kUuidB, ""}, 1, std::string(kUuidB)},
         EnableCase{"NoUuidTouchesNothing", std::nullopt, {""}, 0, std::nullopt},
         EnableCase{"NoSystemTouchesNothing", std::string(kUuidA), {}, 0, std::string(kUuidA)}),
-    [](::testing::TestParamInfo<EnableCase> const& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.label); });
 
-std::string text(InstanceData const& instance, char const* name)
+std::string text(const InstanceData& instance, const char* name)
 {
-    Value const* value = instance.property(name);
+    const Value* value = instance.property(name);
     return value != nullptr ? cimhost::valueText(*value) : "<missing>";
 }
 
@@ -287,17 +300,17 @@ TEST_F(Failover, ChangedUuidIndicationCarriesEveryProperty)
     Server server({kUuidB});
     ASSERT_TRUE(server.activate().ok());
     ASSERT_TRUE(server.enable().ok());
-    auto const indications = server.host.deliveredIndications();
+    const auto indications = server.host.deliveredIndications();
     ASSERT_EQ(indications.size(), 1u);
     EXPECT_EQ(indications[0].first, kNs);
-    InstanceData const& ind = indications[0].second;
+    const InstanceData& ind = indications[0].second;
     std::string const host = hostName();
     EXPECT_EQ(ind.path.className, kClass);
     EXPECT_EQ(ind.path.host, host);
 
     using Served = RQ::Classes::QvoLMR_ZarnFailoverAdapter;
     std::vector<std::string> names;
-    for (auto const& p : ind.properties) {
+    for (const auto& p : ind.properties) {
         names.push_back(p.name);
     }
     EXPECT_EQ(names, std::vector<std::string>(std::begin(Served::PropertyNames), std::end(Served::PropertyNames)));
@@ -305,7 +318,7 @@ TEST_F(Failover, ChangedUuidIndicationCarriesEveryProperty)
     std::string const identifier = "ZarnFailover:ComputerZarnFailover Occured";
     // The resource text cut to 511 wide characters: the accented letter counts as one.
     std::string const message = "Fabric failover on server \xc3\xa9 " + std::string(511 - 28, '.');
-    std::vector<std::pair<char const*, std::string>> const expected = {
+    const std::vector<std::pair<const char*, std::string>> expected = {
         {"IndicationIdentifier", identifier},
         {"EventID", identifier},
         {"CorrelatedIndications", "{}"},
@@ -320,7 +333,7 @@ TEST_F(Failover, ChangedUuidIndicationCarriesEveryProperty)
         {"UniqueSystemID", kUuidB},
         {"OwningEntity", "QVO"},
         {"ProviderName", "ZarnFailoverAdapterProvider"}};
-    for (auto const& [name, value] : expected) {
+    for (const auto& [name, value] : expected) {
         EXPECT_EQ(text(ind, name), value) << name;
     }
     ASSERT_NE(ind.property("IndicationTime"), nullptr);
@@ -347,7 +360,7 @@ TEST_F(Failover, DeactivationKeepsTheContext)
 // not cached, so the next enable sends it; the attached thread is detached and the prepared
 // context given back either way.
 struct FailedDelivery {
-    char const* label;
+    const char* label;
     Fault fault;
     unsigned nth;
     bool brokerTrace;
@@ -367,7 +380,7 @@ TEST_P(Undelivered, IsSentAtTheNextEnable)
     EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
     EXPECT_EQ(server.probe.attachedThreads(), 0u);
     EXPECT_EQ(server.probe.preparedContexts(), 1u);
-    auto const traces = server.probe.traces();
+    const auto traces = server.probe.traces();
     if (GetParam().brokerTrace) {
         ASSERT_EQ(traces.size(), 1u);
         EXPECT_EQ(traces[0].level, 1);
@@ -390,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(Failover, Undelivered,
                                            FailedDelivery{"InstanceNotMade", Fault::NewInstance, 1, false},
                                            FailedDelivery{"ElementPathNotMade", Fault::NewObjectPath, 3, false},
                                            FailedDelivery{"DeliveryFails", Fault::DeliverIndication, 1, true}),
-                         [](::testing::TestParamInfo<FailedDelivery> const& info) {
+                         [](const ::testing::TestParamInfo<FailedDelivery>& info) {
                              return std::string(info.param.label);
                          });
 

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Pegasus::Array<Pegasus::String> ports;
     Pegasus::Array<Pegasus::String> endpoints;
     Pegasus::Array<Pegasus::String> certificates;
-    bool const ok = Pegasus::CIMEnrollCommand::readRegConf(in, out, servers, ports, endpoints, certificates);
-    if (servers.size() != ports.size() || servers.size() != endpoints.size() ||
-        servers.size() != certificates.size() || (!ok && servers.size() != 0) || (ok && !out.str().empty())) {
+    const bool ok = Pegasus::CIMEnrollCommand::readRegConf(in, out, servers, ports, endpoints, certificates);
+    if (servers.size() != ports.size() || servers.size() != endpoints.size() || servers.size() != certificates.size() ||
+        (!ok && servers.size() != 0) || (ok && !out.str().empty())) {
         std::abort();
     }
     return 0;

@@ -70,8 +70,8 @@ CIMEnrollCommand::~CIMEnrollCommand() = default;
 
 void CIMEnrollCommand::setCommand(Uint32 argc, char* argv[])
 {
-    const char spec[] = {flagConfigFile,     ':', flagServerLocation, ':', flagEndpointIP, ':', flagPort, ':',
-                         flagCertificatePath, ':', flagVerbose,        '\0'};
+    const char spec[] = {flagConfigFile, ':', flagServerLocation,  ':', flagEndpointIP, ':',
+                         flagPort,       ':', flagCertificatePath, ':', flagVerbose,    '\0'};
     getoopt options(spec);
     options.addLongFlagspec(String(longFlagHelp), getoopt::NOARG);
     options.addLongFlagspec(String(longFlagVersion), getoopt::NOARG);
@@ -83,7 +83,7 @@ void CIMEnrollCommand::setCommand(Uint32 argc, char* argv[])
     for (Uint32 i = 0; i < options.size(); ++i) {
         const Optarg& item = options[i];
         if (item.isLongFlag()) {
-            bool const help = item.getName() == String(longFlagHelp);
+            const bool help = item.getName() == String(longFlagHelp);
             if (_operationType != OPERATION_TYPE_UNINITIALIZED) {
                 throw UnexpectedOptionException(item.getName());
             }
@@ -93,7 +93,7 @@ void CIMEnrollCommand::setCommand(Uint32 argc, char* argv[])
         if (!item.isFlag()) {
             throw UnexpectedArgumentException(item.Value());
         }
-        char const letter = static_cast<char>(item.getName()[0]);
+        const char letter = static_cast<char>(item.getName()[0]);
         if (letter == flagVerbose) {
             if (options.isSet(flagVerbose) > 1) {
                 throw DuplicateOptionException(flagVerbose);
@@ -139,8 +139,7 @@ void CIMEnrollCommand::setCommand(Uint32 argc, char* argv[])
     }
 
     switch (_operationType) {
-    case OPERATION_TYPE_UNINITIALIZED:
-        throw CommandFormatException(String("Required arguments missing."));
+    case OPERATION_TYPE_UNINITIALIZED: throw CommandFormatException(String("Required arguments missing."));
     case OPERATION_TYPE_CONFIG_FILE:
         if (_certificatePathSet) {
             throw UnexpectedOptionException(flagCertificatePath);
@@ -166,8 +165,7 @@ void CIMEnrollCommand::setCommand(Uint32 argc, char* argv[])
             throw MissingOptionException(flagEndpointIP);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -34,15 +34,13 @@ public:
     // and returns true, or writes the message of the first invalid line to out and returns
     // false (the lists are then left as they were).
     static Boolean readRegConf(std::istream& in, std::ostream& out, Array<String>& serverAddresses,
-                               Array<String>& ports, Array<String>& endpointAddresses,
-                               Array<String>& certificatePaths);
+                               Array<String>& ports, Array<String>& endpointAddresses, Array<String>& certificatePaths);
 
 private:
     friend struct CIMEnrollCommandTestAccess;
 
     Boolean _readRegConfFile(const String& fileName, std::ostream& out, Array<String>& serverAddresses,
-                             Array<String>& ports, Array<String>& endpointAddresses,
-                             Array<String>& certificatePaths);
+                             Array<String>& ports, Array<String>& endpointAddresses, Array<String>& certificatePaths);
     static Boolean _readLine(std::istream& in, String& line);
     static Boolean _nextToken(const Char16*& cursor, const Char16* end, String& token);
 
@@ -51,8 +49,8 @@ private:
                         const String& endpointAddress, const String& certificatePath);
     String _addCertificate(CIMClient& client, const String& certificatePath, std::ostream& out);
     static Buffer _loadFile(const String& path);
-    void _registerSubscription(CIMClient& client, const String& serverAddress, const String& port,
-                               Boolean verbose, std::ostream& out);
+    void _registerSubscription(CIMClient& client, const String& serverAddress, const String& port, Boolean verbose,
+                               std::ostream& out);
     static CIMObjectPath _createFilterInstance(CIMClient& client, const String& serverAddress, const String& query);
     static CIMObjectPath _createHandlerInstance(CIMClient& client, const String& serverAddress,
                                                 const String& destination);

@@ -67,7 +67,7 @@ bool isValidPort(const String& port)
     }
     unsigned long value = 0;
     for (Uint32 i = 0; i < port.size(); ++i) {
-        Char16 const c = port[i];
+        const Char16 c = port[i];
         if (c < u'0' || c > u'9') {
             return false;
         }
@@ -122,8 +122,7 @@ CIMObjectPath createOrReuse(F&& create, const CIMObjectPath& existing)
 } // namespace
 
 void CIMEnrollCommand::_registerEntry(CIMClient& client, std::ostream& out, const String& serverAddress,
-                                      const String& port, const String& endpointAddress,
-                                      const String& certificatePath)
+                                      const String& port, const String& endpointAddress, const String& certificatePath)
 {
     out << "Registering the agent with ServerAddr " << utf8(serverAddress) << ", Port " << utf8(port)
         << " and CertFilePath " << utf8(certificatePath) << std::endl;
@@ -143,13 +142,13 @@ void CIMEnrollCommand::_registerEntry(CIMClient& client, std::ostream& out, cons
         return;
     }
 
-    String const certificate = _addCertificate(client, certificatePath, out);
+    const String certificate = _addCertificate(client, certificatePath, out);
     _registerSubscription(client, serverAddress, port, _verbose, out);
 
-    CIMObjectPath const registration(
-        String(), registrationNamespace, registrationClass,
-        Array<CIMKeyBinding>{CIMKeyBinding(CIMName("Identifier"), String("InvokeMethodContext"), CIMKeyBinding::STRING)});
-    Array<CIMParamValue> const in{CIMParamValue(String("IndicationFilterName"), CIMValue(serverAddress), true),
+    const CIMObjectPath registration(String(), registrationNamespace, registrationClass,
+                                     Array<CIMKeyBinding>{CIMKeyBinding(
+                                         CIMName("Identifier"), String("InvokeMethodContext"), CIMKeyBinding::STRING)});
+    const Array<CIMParamValue> in{CIMParamValue(String("IndicationFilterName"), CIMValue(serverAddress), true),
                                   CIMParamValue(String("CertificateContents"), CIMValue(certificate), true),
                                   CIMParamValue(String("EndPointIP"), CIMValue(endpointAddress), true)};
     Array<CIMParamValue> outParameters;
@@ -176,16 +175,16 @@ Buffer CIMEnrollCommand::_loadFile(const String& path)
 
 String CIMEnrollCommand::_addCertificate(CIMClient& client, const String& certificatePath, std::ostream& out)
 {
-    Buffer const content = _loadFile(certificatePath);
+    const Buffer content = _loadFile(certificatePath);
     // The text up to its first NUL byte; of it only the certificates are sent.
     std::string const blocks = certificateBlocks(std::string(content.getData()));
     if (blocks.empty()) {
         throw Exception(String("No PEM certificate in file: ") + certificatePath);
     }
-    String const certificate(blocks.c_str());
+    const String certificate(blocks.c_str());
 
-    CIMObjectPath const certificateClass(String(), certificateNamespace, PEGASUS_CLASSNAME_CERTIFICATE);
-    Array<CIMParamValue> const in{CIMParamValue(String("certificateContents"), CIMValue(certificate), true),
+    const CIMObjectPath certificateClass(String(), certificateNamespace, PEGASUS_CLASSNAME_CERTIFICATE);
+    const Array<CIMParamValue> in{CIMParamValue(String("certificateContents"), CIMValue(certificate), true),
                                   CIMParamValue(String("userName"), CIMValue(String(certificateUser)), true),
                                   CIMParamValue(String("certificateType"), CIMValue(certificateType), true)};
     Array<CIMParamValue> outParameters;
@@ -205,12 +204,12 @@ String CIMEnrollCommand::_addCertificate(CIMClient& client, const String& certif
 void CIMEnrollCommand::_registerSubscription(CIMClient& client, const String& serverAddress, const String& port,
                                              Boolean verbose, std::ostream& out)
 {
-    String const query = String("SELECT * FROM ") + registrationClass.getString() + String(" WHERE Identifier = \"") +
+    const String query = String("SELECT * FROM ") + registrationClass.getString() + String(" WHERE Identifier = \"") +
                          serverAddress + String("\"");
-    CIMObjectPath const filterPath = createOrReuse(
-        [&] { return _createFilterInstance(client, serverAddress, query); }, _buildFilterPath(serverAddress));
+    const CIMObjectPath filterPath = createOrReuse([&] { return _createFilterInstance(client, serverAddress, query); },
+                                                   _buildFilterPath(serverAddress));
 
-    String const host =
+    const String host =
         HostAddress::isValidIPV6Address(serverAddress) ? String("[") + serverAddress + String("]") : serverAddress;
     String scheme("http");
     if (port == String(httpsPort)) {
@@ -218,8 +217,8 @@ void CIMEnrollCommand::_registerSubscription(CIMClient& client, const String& se
         out << "Setting port to https" << std::endl;
     }
     out << "Calling _createHandlerInstance method" << std::endl;
-    String const destination = scheme + String("://") + host + String(":") + port + String(listenerPath);
-    CIMObjectPath const handlerPath = createOrReuse(
+    const String destination = scheme + String("://") + host + String(":") + port + String(listenerPath);
+    const CIMObjectPath handlerPath = createOrReuse(
         [&] { return _createHandlerInstance(client, serverAddress, destination); }, _buildHandlerPath(serverAddress));
 
     try {

@@ -33,8 +33,7 @@ struct EnrollRun {
     std::string err;
 };
 
-inline EnrollRun runEnroll(std::vector<std::string> args,
-                           const std::function<void(CIMEnrollCommand&)>& prepare = {})
+inline EnrollRun runEnroll(std::vector<std::string> args, const std::function<void(CIMEnrollCommand&)>& prepare = {})
 {
     args.insert(args.begin(), "cimenroll");
     std::vector<char*> argv;
@@ -62,8 +61,8 @@ public:
     {
         static int count = 0;
         path_ = std::filesystem::temp_directory_path() /
-                ("cimenroll-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                 "-" + std::to_string(++count));
+                ("cimenroll-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                 std::to_string(++count));
         std::filesystem::create_directories(path_);
     }
     ~TestFolder()

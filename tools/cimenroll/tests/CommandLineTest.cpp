@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-f", "reg.conf", "-v"}, 1, "reg.conf|||||v", nullptr},
         // -e, like -c, -l and -p, makes it a command-line registration.
         CommandLineCase{{"-f", "reg.conf", "-e", "10.0.0.9"}, 0, nullptr, "Missing required option: -c"},
-        CommandLineCase{{"-l", "10.0.0.1", "-c", "/c.pem", "-e", "10.0.0.9"}, 2, "|10.0.0.1|/c.pem|6989|10.0.0.9|",
-                        nullptr},
+        CommandLineCase{
+            {"-l", "10.0.0.1", "-c", "/c.pem", "-e", "10.0.0.9"}, 2, "|10.0.0.1|/c.pem|6989|10.0.0.9|", nullptr},
         CommandLineCase{{"-l", "h", "-c", "c", "-e", "e", "-p", "06990", "-v"}, 2, "|h|c|06990|e|v", nullptr},
         CommandLineCase{{"-lh", "-cc", "-ee"}, 2, "|h|c|6989|e|", nullptr},
         // -f first, then a command-line registration: the file is not used.
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CIMEnrollMain, RejectedCommandLinesGoToTheErrorStreamWithExitCodeOne)
 {
-    EnrollRun const run = runEnroll({"-l", "h", "--help"});
+    const EnrollRun run = runEnroll({"-l", "h", "--help"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("cimenroll: Unexpected option: --help\n") + useHelp);
@@ -119,7 +119,7 @@ TEST(CIMEnrollMain, HelpPrintsTheUsageTextAndAnEmptyLine)
         "-v   Set verbose on, default value is false.\n"
         "Example Configuration File:\n"
         "#Server Location  EndpointIP        Certificate Path       Port\n";
-    EnrollRun const run = runEnroll({"-v", "--help"});
+    const EnrollRun run = runEnroll({"-v", "--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.out.compare(0, std::string(usage).size(), usage), 0) << run.out;
@@ -137,7 +137,7 @@ TEST(CIMEnrollMain, HelpPrintsTheUsageTextAndAnEmptyLine)
 
 TEST(CIMEnrollMain, VersionPrintsTheVersion)
 {
-    EnrollRun const run = runEnroll({"--version"});
+    const EnrollRun run = runEnroll({"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "Version 2.13.0\n");
     EXPECT_EQ(run.err, "");

@@ -30,7 +30,7 @@ TEST_P(RegConfFileTest, Reads)
     Array<String> ports{String("kept")};
     Array<String> endpoints{String("kept")};
     Array<String> certificates{String("kept")};
-    Boolean const ok = CIMEnrollCommand::readRegConf(in, out, servers, ports, endpoints, certificates);
+    const Boolean ok = CIMEnrollCommand::readRegConf(in, out, servers, ports, endpoints, certificates);
     std::string entries;
     for (Uint32 i = 1; i < servers.size(); ++i) {
         entries += servers[i].getCString().str() + " " + ports[i].getCString().str() + " " +
@@ -60,7 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         RegConfCase{"LastLineWithoutLineEnd", "a b c\nd e f 1", "a 6989 b c;d 1 e f;", nullptr},
         RegConfCase{"HashInsideAToken", "a#b e c#d\n", "a#b 6989 e c#d;", nullptr},
         RegConfCase{"PortNotValidatedHere", "a b c notaport\n", "a notaport b c;", nullptr},
-        RegConfCase{"NonAsciiIsNoSpace", "a\xc2\xa0" "b e c\n", "a\xc2\xa0" "b 6989 e c;", nullptr},
+        RegConfCase{"NonAsciiIsNoSpace",
+                    "a\xc2\xa0"
+                    "b e c\n",
+                    "a\xc2\xa0"
+                    "b 6989 e c;",
+                    nullptr},
         RegConfCase{"TwoTokens", "a b\n", nullptr, hostAddrMessage},
         RegConfCase{"OneToken", "a\n", nullptr, hostAddrMessage},
         RegConfCase{"FifthWord", "a b c 1 more\n", nullptr, serverAddrMessage},
@@ -74,7 +79,7 @@ TEST(RegConfFile, AFileThatCannotBeOpenedEndsTheRunWithItsMessage)
     server.useAsLocalServer();
     TestFolder folder;
     std::string const missing = folder.path("missing.conf");
-    EnrollRun const run = runEnroll({"-f", missing});
+    const EnrollRun run = runEnroll({"-f", missing});
     EXPECT_EQ(run.exitCode, -1);
     EXPECT_EQ(run.out, "Failed to open RegConfFile : " + missing);
     EXPECT_EQ(run.err, "");
@@ -87,14 +92,14 @@ TEST(RegConfFile, AnInvalidLineRegistersNothingAndAnEmptyFileSucceeds)
     server.useAsLocalServer();
     TestFolder folder;
     std::string const invalid = folder.write("invalid.conf", "10.0.0.1 10.0.0.9 c.pem\n10.0.0.2 10.0.0.9 c.pem\nx\n");
-    EnrollRun const run = runEnroll({"-f", invalid});
+    const EnrollRun run = runEnroll({"-f", invalid});
     EXPECT_EQ(run.exitCode, -1);
     EXPECT_EQ(run.out, hostAddrMessage);
     // The connection is made before the file is read.
     EXPECT_EQ(server.allRequests().size(), 1u);
     EXPECT_TRUE(server.requests().empty());
 
-    EnrollRun const empty = runEnroll({"-f", folder.write("empty.conf", "")});
+    const EnrollRun empty = runEnroll({"-f", folder.write("empty.conf", "")});
     EXPECT_EQ(empty.exitCode, 0);
     EXPECT_EQ(empty.out, "\n");
     EXPECT_TRUE(server.requests().empty());

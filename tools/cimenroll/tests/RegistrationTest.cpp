@@ -9,7 +9,8 @@ namespace Pegasus {
 namespace {
 
 const std::string certificate = "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIUQ2VydA==\n-----END CERTIFICATE-----";
-const std::string secondCertificate = "-----BEGIN CERTIFICATE-----\nMIIBtDCCAVqgAwIBAgIUU2Vjb25k\n-----END CERTIFICATE-----";
+const std::string secondCertificate =
+    "-----BEGIN CERTIFICATE-----\nMIIBtDCCAVqgAwIBAgIUU2Vjb25k\n-----END CERTIFICATE-----";
 const std::string privateKey = "-----BEGIN PRIVATE KEY-----\nU0VDUkVUS0VZREFUQQ==\n-----END PRIVATE KEY-----";
 const char* const calling = "Calling _createHandlerInstance method\n";
 
@@ -20,7 +21,7 @@ Properties stringProperties(const CIMInstance& instance)
 {
     Properties out;
     for (Uint32 i = 0; i < instance.getPropertyCount(); ++i) {
-        CIMProperty const p = instance.getProperty(i);
+        const CIMProperty p = instance.getProperty(i);
         if (p.getType() == CIMTYPE_STRING) {
             String value;
             p.getValue().get(value);
@@ -32,7 +33,7 @@ Properties stringProperties(const CIMInstance& instance)
 
 CIMObjectPath reference(const CIMInstance& instance, const char* name, const char* referenceClass)
 {
-    CIMProperty const p = instance.getProperty(instance.findProperty(CIMName(name)));
+    const CIMProperty p = instance.getProperty(instance.findProperty(CIMName(name)));
     EXPECT_EQ(p.getType(), CIMTYPE_REFERENCE);
     EXPECT_EQ(p.getReferenceClassName(), CIMName(referenceClass));
     CIMObjectPath path;
@@ -69,12 +70,12 @@ protected:
 TEST_F(RegistrationTest, OneServerFromTheCommandLine)
 {
     std::string const cert = folder.write("server.pem", certificate + "\n");
-    EnrollRun const run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "192.168.1.20"});
+    const EnrollRun run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "192.168.1.20"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, registering("10.0.0.1", "6989", cert) + calling + "\n");
 
-    std::vector<RecordedRequest> const r = server.requests();
+    const std::vector<RecordedRequest> r = server.requests();
     ASSERT_EQ(r.size(), 5u);
     for (const RecordedRequest& request : r) {
         EXPECT_EQ(request.problem, "") << request.body;
@@ -120,7 +121,8 @@ TEST_F(RegistrationTest, OneServerFromTheCommandLine)
     const CIMInstance& subscription = r[3].newInstance;
     EXPECT_EQ(subscription.getClassName(), CIMName("CIM_IndicationSubscription"));
     ASSERT_EQ(subscription.getPropertyCount(), 3u);
-    EXPECT_TRUE(reference(subscription, "Filter", "CIM_IndicationFilter").identical(testServerPathOf(r[1].newInstance)));
+    EXPECT_TRUE(
+        reference(subscription, "Filter", "CIM_IndicationFilter").identical(testServerPathOf(r[1].newInstance)));
     EXPECT_TRUE(reference(subscription, "Handler", "CIM_ListenerDestinationCIMXML")
                     .identical(testServerPathOf(r[2].newInstance)));
     EXPECT_EQ(subscription.getProperty(2).getName(), CIMName("SubscriptionState"));
@@ -153,7 +155,7 @@ TEST_F(RegistrationTest, ASecondRunReusesThePathsOfWhatExists)
             args.push_back("-v");
         }
         std::size_t const before = server.requests().size();
-        EnrollRun const run = runEnroll(args);
+        const EnrollRun run = runEnroll(args);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.err, "");
         std::string const already =
@@ -163,7 +165,7 @@ TEST_F(RegistrationTest, ASecondRunReusesThePathsOfWhatExists)
         EXPECT_EQ(run.out, registering("mgmt.example.com", "6989", cert) + already + calling + subscriptionAlready +
                                (verbose ? "\n" : "") + "\n");
 
-        std::vector<RecordedRequest> const r = server.requests();
+        const std::vector<RecordedRequest> r = server.requests();
         ASSERT_EQ(r.size(), before + 5);
         const CIMInstance& subscription = r[before + 3].newInstance;
         EXPECT_TRUE(reference(subscription, "Filter", "CIM_IndicationFilter")
@@ -187,12 +189,14 @@ TEST_P(DestinationTest, SchemeHostAndPort)
 {
     const DestinationCase& c = GetParam();
     std::string const cert = folder.write("server.pem", certificate);
-    EnrollRun const run = runEnroll({"-l", c.server, "-c", cert, "-e", "10.0.0.9", "-p", c.port});
+    const EnrollRun run = runEnroll({"-l", c.server, "-c", cert, "-e", "10.0.0.9", "-p", c.port});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, registering(c.server, c.port, cert) + (c.https ? "Setting port to https\n" : "") + calling + "\n");
-    std::vector<RecordedRequest> const r = server.requests();
+    EXPECT_EQ(run.out,
+              registering(c.server, c.port, cert) + (c.https ? "Setting port to https\n" : "") + calling + "\n");
+    const std::vector<RecordedRequest> r = server.requests();
     ASSERT_EQ(r.size(), 5u);
-    EXPECT_EQ(stringProperties(r[2].newInstance).back(), (std::pair<std::string, std::string>{"Destination", c.destination}));
+    EXPECT_EQ(stringProperties(r[2].newInstance).back(),
+              (std::pair<std::string, std::string>{"Destination", c.destination}));
     // The address stands without brackets everywhere else.
     EXPECT_EQ(stringProperties(r[1].newInstance)[3].second, c.server);
     EXPECT_EQ(stringProperties(r[1].newInstance)[4].second,
@@ -215,32 +219,33 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RegistrationTest, InvalidEntriesAreSkippedAndTheNextOnesRegistered)
 {
     std::string const cert = folder.write("server.pem", certificate);
-    std::string const conf = folder.write(
-        "reg.conf", "bad\"host 10.0.0.9 " + cert + "\n10.0.0.1 not_an_ip " + cert + "\n10.0.0.1 10.0.0.9 " + cert +
-                        " 0\n10.0.0.1 10.0.0.9 " + cert + " 65536\n10.0.0.1 10.0.0.9 " + cert + " 80/x?\n" +
-                        "10.0.0.2 10.0.0.9 " + cert + "\n");
-    EnrollRun const run = runEnroll({"-f", conf});
+    std::string const conf = folder.write("reg.conf", "bad\"host 10.0.0.9 " + cert + "\n10.0.0.1 not_an_ip " + cert +
+                                                          "\n10.0.0.1 10.0.0.9 " + cert + " 0\n10.0.0.1 10.0.0.9 " +
+                                                          cert + " 65536\n10.0.0.1 10.0.0.9 " + cert + " 80/x?\n" +
+                                                          "10.0.0.2 10.0.0.9 " + cert + "\n");
+    const EnrollRun run = runEnroll({"-f", conf});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, registering("bad\"host", "6989", cert) + "Not registered, invalid host name : bad\"host\n\n" +
-                           registering("10.0.0.1", "6989", cert) + "Not registered invalid end point IP: not_an_ip\n\n" +
-                           registering("10.0.0.1", "0", cert) + "Not registered, invalid port : 0\n\n" +
-                           registering("10.0.0.1", "65536", cert) + "Not registered, invalid port : 65536\n\n" +
-                           registering("10.0.0.1", "80/x?", cert) + "Not registered, invalid port : 80/x?\n\n" +
-                           registering("10.0.0.2", "6989", cert) + calling + "\n");
-    std::vector<RecordedRequest> const r = server.requests();
+                           registering("10.0.0.1", "6989", cert) +
+                           "Not registered invalid end point IP: not_an_ip\n\n" + registering("10.0.0.1", "0", cert) +
+                           "Not registered, invalid port : 0\n\n" + registering("10.0.0.1", "65536", cert) +
+                           "Not registered, invalid port : 65536\n\n" + registering("10.0.0.1", "80/x?", cert) +
+                           "Not registered, invalid port : 80/x?\n\n" + registering("10.0.0.2", "6989", cert) +
+                           calling + "\n");
+    const std::vector<RecordedRequest> r = server.requests();
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[4].parameters[0].value, "10.0.0.2");
 }
 
 TEST_F(RegistrationTest, OnlyTheCertificateBlocksOfTheFileAreSent)
 {
-    std::string const cert = folder.write(
-        "bundle.pem", privateKey + "\n" + certificate + "\r\ntext between\n" + secondCertificate + "\n" +
-                          "-----BEGIN CERTIFICATE-----\n" + privateKey + "\n-----END CERTIFICATE-----\n");
-    EnrollRun const run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "10.0.0.9"});
+    std::string const cert =
+        folder.write("bundle.pem", privateKey + "\n" + certificate + "\r\ntext between\n" + secondCertificate + "\n" +
+                                       "-----BEGIN CERTIFICATE-----\n" + privateKey + "\n-----END CERTIFICATE-----\n");
+    const EnrollRun run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "10.0.0.9"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    std::vector<RecordedRequest> const r = server.requests();
+    const std::vector<RecordedRequest> r = server.requests();
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0].parameters[0].value, certificate + "\n" + secondCertificate + "\n");
     EXPECT_EQ(r[4].parameters[1].value, certificate + "\n" + secondCertificate + "\n");
@@ -270,7 +275,7 @@ TEST_P(FailureTest, EndsTheRun)
     std::string const conf = folder.write("reg.conf", "10.0.0.1 10.0.0.9 " + first + "\n10.0.0.2 10.0.0.9 " + second +
                                                           "\n10.0.0.3 10.0.0.9 " + first + "\n");
     server.script(c.answers);
-    EnrollRun const run = runEnroll({"-f", conf});
+    const EnrollRun run = runEnroll({"-f", conf});
     EXPECT_EQ(run.exitCode, -1);
     std::string expected = c.err;
     std::string::size_type const at = expected.find("%s");
@@ -284,27 +289,33 @@ TEST_P(FailureTest, EndsTheRun)
 
 std::vector<CIMTestServer::Answer> fiveSuccesses(CIMTestServer::Answer then)
 {
-    return {CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(),
-            CIMTestServer::Answer(), then};
+    return {CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(),
+            CIMTestServer::Answer(), CIMTestServer::Answer(), then};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailureTest,
     ::testing::Values(
         FailureCase{"MissingCertificate", {}, nullptr, "Error : No such file: %s\n", 5},
-        FailureCase{"NoCertificateInTheFile", {}, "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
-                    "Error : No PEM certificate in file: %s\n", 5},
-        FailureCase{"CertificateRefused",
-                    fiveSuccesses(CIMTestServer::error(CIM_ERR_ACCESS_DENIED, "denied")),
+        FailureCase{"NoCertificateInTheFile",
+                    {},
+                    "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
+                    "Error : No PEM certificate in file: %s\n",
+                    5},
+        FailureCase{"CertificateRefused", fiveSuccesses(CIMTestServer::error(CIM_ERR_ACCESS_DENIED, "denied")),
                     "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
                     "Error : CIM_ERR_ACCESS_DENIED: denied\n", 6},
         FailureCase{"HandlerRefused",
                     {CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::error(CIM_ERR_INVALID_CLASS)},
-                    nullptr, "Error : CIM_ERR_INVALID_CLASS\n", 3},
+                    nullptr,
+                    "Error : CIM_ERR_INVALID_CLASS\n",
+                    3},
         FailureCase{"GenerateIndicationFails",
                     {CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(),
                      CIMTestServer::error(CIM_ERR_FAILED, "no provider")},
-                    nullptr, "Error : CIM_ERR_FAILED: no provider\n", 5}),
+                    nullptr,
+                    "Error : CIM_ERR_FAILED: no provider\n",
+                    5}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(RegistrationConnection, ARefusedConnectionEndsTheRunBeforeTheFileIsRead)
@@ -317,7 +328,7 @@ TEST(RegistrationConnection, ARefusedConnectionEndsTheRunBeforeTheFileIsRead)
     setTestEnvironment("QV_CIMSERVER_PORT", std::to_string(port).c_str());
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-f", "no such file"}, std::vector<std::string>{"-l", "h", "-c", "c", "-e", "e"}}) {
-        EnrollRun const run = runEnroll(args);
+        const EnrollRun run = runEnroll(args);
         EXPECT_EQ(run.exitCode, -1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "Cannot connect to CIM Server; CIM Server may not be running.\n");
@@ -328,7 +339,7 @@ TEST_F(RegistrationTest, AnAnswerLaterThanTheTimeoutEndsTheRun)
 {
     std::string const cert = folder.write("server.pem", certificate);
     server.script({CIMTestServer::stall(std::chrono::milliseconds(3000))});
-    EnrollRun const run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "10.0.0.9"},
+    const EnrollRun run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "10.0.0.9"},
                                     [](CIMEnrollCommand& c) { CIMEnrollCommandTestAccess::setTimeout(c, 300); });
     EXPECT_EQ(run.exitCode, -1);
     EXPECT_EQ(run.out, registering("10.0.0.1", "6989", cert));

@@ -10,18 +10,18 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) {
         return 0;
     }
-    std::string const text(reinterpret_cast<char const*>(data) + 1, size - 1);
+    std::string const text(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 4) {
     case 0: {
-        std::vector<cimsrvsetup::Placeholder> const placeholders = {
+        const std::vector<cimsrvsetup::Placeholder> placeholders = {
             {"HelmarAgentRoot", "C:/agent"}, {"HelmarAgentRootLong", "C:\\agent"}, {"HelmarAgentServerName", "host"}};
         std::string out;
-        for (cimsrvsetup::Chunk const& c : cimsrvsetup::ExpandPiece(text, placeholders)) {
+        for (const cimsrvsetup::Chunk& c : cimsrvsetup::ExpandPiece(text, placeholders)) {
             out += c.text;
         }
         // Text without a '%' is copied unchanged.
@@ -30,12 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         }
         break;
     }
-    case 1:
-        cimsrvsetup::ParseCompatibilityLine(text);
-        break;
+    case 1: cimsrvsetup::ParseCompatibilityLine(text); break;
     case 2: {
         std::wstring const wide(text.begin(), text.end());
-        for (std::wstring const& entry : cimsrvsetup::SplitList(wide)) {
+        for (const std::wstring& entry : cimsrvsetup::SplitList(wide)) {
             if (entry.empty() || entry[0] == L' ' || entry.find(L';') != std::wstring::npos) {
                 std::abort();
             }

@@ -3,7 +3,7 @@
 
 #include <qv/export.h>
 
-QV_C_EXPORT void ConfigureServer(char const* root, char const* serverName)
+QV_C_EXPORT void ConfigureServer(const char* root, const char* serverName)
 {
     try {
         cimsrvsetup::ConfigureServer(root != nullptr ? root : "", serverName != nullptr ? serverName : "");

@@ -6,24 +6,22 @@
 
 #include <cstdio>
 
-namespace cimsrvsetup
-{
+namespace cimsrvsetup {
 
-wchar_t const* const kAgentRootKey = L"Software\\QVO\\Helmar\\Platform\\CurrentVersion";
-wchar_t const* const kAgentRootValue = L"Root";
+const wchar_t* const kAgentRootKey = L"Software\\QVO\\Helmar\\Platform\\CurrentVersion";
+const wchar_t* const kAgentRootValue = L"Root";
 
-namespace
-{
+namespace {
 
-wchar_t const* const kProviderDirKey = L"providerDir";
-wchar_t const* const kOldAgentBinDir = L"\\qvo\\helmar\\cimom\\bin";
-wchar_t const* const kSharedPropertyFile = L"qvo\\zul\\cimom\\data\\wmia.properties";
-wchar_t const* const kDefaultAgentBinDir = L"QVO\\Helmar\\cimom\\bin";
-unsigned const kRootValueBytes = 1024;
+const wchar_t* const kProviderDirKey = L"providerDir";
+const wchar_t* const kOldAgentBinDir = L"\\qvo\\helmar\\cimom\\bin";
+const wchar_t* const kSharedPropertyFile = L"qvo\\zul\\cimom\\data\\wmia.properties";
+const wchar_t* const kDefaultAgentBinDir = L"QVO\\Helmar\\cimom\\bin";
+const unsigned kRootValueBytes = 1024;
 std::size_t const kEnvironmentLength = 1023;
 std::size_t const kModulePathLength = 260;
 
-bool endsWithSeparator(std::wstring const& path)
+bool endsWithSeparator(const std::wstring& path)
 {
     return !path.empty() && (path.back() == L'\\' || path.back() == L'/');
 }
@@ -38,7 +36,7 @@ std::wstring withBackslash(std::wstring path)
 
 // An environment variable, at most 1023 characters of it; when it is missing or empty, the
 // shell's folder of the same meaning.
-std::wstring folderVariable(char const* name, qv::win32::ShellFolder folder)
+std::wstring folderVariable(const char* name, qv::win32::ShellFolder folder)
 {
     std::string value;
     if (qv::win32::getEnvironment(name, value) && !value.empty()) {
@@ -49,7 +47,7 @@ std::wstring folderVariable(char const* name, qv::win32::ShellFolder folder)
 
 } // namespace
 
-DirList SplitList(std::wstring const& text)
+DirList SplitList(const std::wstring& text)
 {
     DirList list;
     std::size_t pos = 0;
@@ -68,7 +66,7 @@ DirList SplitList(std::wstring const& text)
     return list;
 }
 
-DirList ReadProviderDir(std::wstring const& propertyFilePath)
+DirList ReadProviderDir(const std::wstring& propertyFilePath)
 {
     std::wstring value;
     try {
@@ -85,10 +83,10 @@ DirList ReadProviderDir(std::wstring const& propertyFilePath)
     return SplitList(value.substr(0, value.find(L'\0')));
 }
 
-bool WriteProviderDir(std::wstring const& propertyFilePath, DirList const& list)
+bool WriteProviderDir(const std::wstring& propertyFilePath, const DirList& list)
 {
     std::wstring joined;
-    for (std::wstring const& entry : list) {
+    for (const std::wstring& entry : list) {
         if (!joined.empty()) {
             joined += L';';
         }
@@ -106,7 +104,7 @@ bool WriteProviderDir(std::wstring const& propertyFilePath, DirList const& list)
     }
 }
 
-bool ReplaceOldAgentEntry(DirList& list, std::wstring const& newEntry)
+bool ReplaceOldAgentEntry(DirList& list, const std::wstring& newEntry)
 {
     for (std::wstring& entry : list) {
         std::wstring lowered = entry;
@@ -160,8 +158,7 @@ std::wstring GetAgentBinDir()
 
 std::wstring GetDefaultAgentBinDir()
 {
-    return withBackslash(folderVariable("ProgramFiles", qv::win32::ShellFolder::ProgramFiles))
-        + kDefaultAgentBinDir;
+    return withBackslash(folderVariable("ProgramFiles", qv::win32::ShellFolder::ProgramFiles)) + kDefaultAgentBinDir;
 }
 
 } // namespace cimsrvsetup

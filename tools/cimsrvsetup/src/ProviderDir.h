@@ -6,24 +6,23 @@
 #include <string>
 #include <vector>
 
-namespace cimsrvsetup
-{
+namespace cimsrvsetup {
 
 using DirList = std::vector<std::wstring>;
 
 // Entries between ';' separators: blanks and ';' before an entry are skipped; an entry keeps its
 // inner and trailing blanks; no entry is empty.
-DirList SplitList(std::wstring const& text);
+DirList SplitList(const std::wstring& text);
 
 // The entries of providerDir in the property file; the host executable's directory when the
 // file cannot be read or has no value.
-DirList ReadProviderDir(std::wstring const& propertyFilePath);
+DirList ReadProviderDir(const std::wstring& propertyFilePath);
 // Joins the entries with ';' and writes them as providerDir; false when writing fails.
-bool WriteProviderDir(std::wstring const& propertyFilePath, DirList const& list);
+bool WriteProviderDir(const std::wstring& propertyFilePath, const DirList& list);
 
 // Replaces the first entry that names the old agent's cimom bin directory (ASCII case ignored)
 // by newEntry; true when one was replaced.
-bool ReplaceOldAgentEntry(DirList& list, std::wstring const& newEntry);
+bool ReplaceOldAgentEntry(DirList& list, const std::wstring& newEntry);
 
 // The shared property file: "<CommonProgramFiles>\qvo\zul\cimom\data\wmia.properties"; empty
 // when the system names no common program files folder.
@@ -40,8 +39,8 @@ std::wstring GetAgentBinDir();
 std::wstring GetDefaultAgentBinDir();
 
 // The registry key and value that hold the agent's installation root (under HKEY_LOCAL_MACHINE).
-extern wchar_t const* const kAgentRootKey;
-extern wchar_t const* const kAgentRootValue;
+extern const wchar_t* const kAgentRootKey;
+extern const wchar_t* const kAgentRootValue;
 
 } // namespace cimsrvsetup
 

@@ -7,11 +7,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace cimsrvsetup
-{
+namespace cimsrvsetup {
 
-namespace
-{
+namespace {
 
 using qv::win32::ErrorCode;
 
@@ -19,49 +17,47 @@ std::size_t const kMaxPathLength = 259;
 std::size_t const kMaxLoggedPath = 2048;
 std::size_t const kPropertyLineLength = 1023;
 
-char const* const kTemplate = "cimom\\bin\\wmisrv_certdetails.txt";
-char const* const kLogName = "log\\cimsrvsetup.log";
+const char* const kTemplate = "cimom\\bin\\wmisrv_certdetails.txt";
+const char* const kLogName = "log\\cimsrvsetup.log";
 // The directories under the root, created in this order.
-char const* const kCimomDirectories[] = {"\\cimom", "\\cimom\\data", "\\cimom\\data\\keystore",
-    "\\cimom\\data\\truststore", "\\cimom\\data\\indication"};
-char const* const kKeystore = "\\cimom\\data\\keystore";
-char const* const kSslBackwardCompatibility = "sslBackwardCompatibility";
+const char* const kCimomDirectories[] = {"\\cimom", "\\cimom\\data", "\\cimom\\data\\keystore",
+                                         "\\cimom\\data\\truststore", "\\cimom\\data\\indication"};
+const char* const kKeystore = "\\cimom\\data\\keystore";
+const char* const kSslBackwardCompatibility = "sslBackwardCompatibility";
 
 // Where the key, request, certificate and configuration are, absolute or relative to the
 // working directory.
-struct KeyPaths
-{
+struct KeyPaths {
     std::string certificate;
     std::string key;
     std::string request;
     std::string configuration;
 };
 
-KeyPaths absolutePaths(std::string const& root)
+KeyPaths absolutePaths(const std::string& root)
 {
     return {root + "\\cimom\\data\\keystore\\wmicimserver.cert", root + "\\cimom\\data\\keystore\\wmicimserver.key",
-        root + "\\cimom\\data\\keystore\\server.csr", root + "\\cimom\\bin\\openssl.cnf"};
+            root + "\\cimom\\data\\keystore\\server.csr", root + "\\cimom\\bin\\openssl.cnf"};
 }
 
-KeyPaths const kRelativePaths = {"..\\data\\keystore\\wmicimserver.cert", "..\\data\\keystore\\wmicimserver.key",
-    "..\\data\\keystore\\server.csr", "openssl.cnf"};
+const KeyPaths kRelativePaths = {"..\\data\\keystore\\wmicimserver.cert", "..\\data\\keystore\\wmicimserver.key",
+                                 "..\\data\\keystore\\server.csr", "openssl.cnf"};
 
-struct OpenSslOptions
-{
+struct OpenSslOptions {
     std::vector<std::string> request;
     std::vector<std::string> signing;
     int keyLength;
 };
 
-OpenSslOptions const kNormal = {{"req", "-nodes", "-sha256"}, {"-req", "-sha256"}, 2048};
-OpenSslOptions const kBackwardCompatible = {{"req"}, {"-req"}, 1024};
+const OpenSslOptions kNormal = {{"req", "-nodes", "-sha256"}, {"-req", "-sha256"}, 2048};
+const OpenSslOptions kBackwardCompatible = {{"req"}, {"-req"}, 1024};
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-std::vector<std::string> splitPath(std::string const& value, char separator)
+std::vector<std::string> splitPath(const std::string& value, char separator)
 {
     std::vector<std::string> entries;
     std::size_t start = 0;
@@ -77,7 +73,7 @@ std::vector<std::string> splitPath(std::string const& value, char separator)
 }
 
 // Created or already there; otherwise logged.
-bool makeDirectory(std::string const& path)
+bool makeDirectory(const std::string& path)
 {
     ErrorCode error = 0;
     if (qv::win32::createDirectory(path, error) == qv::win32::DirectoryResult::Failed) {
@@ -87,7 +83,7 @@ bool makeDirectory(std::string const& path)
     return true;
 }
 
-bool restrict(std::string const& path, bool directory)
+bool restrict(const std::string& path, bool directory)
 {
     ErrorCode error = 0;
     if (!qv::win32::restrictToOwner(path, directory, error)) {
@@ -99,9 +95,9 @@ bool restrict(std::string const& path, bool directory)
 
 enum class Probe { Present, Absent, Failed };
 
-Probe probe(std::string const& path, char const* failureFormat)
+Probe probe(const std::string& path, const char* failureFormat)
 {
-    ErrorCode const error = qv::win32::probeFile(path);
+    const ErrorCode error = qv::win32::probeFile(path);
     if (error == 0) {
         return Probe::Present;
     }
@@ -114,13 +110,13 @@ Probe probe(std::string const& path, char const* failureFormat)
     return Probe::Failed;
 }
 
-bool present(std::string const& path)
+bool present(const std::string& path)
 {
     return probe(path, nullptr) == Probe::Present;
 }
 
 // True when the agent's property file asks for the backward-compatible OpenSSL options.
-bool readBackwardCompatibility(std::string const& propertyFile)
+bool readBackwardCompatibility(const std::string& propertyFile)
 {
     bool flag = false;
     ErrorCode error = 0;
@@ -139,11 +135,8 @@ bool readBackwardCompatibility(std::string const& propertyFile)
         bool reading = true;
         while (reading && std::fgets(line, sizeof line, file) != nullptr) {
             switch (ParseCompatibilityLine(line)) {
-            case CompatibilityLine::Skip:
-                break;
-            case CompatibilityLine::Stop:
-                reading = false;
-                break;
+            case CompatibilityLine::Skip: break;
+            case CompatibilityLine::Stop: reading = false; break;
             case CompatibilityLine::True:
                 flag = true;
                 LogMessage("Property sslBackwardCompatibility is now set to TRUE.");
@@ -171,7 +164,7 @@ bool readBackwardCompatibility(std::string const& propertyFile)
 
 // A step's output: made when the program ended with status 0 and left the file. A failed run's
 // partial output is removed, so that it is never taken for a made file.
-bool outputMade(unsigned long exitCode, Command const& command, std::string const& output)
+bool outputMade(unsigned long exitCode, const Command& command, const std::string& output)
 {
     if (exitCode != 0) {
         LogMessage("Error: command %s exited with status %lu\n", command.text().c_str(), exitCode);
@@ -183,20 +176,20 @@ bool outputMade(unsigned long exitCode, Command const& command, std::string cons
 }
 
 // Extends PATH by the cimom bin directory and the root, with the system's separator.
-std::string extendPath(std::string const& root)
+std::string extendPath(const std::string& root)
 {
     LogMessage("OLD PATH\n");
     std::string old;
-    bool const set = qv::win32::getEnvironment("PATH", old);
+    const bool set = qv::win32::getEnvironment("PATH", old);
     if (set && old.size() < kMaxLoggedPath) {
         LogText(old);
         LogMessage("\n\n");
     } else {
         LogMessage("Path exceeds logging limit\n");
     }
-    char const separator = qv::win32::pathListSeparator();
-    std::string const added = qv::win32::nativePath(root + "\\cimom\\bin") + separator + qv::win32::nativePath(root)
-        + separator;
+    const char separator = qv::win32::pathListSeparator();
+    std::string const added =
+        qv::win32::nativePath(root + "\\cimom\\bin") + separator + qv::win32::nativePath(root) + separator;
     std::string const value = set ? old + separator + added : added;
     if (value.size() < kMaxLoggedPath) {
         LogMessage("Setting path to:\n");
@@ -212,16 +205,15 @@ std::string extendPath(std::string const& root)
     return value;
 }
 
-std::string const& native(std::string const& path, std::string& store)
+const std::string& native(const std::string& path, std::string& store)
 {
     store = qv::win32::nativePath(path);
     return store;
 }
 
-class Setup
-{
+class Setup {
 public:
-    Setup(std::string const& root, std::string const& serverName) : root_(root), serverName_(serverName) {}
+    Setup(const std::string& root, const std::string& serverName) : root_(root), serverName_(serverName) {}
     void run();
 
 private:
@@ -230,8 +222,8 @@ private:
     Command keyCommand() const;
     Command requestCommand() const;
     Command certificateCommand() const;
-    bool runStep(Command const& command, qv::win32::InputFile const* input, char const* failureFormat,
-        unsigned long& exitCode);
+    bool runStep(const Command& command, const qv::win32::InputFile* input, const char* failureFormat,
+                 unsigned long& exitCode);
 
     std::string root_;
     std::string serverName_;
@@ -250,9 +242,9 @@ Command Setup::keyCommand() const
 Command Setup::requestCommand() const
 {
     Command c{program_, options_.request};
-    for (std::string const& a : {std::string("-config"), qv::win32::nativePath(paths_.configuration),
-             std::string("-new"), std::string("-key"), qv::win32::nativePath(paths_.key), std::string("-out"),
-             qv::win32::nativePath(paths_.request)}) {
+    for (const std::string& a :
+         {std::string("-config"), qv::win32::nativePath(paths_.configuration), std::string("-new"), std::string("-key"),
+          qv::win32::nativePath(paths_.key), std::string("-out"), qv::win32::nativePath(paths_.request)}) {
         c.arguments.push_back(a);
     }
     return c;
@@ -260,18 +252,19 @@ Command Setup::requestCommand() const
 
 Command Setup::certificateCommand() const
 {
-    Command c{program_, {"x509", "-in", qv::win32::nativePath(paths_.request), "-out",
-                            qv::win32::nativePath(paths_.certificate)}};
+    Command c{
+        program_,
+        {"x509", "-in", qv::win32::nativePath(paths_.request), "-out", qv::win32::nativePath(paths_.certificate)}};
     c.arguments.insert(c.arguments.end(), options_.signing.begin(), options_.signing.end());
-    for (std::string const& a : {std::string("-signkey"), qv::win32::nativePath(paths_.key), std::string("-days"),
-             std::string("500")}) {
+    for (const std::string& a :
+         {std::string("-signkey"), qv::win32::nativePath(paths_.key), std::string("-days"), std::string("500")}) {
         c.arguments.push_back(a);
     }
     return c;
 }
 
-bool Setup::runStep(Command const& command, qv::win32::InputFile const* input, char const* failureFormat,
-    unsigned long& exitCode)
+bool Setup::runStep(const Command& command, const qv::win32::InputFile* input, const char* failureFormat,
+                    unsigned long& exitCode)
 {
     ErrorCode error = 0;
     if (!RunProcess(command, binDirectory_, input, exitCode, error)) {
@@ -283,7 +276,7 @@ bool Setup::runStep(Command const& command, qv::win32::InputFile const* input, c
 
 bool Setup::makeDirectories()
 {
-    for (char const* directory : kCimomDirectories) {
+    for (const char* directory : kCimomDirectories) {
         std::string const path = root_ + directory;
         if (!makeDirectory(path)) {
             return false;
@@ -354,11 +347,11 @@ void Setup::run()
     LogMessage("compile version 1\n");
 
     paths_ = absolutePaths(root_);
-    Probe const certificate = probe(paths_.certificate, "ConfigureServer: Error in wmicimserver.cert file : %d \n");
+    const Probe certificate = probe(paths_.certificate, "ConfigureServer: Error in wmicimserver.cert file : %d \n");
     if (certificate == Probe::Failed) {
         return;
     }
-    Probe const key = probe(paths_.key, "ConfigureServer: Error in wmicimserver.key file : %d \n");
+    const Probe key = probe(paths_.key, "ConfigureServer: Error in wmicimserver.key file : %d \n");
     if (key == Probe::Failed) {
         return;
     }
@@ -370,8 +363,8 @@ void Setup::run()
     }
 
     std::string store;
-    if (!qv::win32::setEnvironment("OPENSSL_CONF", native(paths_.configuration, store), error)
-        || !qv::win32::setEnvironment("RANDFILE", native(root_ + "\\cimom\\data\\ssl.rnd", store), error)) {
+    if (!qv::win32::setEnvironment("OPENSSL_CONF", native(paths_.configuration, store), error) ||
+        !qv::win32::setEnvironment("RANDFILE", native(root_ + "\\cimom\\data\\ssl.rnd", store), error)) {
         LogMessage("Error in setting the OpenSSL environment: %d\n", static_cast<int>(error));
     }
 
@@ -389,7 +382,7 @@ void Setup::run()
 
     std::string const path = extendPath(root_);
     std::vector<std::string> searched = {binDirectory_};
-    for (std::string const& entry : splitPath(path, qv::win32::pathListSeparator())) {
+    for (const std::string& entry : splitPath(path, qv::win32::pathListSeparator())) {
         searched.push_back(entry);
     }
     program_ = qv::win32::findProgram(qv::win32::programFileName("openssl"), searched);
@@ -402,7 +395,7 @@ void Setup::run()
     UpdateProviderDir();
     LogMessage("Updated wmia.properties file.\n");
 
-    bool const compatible = readBackwardCompatibility(root_ + "\\cimom\\data\\wmia.properties");
+    const bool compatible = readBackwardCompatibility(root_ + "\\cimom\\data\\wmia.properties");
     options_ = compatible ? kBackwardCompatible : kNormal;
     LogMessage("\nUsing cmdline buffer of 1024\n");
 
@@ -411,7 +404,7 @@ void Setup::run()
     }
 
     unsigned long exitCode = 0;
-    Command const request = requestCommand();
+    const Command request = requestCommand();
     if (!runStep(request, &details_, "Error in executing process for command : %s, %d \n", exitCode)) {
         return;
     }
@@ -422,7 +415,7 @@ void Setup::run()
     }
 
     LogMessage("NOT setting stdinput to NULL\n");
-    Command const certificateRun = certificateCommand();
+    const Command certificateRun = certificateCommand();
     if (!runStep(certificateRun, &details_, "Error in executing process for command : %s, %d \n", exitCode)) {
         return;
     }
@@ -446,15 +439,15 @@ void Setup::run()
 std::string Command::text() const
 {
     std::string line = qv::win32::programFileName("openssl");
-    for (std::string const& a : arguments) {
+    for (const std::string& a : arguments) {
         line += ' ';
         line += a;
     }
     return line;
 }
 
-bool RunProcess(Command const& command, std::string const& workingDirectory,
-    qv::win32::InputFile const* standardInput, unsigned long& exitCode, ErrorCode& error)
+bool RunProcess(const Command& command, const std::string& workingDirectory, const qv::win32::InputFile* standardInput,
+                unsigned long& exitCode, ErrorCode& error)
 {
     qv::win32::ProcessRun const run =
         qv::win32::runProcess(command.program, command.arguments, workingDirectory, standardInput);
@@ -466,14 +459,13 @@ bool RunProcess(Command const& command, std::string const& workingDirectory,
     case qv::win32::ProcessRun::NotWatched:
         LogMessage("Error in getexitcodeprocess1 : %d \n", static_cast<int>(error));
         return false;
-    case qv::win32::ProcessRun::Ended:
-        break;
+    case qv::win32::ProcessRun::Ended: break;
     }
     exitCode = run.exitCode;
     return true;
 }
 
-CompatibilityLine ParseCompatibilityLine(std::string const& line)
+CompatibilityLine ParseCompatibilityLine(const std::string& line)
 {
     std::size_t begin = 0;
     std::size_t end = line.size();
@@ -504,7 +496,7 @@ CompatibilityLine ParseCompatibilityLine(std::string const& line)
     return line.compare(pos, 4, "true") == 0 && end - pos >= 4 ? CompatibilityLine::True : CompatibilityLine::False;
 }
 
-void ConfigureServer(std::string const& root, std::string const& serverName)
+void ConfigureServer(const std::string& root, const std::string& serverName)
 {
     {
         Setup setup(root, serverName);
@@ -522,7 +514,7 @@ void GetServerName(char* buffer, int size)
     std::size_t const capacity = static_cast<std::size_t>(size);
     unsigned low = 0;
     unsigned high = 0;
-    int const rc = qv::win32::startSocketLibrary(low, high);
+    const int rc = qv::win32::startSocketLibrary(low, high);
     if (rc != 0) {
         std::snprintf(buffer, capacity, "winsock init error %d", rc);
         return;

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace cimsrvsetup
-{
+namespace cimsrvsetup {
 
 // One run of the OpenSSL program: the program's absolute path, its arguments, and the command
 // as the setup log shows it.
-struct Command
-{
+struct Command {
     std::string program;
     std::vector<std::string> arguments;
     std::string text() const;
@@ -22,15 +20,15 @@ struct Command
 
 // Runs the command in the working directory with the given standard input and waits for its
 // end. False (logged) when it cannot be started or watched; otherwise its exit code.
-bool RunProcess(Command const& command, std::string const& workingDirectory,
-    qv::win32::InputFile const* standardInput, unsigned long& exitCode, qv::win32::ErrorCode& error);
+bool RunProcess(const Command& command, const std::string& workingDirectory, const qv::win32::InputFile* standardInput,
+                unsigned long& exitCode, qv::win32::ErrorCode& error);
 
 // What one line of the agent's property file says about sslBackwardCompatibility.
 enum class CompatibilityLine { Skip, Stop, True, False };
-CompatibilityLine ParseCompatibilityLine(std::string const& line);
+CompatibilityLine ParseCompatibilityLine(const std::string& line);
 
 // Prepares the CIM server under the root; reports through the setup log only.
-void ConfigureServer(std::string const& root, std::string const& serverName);
+void ConfigureServer(const std::string& root, const std::string& serverName);
 
 // The host name, or an error text, into the buffer of size characters (always NUL-ended).
 void GetServerName(char* buffer, int size);

@@ -6,17 +6,15 @@
 #include <cstdio>
 #include <vector>
 
-namespace cimsrvsetup
-{
+namespace cimsrvsetup {
 
-namespace
-{
+namespace {
 
 std::FILE* gLog = nullptr;
 
 } // namespace
 
-void LogText(std::string const& text)
+void LogText(const std::string& text)
 {
     if (gLog != nullptr) {
         std::fputs(text.c_str(), gLog);
@@ -26,13 +24,13 @@ void LogText(std::string const& text)
     std::fputs(text.c_str(), stderr);
 }
 
-void LogMessage(char const* format, ...)
+void LogMessage(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
     std::va_list measure;
     va_copy(measure, args);
-    int const length = std::vsnprintf(nullptr, 0, format, measure);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     if (length < 0) {
         va_end(args);
@@ -44,7 +42,7 @@ void LogMessage(char const* format, ...)
     LogText(std::string(buffer.data(), static_cast<std::size_t>(length)));
 }
 
-std::string ForwardSlashes(std::string const& path)
+std::string ForwardSlashes(const std::string& path)
 {
     std::string result = path;
     for (char& c : result) {
@@ -55,7 +53,7 @@ std::string ForwardSlashes(std::string const& path)
     return result;
 }
 
-void OpenLogFile(std::string const& root, std::string const& relativeName)
+void OpenLogFile(const std::string& root, const std::string& relativeName)
 {
     CloseLogFile();
     std::string const path = ForwardSlashes(root) + "\\" + relativeName;

@@ -4,23 +4,22 @@
 
 #include <string>
 
-namespace cimsrvsetup
-{
+namespace cimsrvsetup {
 
 // Fills the format with the arguments and writes the text, unchanged, to the setup log, or to
 // the debugger output and standard error while the log is closed.
-void LogMessage(char const* format, ...) __attribute__((format(printf, 1, 2)));
+void LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the text as it is (never read as a format).
-void LogText(std::string const& text);
+void LogText(const std::string& text);
 
 // Opens "<root with forward slashes>\<relativeName>" for writing, emptying it. On failure one line
 // goes to standard output and the log stays closed.
-void OpenLogFile(std::string const& root, std::string const& relativeName);
+void OpenLogFile(const std::string& root, const std::string& relativeName);
 bool IsLogOpen();
 void CloseLogFile();
 
 // The root with every backslash turned into a forward slash.
-std::string ForwardSlashes(std::string const& path);
+std::string ForwardSlashes(const std::string& path);
 
 } // namespace cimsrvsetup
 

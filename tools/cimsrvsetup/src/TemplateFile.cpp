@@ -6,18 +6,16 @@
 
 #include <cstdio>
 
-namespace cimsrvsetup
-{
+namespace cimsrvsetup {
 
-namespace
-{
+namespace {
 
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool equalsIgnoringCase(std::string const& text, std::size_t begin, std::size_t length, char const* name)
+bool equalsIgnoringCase(const std::string& text, std::size_t begin, std::size_t length, const char* name)
 {
     std::string const n = name;
     if (n.size() != length) {
@@ -33,7 +31,7 @@ bool equalsIgnoringCase(std::string const& text, std::size_t begin, std::size_t 
 
 } // namespace
 
-std::vector<Chunk> ExpandPiece(std::string const& piece, std::vector<Placeholder> const& placeholders)
+std::vector<Chunk> ExpandPiece(const std::string& piece, const std::vector<Placeholder>& placeholders)
 {
     std::vector<Chunk> chunks;
     std::size_t pos = 0;
@@ -51,8 +49,8 @@ std::vector<Chunk> ExpandPiece(std::string const& piece, std::vector<Placeholder
             chunks.push_back({Chunk::Rest, piece.substr(open)});
             break;
         }
-        Placeholder const* match = nullptr;
-        for (Placeholder const& p : placeholders) {
+        const Placeholder* match = nullptr;
+        for (const Placeholder& p : placeholders) {
             if (equalsIgnoringCase(piece, open + 1, close - open - 1, p.name)) {
                 match = &p;
                 break;
@@ -70,10 +68,10 @@ std::vector<Chunk> ExpandPiece(std::string const& piece, std::vector<Placeholder
     return chunks;
 }
 
-bool IsAcceptableServerName(std::string const& serverName)
+bool IsAcceptableServerName(const std::string& serverName)
 {
-    for (char const c : serverName) {
-        unsigned char const u = static_cast<unsigned char>(c);
+    for (const char c : serverName) {
+        const unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) {
             return false;
         }
@@ -81,7 +79,7 @@ bool IsAcceptableServerName(std::string const& serverName)
     return true;
 }
 
-bool RefuseServerName(std::string const& serverName)
+bool RefuseServerName(const std::string& serverName)
 {
     if (IsAcceptableServerName(serverName)) {
         return false;
@@ -90,7 +88,7 @@ bool RefuseServerName(std::string const& serverName)
     return true;
 }
 
-bool ExpandTemplateFile(std::string const& root, std::string const& relativePath, std::string const& serverName)
+bool ExpandTemplateFile(const std::string& root, const std::string& relativePath, const std::string& serverName)
 {
     if (RefuseServerName(serverName)) {
         return false;
@@ -99,7 +97,7 @@ bool ExpandTemplateFile(std::string const& root, std::string const& relativePath
     if (longRoot.empty()) {
         longRoot = root;
     }
-    std::vector<Placeholder> const placeholders = {
+    const std::vector<Placeholder> placeholders = {
         {"HelmarAgentRoot", ForwardSlashes(root)},
         {"HelmarAgentRootLong", longRoot},
         {"HelmarAgentServerName", serverName},
@@ -127,10 +125,10 @@ bool ExpandTemplateFile(std::string const& root, std::string const& relativePath
     bool complete = true;
     char buffer[kPieceLength + 1];
     while (complete && std::fgets(buffer, sizeof buffer, in) != nullptr) {
-        for (Chunk const& chunk : ExpandPiece(buffer, placeholders)) {
-            bool const written = chunk.kind == Chunk::Text
-                ? std::fwrite(chunk.text.data(), 1, chunk.text.size(), out) == chunk.text.size()
-                : std::fputs(chunk.text.c_str(), out) >= 0;
+        for (const Chunk& chunk : ExpandPiece(buffer, placeholders)) {
+            const bool written = chunk.kind == Chunk::Text
+                                     ? std::fwrite(chunk.text.data(), 1, chunk.text.size(), out) == chunk.text.size()
+                                     : std::fputs(chunk.text.c_str(), out) >= 0;
             if (written) {
                 continue;
             }
@@ -158,7 +156,7 @@ bool ExpandTemplateFile(std::string const& root, std::string const& relativePath
     qv::win32::setNormalAttributes(templatePath);
     if (!qv::win32::replaceFile(temporaryPath, templatePath, error)) {
         LogMessage("MoveFile(\"%s\", \"%s\") returned %d\n", temporaryPath.c_str(), templatePath.c_str(),
-            static_cast<int>(error));
+                   static_cast<int>(error));
         return false;
     }
     return true;

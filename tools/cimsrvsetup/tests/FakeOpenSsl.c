@@ -1,7 +1,7 @@
 /* A stand-in for the OpenSSL program. QV_FAKE_OPENSSL_MODE says what it does with the file after
  * "-out": "write" writes it, "fail" writes it and ends with status 1, "relative" writes it only
- * when it is a relative path, anything else leaves it alone. QV_FAKE_OPENSSL_RECORD names a file that gets, per run, one "arg:" line per argument,
- * the working directory and, for "req", what arrived on standard input. */
+ * when it is a relative path, anything else leaves it alone. QV_FAKE_OPENSSL_RECORD names a file that gets, per run,
+ * one "arg:" line per argument, the working directory and, for "req", what arrived on standard input. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,9 +14,9 @@
 
 int main(int argc, char** argv)
 {
-    char const* mode = getenv("QV_FAKE_OPENSSL_MODE");
-    char const* record = getenv("QV_FAKE_OPENSSL_RECORD");
-    char const* out = NULL;
+    const char* mode = getenv("QV_FAKE_OPENSSL_MODE");
+    const char* record = getenv("QV_FAKE_OPENSSL_RECORD");
+    const char* out = NULL;
     int i;
     for (i = 1; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "-out") == 0) {
@@ -46,8 +46,8 @@ int main(int argc, char** argv)
         }
     }
     int absolute = out != NULL && (out[0] == '/' || out[0] == '\\' || (out[0] != '\0' && out[1] == ':'));
-    int make = mode != NULL && (strcmp(mode, "write") == 0 || strcmp(mode, "fail") == 0
-                                    || (strcmp(mode, "relative") == 0 && !absolute));
+    int make = mode != NULL && (strcmp(mode, "write") == 0 || strcmp(mode, "fail") == 0 ||
+                                (strcmp(mode, "relative") == 0 && !absolute));
     if (make && out != NULL) {
         FILE* f = fopen(out, "w");
         if (f != NULL) {

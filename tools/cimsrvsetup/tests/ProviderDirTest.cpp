@@ -3,32 +3,28 @@
 
 #include <qv/win32_setup_testing.h>
 
-namespace cimsrvsetup::testing
-{
-namespace
-{
+namespace cimsrvsetup::testing {
+namespace {
 
 TEST(SplitListTest, EntriesBetweenSeparators)
 {
-    struct Case
-    {
+    struct Case {
         std::wstring text;
         DirList expected;
     };
-    Case const cases[] = {
+    const Case cases[] = {
         {L"a;b;c", {L"a", L"b", L"c"}},
         {L"  ;; a dir ; b;", {L"a dir ", L"b"}},
         {L"C:\\x;;; ;D:\\y  ", {L"C:\\x", L"D:\\y  "}},
         {L"", {}},
         {L" ; ;", {}},
     };
-    for (Case const& c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(SplitList(c.text), c.expected) << qv::win32::narrow(c.text);
     }
 }
 
-class ProviderDirTest : public SetupFixture
-{
+class ProviderDirTest : public SetupFixture {
 protected:
     void SetUp() override
     {
@@ -43,7 +39,7 @@ protected:
 
     fs::path sharedFile() const { return scratch() / "common" / "qvo" / "zul" / "cimom" / "data" / "wmia.properties"; }
 
-    static void setRoot(std::wstring const& value)
+    static void setRoot(const std::wstring& value)
     {
         ASSERT_TRUE(qv::win32::testing::setMachineValue(kAgentRootKey, kAgentRootValue, value));
     }
@@ -57,35 +53,32 @@ protected:
     }
 };
 
-struct UpdateCase
-{
-    char const* name;
-    char const* root; // registry value Root; nullptr: none
+struct UpdateCase {
+    const char* name;
+    const char* root; // registry value Root; nullptr: none
     std::string before;
     std::string after; // P stands for the ProgramFiles folder
 };
 
-class ProviderDirUpdateTest : public ProviderDirTest, public ::testing::WithParamInterface<UpdateCase>
-{
-};
+class ProviderDirUpdateTest : public ProviderDirTest, public ::testing::WithParamInterface<UpdateCase> {};
 
-UpdateCase const kUpdateCases[] = {
+const UpdateCase kUpdateCases[] = {
     {"old_entry_replaced", "D:\\Agent",
-        "# shared\nport=5989\nproviderDir=C:\\first; C:\\Program Files\\QVO\\HELMAR\\Cimom\\Bin; C:\\third\n",
-        "providerDir=C:\\first;D:\\Agent\\cimom\\bin;C:\\third"},
+     "# shared\nport=5989\nproviderDir=C:\\first; C:\\Program Files\\QVO\\HELMAR\\Cimom\\Bin; C:\\third\n",
+     "providerDir=C:\\first;D:\\Agent\\cimom\\bin;C:\\third"},
     {"root_with_backslash", "D:\\Agent\\", "providerDir=x\\qvo\\helmar\\cimom\\bin\\sub\n",
-        "providerDir=D:\\Agent\\cimom\\bin"},
-    {"only_first_of_two_replaced", "D:\\Agent",
-        "providerDir=a\\qvo\\helmar\\cimom\\bin;b\\QVO\\Helmar\\cimom\\bin\n",
-        "providerDir=D:\\Agent\\cimom\\bin;b\\QVO\\Helmar\\cimom\\bin"},
+     "providerDir=D:\\Agent\\cimom\\bin"},
+    {"only_first_of_two_replaced", "D:\\Agent", "providerDir=a\\qvo\\helmar\\cimom\\bin;b\\QVO\\Helmar\\cimom\\bin\n",
+     "providerDir=D:\\Agent\\cimom\\bin;b\\QVO\\Helmar\\cimom\\bin"},
     {"nothing_to_replace_separators_cleaned", "D:\\Agent", "providerDir= ;a; ;b\n", "providerDir=a;b"},
-    {"no_registry_root", nullptr, "providerDir=c:\\qvo\\helmar\\cimom\\bin\n", "providerDir=P\\QVO\\Helmar\\cimom\\bin"},
+    {"no_registry_root", nullptr, "providerDir=c:\\qvo\\helmar\\cimom\\bin\n",
+     "providerDir=P\\QVO\\Helmar\\cimom\\bin"},
     {"empty_registry_root", "", "providerDir=c:\\qvo\\helmar\\cimom\\bin\n", "providerDir=P\\QVO\\Helmar\\cimom\\bin"},
 };
 
 TEST_P(ProviderDirUpdateTest, WritesTheListBack)
 {
-    UpdateCase const& c = GetParam();
+    const UpdateCase& c = GetParam();
     if (c.root != nullptr) {
         setRoot(qv::win32::widen(c.root));
     }
@@ -104,12 +97,12 @@ TEST_P(ProviderDirUpdateTest, WritesTheListBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProviderDirUpdateTest, ::testing::ValuesIn(kUpdateCases),
-    [](::testing::TestParamInfo<UpdateCase> const& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
 
 // Without a providerDir value, the directory of the running program is written.
 TEST_F(ProviderDirTest, MissingValueBecomesTheProgramDirectory)
 {
-    for (std::string const& before : {std::string("port=5989\n"), std::string("providerDir=\n")}) {
+    for (const std::string& before : {std::string("port=5989\n"), std::string("providerDir=\n")}) {
         writeFile(sharedFile(), before);
         EXPECT_TRUE(UpdateProviderDir());
         fs::path const program(qv::win32::moduleFileName());

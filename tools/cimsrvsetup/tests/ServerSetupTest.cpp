@@ -6,24 +6,20 @@
 
 #include <cstring>
 
-namespace cimsrvsetup::testing
-{
-namespace
-{
+namespace cimsrvsetup::testing {
+namespace {
 
 // Answers for the signing request's two questions, in the order of openssl.cnf below.
-char const* const kDetailsTemplate = "DE\n%HelmarAgentServerName%\n";
-char const* const kOpenSslConfig =
-    "[ req ]\n"
-    "distinguished_name = req_dn\n"
-    "[ req_dn ]\n"
-    "countryName = Country Name\n"
-    "commonName = Common Name\n";
-char const* const kServer = "srv01.example";
-unsigned long const kDay = 24 * 60 * 60;
+const char* const kDetailsTemplate = "DE\n%HelmarAgentServerName%\n";
+const char* const kOpenSslConfig = "[ req ]\n"
+                                   "distinguished_name = req_dn\n"
+                                   "[ req_dn ]\n"
+                                   "countryName = Country Name\n"
+                                   "commonName = Common Name\n";
+const char* const kServer = "srv01.example";
+const unsigned long kDay = 24 * 60 * 60;
 
-class ServerSetupTest : public SetupFixture
-{
+class ServerSetupTest : public SetupFixture {
 protected:
     void SetUp() override
     {
@@ -46,14 +42,14 @@ protected:
     fs::path record() const { return scratch() / "openssl-runs.txt"; }
     std::string log() const { return readFile(rootPath() / "log" / "cimsrvsetup.log"); }
     // A path under the root as the setup writes it in its log lines.
-    std::string under(std::string const& tail) const { return root() + tail; }
+    std::string under(const std::string& tail) const { return root() + tail; }
 
     // The stand-in OpenSSL program (built next to this test) as the agent's openssl.
-    void installFakeOpenSsl(char const* mode)
+    void installFakeOpenSsl(const char* mode)
     {
         fs::path const self(qv::win32::moduleFileName());
         fs::copy_file(self.parent_path() / qv::win32::programFileName("cimsrvsetup_fake_openssl"),
-            binDir() / qv::win32::programFileName("openssl"), fs::copy_options::overwrite_existing);
+                      binDir() / qv::win32::programFileName("openssl"), fs::copy_options::overwrite_existing);
         setEnv("QV_FAKE_OPENSSL_MODE", mode);
         setEnv("QV_FAKE_OPENSSL_RECORD", nativeString(record()));
     }
@@ -75,10 +71,10 @@ protected:
         return result;
     }
 
-    std::string args(std::vector<std::string> const& run) const
+    std::string args(const std::vector<std::string>& run) const
     {
         std::string text;
-        for (std::string const& line : run) {
+        for (const std::string& line : run) {
             if (line.rfind("arg:", 0) == 0) {
                 text += (text.empty() ? "" : " ") + line.substr(4);
             }
@@ -86,7 +82,7 @@ protected:
         return text;
     }
 
-    std::string native(std::string const& windowsPath) const { return qv::win32::nativePath(windowsPath); }
+    std::string native(const std::string& windowsPath) const { return qv::win32::nativePath(windowsPath); }
 
     // Wine takes a file's access list and reports success, but keeps the default one: there the
     // owner-only check cannot see the setup's work. A scratch file restricted here tells.
@@ -104,26 +100,29 @@ TEST_F(ServerSetupTest, MissingOutputsAreLoggedAndTheRunGoesOn)
 {
     installFakeOpenSsl("nothing");
     ConfigureServer(root(), kServer);
-    EXPECT_TRUE(containsInOrder(log(), {
-        "Successfully created keystore directory\n",
-        "Successfully created truststore directory\n",
-        "Successfully created indication directory!\n",
-        "compile version 1\n",
-        "Successfully set working directory to: ",
-        "OLD PATH\n",
-        "Setting path to:\n",
-        "Setting path succeeded\n",
-        "Updating wmia.properties file\n",
-        "Updated wmia.properties file.\n",
-        "\nUsing cmdline buffer of 1024\n",
-        "Error: could not create server key: " + under("\\cimom\\data\\keystore\\wmicimserver.key") + "\n",
-        "Error: could not create server key(2): ..\\data\\keystore\\wmicimserver.key\n",
-        "Error: could not create certificate signing request: " + under("\\cimom\\data\\keystore\\server.csr") + "\n",
-        "NOT setting stdinput to NULL\n",
-        "Error: could not create server certificate: " + under("\\cimom\\data\\keystore\\wmicimserver.cert") + "\n",
-        "Error in deleting server.csr 2 \n",
-        "configureServer: closing logfile\n",
-    }));
+    EXPECT_TRUE(containsInOrder(
+        log(),
+        {
+            "Successfully created keystore directory\n",
+            "Successfully created truststore directory\n",
+            "Successfully created indication directory!\n",
+            "compile version 1\n",
+            "Successfully set working directory to: ",
+            "OLD PATH\n",
+            "Setting path to:\n",
+            "Setting path succeeded\n",
+            "Updating wmia.properties file\n",
+            "Updated wmia.properties file.\n",
+            "\nUsing cmdline buffer of 1024\n",
+            "Error: could not create server key: " + under("\\cimom\\data\\keystore\\wmicimserver.key") + "\n",
+            "Error: could not create server key(2): ..\\data\\keystore\\wmicimserver.key\n",
+            "Error: could not create certificate signing request: " + under("\\cimom\\data\\keystore\\server.csr") +
+                "\n",
+            "NOT setting stdinput to NULL\n",
+            "Error: could not create server certificate: " + under("\\cimom\\data\\keystore\\wmicimserver.cert") + "\n",
+            "Error in deleting server.csr 2 \n",
+            "configureServer: closing logfile\n",
+        }));
     EXPECT_EQ(log().find("Successfully created server"), std::string::npos);
     EXPECT_EQ(runs().size(), 4u);
     // The details template was expanded for the request.
@@ -140,19 +139,21 @@ TEST_F(ServerSetupTest, CommandsReachTheProgramAsArgumentVectors)
     std::string const request = native(under("\\cimom\\data\\keystore\\server.csr"));
     std::string const certificate = native(under("\\cimom\\data\\keystore\\wmicimserver.cert"));
     std::string const config = native(under("\\cimom\\bin\\openssl.cnf"));
-    auto const r = runs();
+    const auto r = runs();
     ASSERT_EQ(r.size(), 3u) << readFile(record());
     EXPECT_EQ(args(r[0]), "genrsa -out " + key + " 2048");
     EXPECT_EQ(args(r[1]), "req -nodes -sha256 -config " + config + " -new -key " + key + " -out " + request);
-    EXPECT_EQ(args(r[2]), "x509 -in " + request + " -out " + certificate + " -req -sha256 -signkey " + key + " -days 500");
+    EXPECT_EQ(args(r[2]),
+              "x509 -in " + request + " -out " + certificate + " -req -sha256 -signkey " + key + " -days 500");
     EXPECT_TRUE(containsInOrder(readFile(record()), {"stdin:DE\n" + std::string(kServer) + "\n"}));
-    for (auto const& run : r) {
+    for (const auto& run : r) {
         EXPECT_NE(std::find(run.begin(), run.end(), "cwd:" + nativeString(binDir())), run.end()) << args(run);
     }
     EXPECT_FALSE(fs::exists(scratch() / "injected"));
     EXPECT_FALSE(fs::exists(binDir() / "injected"));
     EXPECT_TRUE(containsInOrder(log(), {"Successfully created server private key\n",
-        "Successfully created certificate signing request\n", "Successfully created server certificate\n"}));
+                                        "Successfully created certificate signing request\n",
+                                        "Successfully created server certificate\n"}));
     EXPECT_FALSE(fs::exists(request));
     // The key and its store are the owner's alone.
     if (accessListsKept()) {
@@ -162,7 +163,7 @@ TEST_F(ServerSetupTest, CommandsReachTheProgramAsArgumentVectors)
     // PATH ends with the cimom bin directory and the root, with the system's separator.
     std::string path;
     ASSERT_TRUE(qv::win32::getEnvironment("PATH", path));
-    char const s = qv::win32::pathListSeparator();
+    const char s = qv::win32::pathListSeparator();
     std::string const tail = s + native(under("\\cimom\\bin")) + s + native(root()) + s;
     EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
 }
@@ -173,12 +174,12 @@ TEST_F(ServerSetupTest, FailedExitStatusIsAnError)
     installFakeOpenSsl("fail");
     ConfigureServer(root(), kServer);
     EXPECT_TRUE(containsInOrder(log(), {
-        "Error: command " + qv::win32::programFileName("openssl") + " genrsa -out ",
-        " exited with status 1\n",
-        "Error: could not create server key: ",
-        "Error: could not create certificate signing request: ",
-        "Error: could not create server certificate: ",
-    }));
+                                           "Error: command " + qv::win32::programFileName("openssl") + " genrsa -out ",
+                                           " exited with status 1\n",
+                                           "Error: could not create server key: ",
+                                           "Error: could not create certificate signing request: ",
+                                           "Error: could not create server certificate: ",
+                                       }));
     EXPECT_EQ(log().find("Successfully created server"), std::string::npos);
     EXPECT_FALSE(fs::exists(keystore() / "wmicimserver.key"));
     EXPECT_FALSE(fs::exists(keystore() / "wmicimserver.cert"));
@@ -190,16 +191,18 @@ TEST_F(ServerSetupTest, KeyOnlyAtTheRelativePath)
 {
     installFakeOpenSsl("relative");
     ConfigureServer(root(), kServer);
-    auto const r = runs();
+    const auto r = runs();
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(args(r[1]), "genrsa -out " + native("..\\data\\keystore\\wmicimserver.key") + " 2048");
-    EXPECT_EQ(args(r[2]), "req -nodes -sha256 -config openssl.cnf -new -key " + native("..\\data\\keystore\\wmicimserver.key")
-            + " -out " + native("..\\data\\keystore\\server.csr"));
-    EXPECT_EQ(args(r[3]), "x509 -in " + native("..\\data\\keystore\\server.csr") + " -out "
-            + native("..\\data\\keystore\\wmicimserver.cert") + " -req -sha256 -signkey "
-            + native("..\\data\\keystore\\wmicimserver.key") + " -days 500");
-    EXPECT_TRUE(containsInOrder(log(), {"Error: could not create server key: ", "Successfully created server private key\n",
-        "Successfully created certificate signing request\n", "Successfully created server certificate\n"}));
+    EXPECT_EQ(args(r[2]), "req -nodes -sha256 -config openssl.cnf -new -key " +
+                              native("..\\data\\keystore\\wmicimserver.key") + " -out " +
+                              native("..\\data\\keystore\\server.csr"));
+    EXPECT_EQ(args(r[3]), "x509 -in " + native("..\\data\\keystore\\server.csr") + " -out " +
+                              native("..\\data\\keystore\\wmicimserver.cert") + " -req -sha256 -signkey " +
+                              native("..\\data\\keystore\\wmicimserver.key") + " -days 500");
+    EXPECT_TRUE(containsInOrder(
+        log(), {"Error: could not create server key: ", "Successfully created server private key\n",
+                "Successfully created certificate signing request\n", "Successfully created server certificate\n"}));
     EXPECT_TRUE(fs::exists(keystore() / "wmicimserver.cert"));
     EXPECT_FALSE(fs::exists(keystore() / "server.csr"));
 }
@@ -210,8 +213,10 @@ TEST_F(ServerSetupTest, ExistingCertificateRunsNoChild)
     writeFile(keystore() / "wmicimserver.cert", "kept");
     ConfigureServer(root(), kServer);
     EXPECT_FALSE(fs::exists(record()));
-    EXPECT_TRUE(containsInOrder(log(), {"compile version 1\n",
-        "Certificate and key file already exist and will not be overwritten\nUpdated wmia.properties file.\n"}));
+    EXPECT_TRUE(containsInOrder(
+        log(),
+        {"compile version 1\n",
+         "Certificate and key file already exist and will not be overwritten\nUpdated wmia.properties file.\n"}));
     EXPECT_EQ(log().find("Updating wmia.properties file"), std::string::npos);
     EXPECT_EQ(readFile(sharedFile()), "providerDir=D:\\Agent\\cimom\\bin\n");
     EXPECT_EQ(readFile(keystore() / "wmicimserver.cert"), "kept");
@@ -266,43 +271,51 @@ TEST_F(ServerSetupTest, LongPathIsNotLoggedButExtended)
     EXPECT_GT(extended.size(), path.size());
 }
 
-struct CompatibilityCase
-{
-    char const* name;
-    char const* properties; // nullptr: no agent property file
+struct CompatibilityCase {
+    const char* name;
+    const char* properties; // nullptr: no agent property file
     bool compatible;
     std::vector<std::string> logLines;
 };
 
-class CompatibilityTest : public ServerSetupTest, public ::testing::WithParamInterface<CompatibilityCase>
-{
-};
+class CompatibilityTest : public ServerSetupTest, public ::testing::WithParamInterface<CompatibilityCase> {};
 
-CompatibilityCase const kCompatibilityCases[] = {
+const CompatibilityCase kCompatibilityCases[] = {
     {"no_file", nullptr, false, {"\nUsing cmdline buffer of 1024\n"}},
-    {"true_with_blanks", "# comment\n\n  sslBackwardCompatibility  =   true  \n", true,
-        {"Open wmia.properties file in read mode .Open wmia.properties file in read mode SUCCESS .",
-            "Property sslBackwardCompatibility is now set to TRUE.",
-            "Completed reading wmia.properties file closing file.Completed reading wmia.properties file. File close completed."}},
-    {"capitals_are_false", "sslBackwardCompatibility=TRUE\n", false,
-        {"Property sslBackwardCompatibility is now set to FALSE !!!."}},
-    {"no_equals_stops_reading", "sslBackwardCompatibility true\nsslBackwardCompatibility=true\n", false,
-        {"Completed reading wmia.properties file closing file."}},
-    {"longer_key_stops_reading", "sslBackwardCompatibilityX=true\nsslBackwardCompatibility=true\n", false,
-        {"Completed reading wmia.properties file closing file."}},
-    {"later_false_keeps_true", "sslBackwardCompatibility=true\nsslBackwardCompatibility=false\n", true,
-        {"now set to TRUE.", "now set to FALSE !!!."}},
+    {"true_with_blanks",
+     "# comment\n\n  sslBackwardCompatibility  =   true  \n",
+     true,
+     {"Open wmia.properties file in read mode .Open wmia.properties file in read mode SUCCESS .",
+      "Property sslBackwardCompatibility is now set to TRUE.",
+      "Completed reading wmia.properties file closing file.Completed reading wmia.properties file. File close "
+      "completed."}},
+    {"capitals_are_false",
+     "sslBackwardCompatibility=TRUE\n",
+     false,
+     {"Property sslBackwardCompatibility is now set to FALSE !!!."}},
+    {"no_equals_stops_reading",
+     "sslBackwardCompatibility true\nsslBackwardCompatibility=true\n",
+     false,
+     {"Completed reading wmia.properties file closing file."}},
+    {"longer_key_stops_reading",
+     "sslBackwardCompatibilityX=true\nsslBackwardCompatibility=true\n",
+     false,
+     {"Completed reading wmia.properties file closing file."}},
+    {"later_false_keeps_true",
+     "sslBackwardCompatibility=true\nsslBackwardCompatibility=false\n",
+     true,
+     {"now set to TRUE.", "now set to FALSE !!!."}},
 };
 
 TEST_P(CompatibilityTest, ChoosesTheOpenSslOptions)
 {
-    CompatibilityCase const& c = GetParam();
+    const CompatibilityCase& c = GetParam();
     if (c.properties != nullptr) {
         writeFile(rootPath() / "cimom" / "data" / "wmia.properties", c.properties);
     }
     installFakeOpenSsl("write");
     ConfigureServer(root(), kServer);
-    auto const r = runs();
+    const auto r = runs();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(args(r[0]).substr(args(r[0]).rfind(' ') + 1), c.compatible ? "1024" : "2048");
     EXPECT_EQ(args(r[1]).rfind(c.compatible ? "req -config " : "req -nodes -sha256 -config ", 0), 0u) << args(r[1]);
@@ -315,11 +328,12 @@ TEST_P(CompatibilityTest, ChoosesTheOpenSslOptions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompatibilityTest, ::testing::ValuesIn(kCompatibilityCases),
-    [](::testing::TestParamInfo<CompatibilityCase> const& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CompatibilityCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // With the real OpenSSL program: key, request and certificate are made and fit together.
-class RealOpenSslTest : public ServerSetupTest, public ::testing::WithParamInterface<bool>
-{
+class RealOpenSslTest : public ServerSetupTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
@@ -352,9 +366,9 @@ protected:
 
     unsigned long validFor(unsigned long seconds)
     {
-        return qv::win32::runProcess(openssl_, {"x509", "-in", "wmicimserver.cert", "-noout", "-checkend",
-                                                   std::to_string(seconds)},
-            nativeString(keystore()), nullptr)
+        return qv::win32::runProcess(
+                   openssl_, {"x509", "-in", "wmicimserver.cert", "-noout", "-checkend", std::to_string(seconds)},
+                   nativeString(keystore()), nullptr)
             .exitCode;
     }
 
@@ -363,14 +377,14 @@ protected:
 
 TEST_P(RealOpenSslTest, MakesKeyAndCertificate)
 {
-    bool const compatible = GetParam();
+    const bool compatible = GetParam();
     if (compatible) {
         writeFile(rootPath() / "cimom" / "data" / "wmia.properties", "sslBackwardCompatibility = true\n");
     }
     ConfigureServer(root(), kServer);
-    EXPECT_TRUE(containsInOrder(log(), {"Successfully created server private key\n",
-        "Successfully created certificate signing request\n", "Successfully created server certificate\n",
-        "configureServer: closing logfile\n"}));
+    EXPECT_TRUE(containsInOrder(
+        log(), {"Successfully created server private key\n", "Successfully created certificate signing request\n",
+                "Successfully created server certificate\n", "configureServer: closing logfile\n"}));
     EXPECT_FALSE(fs::exists(keystore() / "server.csr"));
     ASSERT_TRUE(fs::exists(keystore() / "wmicimserver.cert"));
 
@@ -380,7 +394,7 @@ TEST_P(RealOpenSslTest, MakesKeyAndCertificate)
     std::string const bits = compatible ? "(1024 bit" : "(2048 bit";
     EXPECT_NE(inspect({"rsa", "-in", "wmicimserver.key", "-noout", "-text"}).find(bits), std::string::npos);
     EXPECT_EQ(inspect({"x509", "-in", "wmicimserver.cert", "-noout", "-subject", "-nameopt", "RFC2253"}),
-        std::string("subject=CN=") + kServer + ",C=DE\n");
+              std::string("subject=CN=") + kServer + ",C=DE\n");
     EXPECT_EQ(validFor(499 * kDay), 0u);
     EXPECT_EQ(validFor(501 * kDay), 1u);
     EXPECT_TRUE(qv::win32::testing::isOwnerOnly(nativeString(keystore() / "wmicimserver.key")));
@@ -393,7 +407,9 @@ TEST_P(RealOpenSslTest, MakesKeyAndCertificate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RealOpenSslTest, ::testing::Values(false, true),
-    [](::testing::TestParamInfo<bool> const& info) { return std::string(info.param ? "Compatible" : "Normal"); });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Compatible" : "Normal");
+                         });
 
 TEST(GetServerNameTest, HostName)
 {

@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-namespace cimsrvsetup::testing
-{
+namespace cimsrvsetup::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string readFile(fs::path const& path)
+inline std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -39,7 +38,7 @@ inline std::string readFile(fs::path const& path)
     return result;
 }
 
-inline void writeFile(fs::path const& path, std::string const& text)
+inline void writeFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -47,10 +46,10 @@ inline void writeFile(fs::path const& path, std::string const& text)
 }
 
 // The lines appear in the text in this order (others may lie between them).
-inline ::testing::AssertionResult containsInOrder(std::string const& text, std::vector<std::string> const& lines)
+inline ::testing::AssertionResult containsInOrder(const std::string& text, const std::vector<std::string>& lines)
 {
     std::size_t pos = 0;
-    for (std::string const& line : lines) {
+    for (const std::string& line : lines) {
         std::size_t const found = text.find(line, pos);
         if (found == std::string::npos) {
             return ::testing::AssertionFailure() << "missing (in this order): \"" << line << "\"\nin:\n" << text;
@@ -60,8 +59,7 @@ inline ::testing::AssertionResult containsInOrder(std::string const& text, std::
     return ::testing::AssertionSuccess();
 }
 
-class SetupFixture : public ::testing::Test
-{
+class SetupFixture : public ::testing::Test {
 protected:
     // The root's last folder holds blanks and characters a shell would read.
     void SetUp() override
@@ -78,8 +76,8 @@ protected:
         fs::create_directories(scratch_);
         rootPath_ = scratch_ / "agent root;$(touch injected)";
         fs::create_directories(rootPath_);
-        saved_ = {{"PATH", ""}, {"CommonProgramFiles", ""}, {"ProgramFiles", ""}, {"OPENSSL_CONF", ""},
-            {"RANDFILE", ""}, {"QV_FAKE_OPENSSL_MODE", ""}, {"QV_FAKE_OPENSSL_RECORD", ""}};
+        saved_ = {{"PATH", ""},     {"CommonProgramFiles", ""},   {"ProgramFiles", ""},          {"OPENSSL_CONF", ""},
+                  {"RANDFILE", ""}, {"QV_FAKE_OPENSSL_MODE", ""}, {"QV_FAKE_OPENSSL_RECORD", ""}};
         for (auto& [variable, value] : saved_) {
             set_[variable] = qv::win32::getEnvironment(variable, value);
         }
@@ -92,7 +90,7 @@ protected:
     {
         CloseLogFile();
         qv::win32::setCurrentDirectory(cwd_);
-        for (auto const& [variable, value] : saved_) {
+        for (const auto& [variable, value] : saved_) {
             qv::win32::ErrorCode error = 0;
             qv::win32::setEnvironment(variable, set_[variable] ? value : "", error);
         }
@@ -102,7 +100,7 @@ protected:
 
     static std::string nativeString(fs::path path) { return path.make_preferred().string(); }
 
-    static void setEnv(std::string const& name, std::string const& value)
+    static void setEnv(const std::string& name, const std::string& value)
     {
         qv::win32::ErrorCode error = 0;
         ASSERT_TRUE(qv::win32::setEnvironment(name, value, error)) << name;

@@ -4,20 +4,17 @@
 #include <algorithm>
 #include <utility>
 
-namespace cimsrvsetup::testing
-{
-namespace
-{
+namespace cimsrvsetup::testing {
+namespace {
 
-char const* const kTemplate = "cimom\\bin\\wmisrv_certdetails.txt";
+const char* const kTemplate = "cimom\\bin\\wmisrv_certdetails.txt";
 
-class TemplateFileTest : public SetupFixture
-{
+class TemplateFileTest : public SetupFixture {
 protected:
     fs::path templatePath() const { return rootPath() / "cimom" / "bin" / "wmisrv_certdetails.txt"; }
 
     // Runs the expansion with the setup log open; returns the log.
-    std::string expand(std::string const& serverName, bool expectReplaced)
+    std::string expand(const std::string& serverName, bool expectReplaced)
     {
         fs::create_directories(rootPath() / "log");
         OpenLogFile(root(), "log\\test.log");
@@ -35,20 +32,19 @@ protected:
     }
 };
 
-struct ExpansionCase
-{
-    char const* name;
+struct ExpansionCase {
+    const char* name;
     std::string text;     // the template
     std::string expected; // the expansion; <R> stands for the root, <L> the long root, <S> the server
 };
 
-class TemplateExpansionTest : public TemplateFileTest, public ::testing::WithParamInterface<ExpansionCase>
-{
+class TemplateExpansionTest : public TemplateFileTest, public ::testing::WithParamInterface<ExpansionCase> {
 protected:
     std::string fill(std::string text) const
     {
-        for (auto const& [token, value] : {std::pair<std::string, std::string>{"<R>", rootWithSlashes()},
-                 {"<L>", root()}, {"<S>", "srv01.example"}}) {
+        for (const auto& [token, value] : {std::pair<std::string, std::string>{"<R>", rootWithSlashes()},
+                                           {"<L>", root()},
+                                           {"<S>", "srv01.example"}}) {
             for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
                 text.replace(at, token.size(), value);
             }
@@ -59,9 +55,9 @@ protected:
 
 std::string const kLongLine = std::string(2040, 'x') + "%helmaragentroot%" + std::string(20, 'y') + "\n";
 
-ExpansionCase const kExpansionCases[] = {
+const ExpansionCase kExpansionCases[] = {
     {"table", "root=%HelmarAgentRoot%\nlong=%HelmarAgentRootLong%\ncn=%HelmarAgentServerName%\n",
-        "root=<R>\nlong=<L>\ncn=<S>\n"},
+     "root=<R>\nlong=<L>\ncn=<S>\n"},
     {"any_case", "%hElMaRaGeNtSeRvErNaMe%|%HELMARAGENTROOT%\n", "<S>|<R>\n"},
     {"longer_name_unchanged", "%HelmarAgentRootLongX%\n", "%HelmarAgentRootLongX%\n"},
     {"single_percent", "100% sure\n", "100% sure\n"},
@@ -73,12 +69,12 @@ ExpansionCase const kExpansionCases[] = {
     // them stays, the one wholly inside the second piece is replaced.
     {"long_line_straddling", kLongLine, kLongLine},
     {"long_line_second_piece", std::string(2047, 'z') + "a%HelmarAgentServerName%b\n",
-        std::string(2047, 'z') + "a<S>b\n"},
+     std::string(2047, 'z') + "a<S>b\n"},
 };
 
 TEST_P(TemplateExpansionTest, ReplacesTheTemplateWithItsExpansion)
 {
-    ExpansionCase const& c = GetParam();
+    const ExpansionCase& c = GetParam();
     writeFile(templatePath(), c.text);
     std::string const log = expand("srv01.example", true);
     EXPECT_EQ(readFile(templatePath()), fill(c.expected));
@@ -87,7 +83,9 @@ TEST_P(TemplateExpansionTest, ReplacesTheTemplateWithItsExpansion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateExpansionTest, ::testing::ValuesIn(kExpansionCases),
-    [](::testing::TestParamInfo<ExpansionCase> const& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ExpansionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TemplateFileTest, MissingTemplateIsLoggedAndNothingIsMade)
 {
@@ -104,15 +102,16 @@ TEST_F(TemplateFileTest, UnwritableExpansionKeepsTheTemplate)
     writeFile(templatePath(), "cn=%HelmarAgentServerName%\n");
     fs::create_directories(templatePath().string() + ".tmp");
     std::string const log = expand("srv", false);
-    EXPECT_TRUE(containsInOrder(log, {"Could not open \"" + rootWithSlashes() + "/" + kTemplate + ".tmp\" for output\n"}));
+    EXPECT_TRUE(
+        containsInOrder(log, {"Could not open \"" + rootWithSlashes() + "/" + kTemplate + ".tmp\" for output\n"}));
     EXPECT_EQ(readFile(templatePath()), "cn=%HelmarAgentServerName%\n");
 }
 
 // A line end in the server name would answer the next question of the signing request.
 TEST_F(TemplateFileTest, ServerNameWithControlCharactersIsRefused)
 {
-    for (std::string const& name : {std::string("srv\nEvil Corp"), std::string("srv\r"), std::string("a\tb"),
-             std::string("x\x7f")}) {
+    for (const std::string& name :
+         {std::string("srv\nEvil Corp"), std::string("srv\r"), std::string("a\tb"), std::string("x\x7f")}) {
         writeFile(templatePath(), "cn=%HelmarAgentServerName%\n");
         std::string const log = expand(name, false);
         EXPECT_EQ(log, "Server name refused: it holds control characters\n");

@@ -6,52 +6,48 @@
 
 #include <algorithm>
 
-namespace msicond
-{
+namespace msicond {
 
-namespace
-{
+namespace {
 
-char const* const kSequenceQuery = "SELECT `Action`, `Condition`,`Sequence` FROM `InstallExecuteSequence`";
-char const* const kPropertyQuery = "SELECT `Property`, `Value` FROM `Property`";
-char const* const kPreserveFileQuery =
+const char* const kSequenceQuery = "SELECT `Action`, `Condition`,`Sequence` FROM `InstallExecuteSequence`";
+const char* const kPropertyQuery = "SELECT `Property`, `Value` FROM `Property`";
+const char* const kPreserveFileQuery =
     "SELECT `FileKey`, `Component_`, `SourceName`, `DestName`, `SourceFolder`, `DestFolder`, `Options` "
     "FROM `PreserveFile`";
 
-char const* const kSecureCustomProperties =
+const char* const kSecureCustomProperties =
     "COMPANYNAME;COREPACKAGES;ZUL_CORE_PKG;INSTALLDIR;ISFOUNDNEWERPRODUCTVERSION;ISSHOWMSILOG;"
     "MOFCOMPR_UPGRADE;KT_UPGRADE;RESTOREPRESERVEDFILES;ROLLBACKPRESERVEDFILES;KWEL_UPGRADE;"
     "RUNNING_5203_UPGRADE;RUNNING_52031_UPGRADE;RUNNING_5X_UPGRADE;RUNNING_6X_UPGRADE;"
     "SUBSCRIPTIONRESTORE;SUPPORTDIR;UPGRADE621;UPGRADEPRODUCTCODE;USERNAME";
 
-struct SequenceRow
-{
-    char const* action;
+struct SequenceRow {
+    const char* action;
     bool suffixed; // carries the merged-module suffix in the long form
-    char const* condition;
-    char const* sequence;
+    const char* condition;
+    const char* sequence;
 };
 
 // The cleanup actions are switched off, the install-location and file-saving actions on.
-SequenceRow const kSequenceRows[] = {
+const SequenceRow kSequenceRows[] = {
     {"CleanupLeftovers", false, "0", "6457"},
     {"CleanupHelmarLeftovers", false, "0", "6552"},
     {"SetUpgradeInstallLocation", true, "1", "421"},
     {"SavePreservedFiles", true, "1", "994"},
 };
 
-struct PreserveRow
-{
-    char const* fileKey;
-    char const* sourceName;
-    char const* sourceFolder;
-    char const* destFolder;
-    char const* options;
+struct PreserveRow {
+    const char* fileKey;
+    const char* sourceName;
+    const char* sourceFolder;
+    const char* destFolder;
+    const char* options;
 };
 
 // Agent data and configuration files kept over an upgrade. The short form writes the last row
 // only. Bracketed texts are the package's own property references.
-PreserveRow const kPreserveRows[] = {
+const PreserveRow kPreserveRows[] = {
     {"crlstore", "*.*", "[QVO_ZUL]zul\\cimom\\data\\crlstore\\", "", "0"},
     {"trustore", "*.*", "[QVO_ZUL]zul\\cimom\\data\\truststore\\", "", "0"},
     {"logs", "*.*", "[QVO_ZUL]zul\\cimom\\logs\\", "", "0"},
@@ -68,20 +64,19 @@ PreserveRow const kPreserveRows[] = {
     {"sslcert", "sslcert.dat", "[QVO_ZUL]zul\\cimom\\data\\", "", "0"},
 };
 
-std::vector<std::string> preserveFields(PreserveRow const& row)
+std::vector<std::string> preserveFields(const PreserveRow& row)
 {
     // FileKey, Component_, SourceName, DestName, SourceFolder, DestFolder, Options.
     return {row.fileKey, "", row.sourceName, "", row.sourceFolder, row.destFolder, row.options};
 }
 
 // An Installer handle, closed when it goes out of scope unless closed before.
-class Handle
-{
+class Handle {
 public:
     Handle() = default;
     explicit Handle(MSIHANDLE handle) : handle_(handle) {}
-    Handle(Handle const&) = delete;
-    Handle& operator=(Handle const&) = delete;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
     ~Handle() { close(); }
 
     MSIHANDLE get() const { return handle_; }
@@ -99,30 +94,24 @@ private:
 
 // Assigns each row through one view: the row with the same primary key is updated, else the
 // row is inserted. Values reach the package only through records.
-bool assignRows(MSIHANDLE database, TableEdit const& edit)
+bool assignRows(MSIHANDLE database, const TableEdit& edit)
 {
     Handle view;
-    if (MsiDatabaseOpenViewA(database, edit.query, view.out()) != ERROR_SUCCESS
-        || MsiViewExecute(view.get(), 0) != ERROR_SUCCESS)
-    {
+    if (MsiDatabaseOpenViewA(database, edit.query, view.out()) != ERROR_SUCCESS ||
+        MsiViewExecute(view.get(), 0) != ERROR_SUCCESS) {
         return false;
     }
-    for (auto const& fields : edit.rows)
-    {
+    for (const auto& fields : edit.rows) {
         Handle record(MsiCreateRecord(static_cast<UINT>(fields.size())));
-        if (record.get() == 0)
-        {
+        if (record.get() == 0) {
             return false;
         }
-        for (std::size_t i = 0; i < fields.size(); ++i)
-        {
-            if (MsiRecordSetStringA(record.get(), static_cast<UINT>(i + 1), fields[i].c_str()) != ERROR_SUCCESS)
-            {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (MsiRecordSetStringA(record.get(), static_cast<UINT>(i + 1), fields[i].c_str()) != ERROR_SUCCESS) {
                 return false;
             }
         }
-        if (MsiViewModify(view.get(), MSIMODIFY_ASSIGN, record.get()) != ERROR_SUCCESS || !record.close())
-        {
+        if (MsiViewModify(view.get(), MSIMODIFY_ASSIGN, record.get()) != ERROR_SUCCESS || !record.close()) {
             return false;
         }
     }
@@ -131,21 +120,19 @@ bool assignRows(MSIHANDLE database, TableEdit const& edit)
 
 } // namespace
 
-bool isShortForm(std::string const& productCode)
+bool isShortForm(const std::string& productCode)
 {
     return std::any_of(kShortFormProducts.begin(), kShortFormProducts.end(),
-                       [&](char const* listed) { return productCode == listed; });
+                       [&](const char* listed) { return productCode == listed; });
 }
 
-std::vector<TableEdit> packageEdits(std::string const& productCode)
+std::vector<TableEdit> packageEdits(const std::string& productCode)
 {
-    bool const shortForm = isShortForm(productCode);
+    const bool shortForm = isShortForm(productCode);
     TableEdit sequence{kSequenceQuery, {}};
-    for (auto const& row : kSequenceRows)
-    {
+    for (const auto& row : kSequenceRows) {
         std::string action = row.action;
-        if (row.suffixed && !shortForm)
-        {
+        if (row.suffixed && !shortForm) {
             action += kMergedActionSuffix;
         }
         sequence.rows.push_back({action, row.condition, row.sequence});
@@ -153,32 +140,25 @@ std::vector<TableEdit> packageEdits(std::string const& productCode)
 
     TableEdit property{kPropertyQuery, {{"UPGRADEPRODUCTCODE", productCode}}};
     TableEdit preserve{kPreserveFileQuery, {}};
-    if (shortForm)
-    {
+    if (shortForm) {
         preserve.rows.push_back(preserveFields(kPreserveRows[std::size(kPreserveRows) - 1]));
-    }
-    else
-    {
+    } else {
         property.rows.push_back({"SecureCustomProperties", kSecureCustomProperties});
-        for (auto const& row : kPreserveRows)
-        {
+        for (const auto& row : kPreserveRows) {
             preserve.rows.push_back(preserveFields(row));
         }
     }
     return {sequence, property, preserve};
 }
 
-bool applyEdits(char const* packagePath, std::vector<TableEdit> const& edits)
+bool applyEdits(const char* packagePath, const std::vector<TableEdit>& edits)
 {
     Handle database;
-    if (MsiOpenDatabaseA(packagePath, MSIDBOPEN_DIRECT, database.out()) != ERROR_SUCCESS)
-    {
+    if (MsiOpenDatabaseA(packagePath, MSIDBOPEN_DIRECT, database.out()) != ERROR_SUCCESS) {
         return false;
     }
-    for (auto const& edit : edits)
-    {
-        if (!assignRows(database.get(), edit))
-        {
+    for (const auto& edit : edits) {
+        if (!assignRows(database.get(), edit)) {
             return false; // closing the database without a commit drops every edit
         }
     }

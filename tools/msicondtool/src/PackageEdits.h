@@ -6,25 +6,23 @@
 #include <string>
 #include <vector>
 
-namespace msicond
-{
+namespace msicond {
 
 // The rows written through one view, every field as a string, in the view's column order.
-struct TableEdit
-{
-    char const* query;
+struct TableEdit {
+    const char* query;
     std::vector<std::vector<std::string>> rows;
 };
 
 // True when the product code selects the short form (one of the seven listed releases).
-bool isShortForm(std::string const& productCode);
+bool isShortForm(const std::string& productCode);
 
 // The three edits of the package of this product, in the order they are written.
-std::vector<TableEdit> packageEdits(std::string const& productCode);
+std::vector<TableEdit> packageEdits(const std::string& productCode);
 
 // Writes the edits into the package at packagePath, opened in direct mode, and commits them.
 // Commits nothing and returns false when opening the package or any Installer call fails.
-bool applyEdits(char const* packagePath, std::vector<TableEdit> const& edits);
+bool applyEdits(const char* packagePath, const std::vector<TableEdit>& edits);
 
 } // namespace msicond
 

@@ -7,21 +7,21 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 
 // Exit codes.
-int const kDone = 0;
-int const kNotAPackage = 2;
-int const kFailed = 1603; // ERROR_INSTALL_FAILURE
+const int kDone = 0;
+const int kNotAPackage = 2;
+const int kFailed = 1603; // ERROR_INSTALL_FAILURE
 
 // The product code buffer holds 63 characters and a terminator; a product code is 38.
 std::size_t const kProductCodeSize = 64;
 DWORD const kPackagePathSize = 260;
-char const* const kLocalPackage = "LocalPackage"; // the product's cached installer package
+const char* const kLocalPackage = "LocalPackage"; // the product's cached installer package
 
-char const* const kNotAPackageText = "You need to specify a valid MSI package.\n\n(And make sure the database isn't open.)";
-char const* const kNotAPackageCaption = "Error";
+const char* const kNotAPackageText =
+    "You need to specify a valid MSI package.\n\n(And make sure the database isn't open.)";
+const char* const kNotAPackageCaption = "Error";
 
 } // namespace
 
@@ -29,24 +29,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int)
 {
     // The command line after the program name, unchanged. A longer text is no product code
     // that the installer knows.
-    char const* const arguments = commandLine != nullptr ? commandLine : "";
+    const char* const arguments = commandLine != nullptr ? commandLine : "";
     char productCode[kProductCodeSize] = {};
-    if (std::strlen(arguments) >= kProductCodeSize)
-    {
+    if (std::strlen(arguments) >= kProductCodeSize) {
         return kFailed;
     }
     std::strcpy(productCode, arguments);
 
     char packagePath[kPackagePathSize] = {};
     DWORD size = kPackagePathSize;
-    if (MsiGetProductInfoA(productCode, kLocalPackage, packagePath, &size) != ERROR_SUCCESS
-        || packagePath[0] == '\0')
-    {
+    if (MsiGetProductInfoA(productCode, kLocalPackage, packagePath, &size) != ERROR_SUCCESS || packagePath[0] == '\0') {
         return kFailed;
     }
 
-    if (MsiVerifyPackageA(packagePath) != ERROR_SUCCESS)
-    {
+    if (MsiVerifyPackageA(packagePath) != ERROR_SUCCESS) {
         MessageBoxA(nullptr, kNotAPackageText, kNotAPackageCaption, MB_OK | MB_ICONERROR);
         return kNotAPackage;
     }

@@ -29,32 +29,31 @@ class ManagementInterface;
 
 class FPSERVICES_API ICforFP {
 public:
-    typedef Error (*RegisterByNamesFunction)(AlertCallBack callBack, std::list<std::string> const& names,
-                                             void const* context);
-    typedef Error (*AlertFunction)(std::list<Alert> const& alerts);
+    typedef Error (*RegisterByNamesFunction)(AlertCallBack callBack, const std::list<std::string>& names,
+                                             const void* context);
+    typedef Error (*AlertFunction)(const std::list<Alert>& alerts);
     typedef Error (*MapNewNodeFunction)(Node* const& node);
-    typedef Error (*RegisterBySensorFunction)(AlertCallBack callBack, Node::SensorType sensor,
-                                              void const* context);
+    typedef Error (*RegisterBySensorFunction)(AlertCallBack callBack, Node::SensorType sensor, const void* context);
 
     // A placeholder: no MIs, both versions made from kind 0, the control object and the seven
     // functions null. Its services are not to be used until a full object is assigned to it.
     ICforFP();
     // Copies each argument into its member; the control object comes ninth.
-    ICforFP(std::list<ManagementInterface*> const& mis, RegisterByNamesFunction registerByNames,
+    ICforFP(const std::list<ManagementInterface*>& mis, RegisterByNamesFunction registerByNames,
             RegisterByNamesFunction deRegisterByNames, AlertFunction throwAlertFunction,
-            AlertFunction assertAlertFunction, Number const& interfaceVersion, Number const& moduleVersion,
-            MapNewNodeFunction const& mapNewNodeFunction, InstrumentationControl* ic,
+            AlertFunction assertAlertFunction, const Number& interfaceVersion, const Number& moduleVersion,
+            const MapNewNodeFunction& mapNewNodeFunction, InstrumentationControl* ic,
             RegisterBySensorFunction registerBySensor, RegisterBySensorFunction deRegisterBySensor);
-    ICforFP(ICforFP const& other);
-    ICforFP& operator=(ICforFP const& other);
+    ICforFP(const ICforFP& other);
+    ICforFP& operator=(const ICforFP& other);
     ~ICforFP();
 
-    Error registerForAlerts(AlertCallBack callBack, std::list<std::string> const& names, void const* context);
-    Error deRegisterForAlerts(AlertCallBack callBack, std::list<std::string> const& names, void const* context);
-    Error registerForAlerts(AlertCallBack callBack, Node::SensorType sensor, void const* context);
-    Error deRegisterForAlerts(AlertCallBack callBack, Node::SensorType sensor, void const* context);
-    Error throwAlert(std::list<Alert> const& alerts);
-    Error assertAlert(std::list<Alert> const& alerts);
+    Error registerForAlerts(AlertCallBack callBack, const std::list<std::string>& names, const void* context);
+    Error deRegisterForAlerts(AlertCallBack callBack, const std::list<std::string>& names, const void* context);
+    Error registerForAlerts(AlertCallBack callBack, Node::SensorType sensor, const void* context);
+    Error deRegisterForAlerts(AlertCallBack callBack, Node::SensorType sensor, const void* context);
+    Error throwAlert(const std::list<Alert>& alerts);
+    Error assertAlert(const std::list<Alert>& alerts);
     // Logs the node's address, then forwards.
     Error mapNewNode(Node* const& node);
     // Replaces out with a copy of the MI list; always a success.
@@ -80,7 +79,7 @@ private:
 };
 
 // Writes the object's string form.
-FPSERVICES_API std::ostream& operator<<(std::ostream& stream, ICforFP const& services);
+FPSERVICES_API std::ostream& operator<<(std::ostream& stream, const ICforFP& services);
 
 } // namespace IC
 

@@ -22,8 +22,8 @@ class CNODELIB_API CompositeNode : public MutableNode {
 public:
     CompositeNode(std::list<Node*> children, unsigned nodeId, unsigned linkedId, std::list<unsigned> miIds,
                   unsigned sensor, unsigned index);
-    CompositeNode(CompositeNode const& other);
-    CompositeNode& operator=(CompositeNode const& other);
+    CompositeNode(const CompositeNode& other);
+    CompositeNode& operator=(const CompositeNode& other);
     ~CompositeNode() override;
 
     // The largest status among the children; 0 without children.
@@ -36,7 +36,7 @@ public:
     PropertyMap getProperties() const override;
     // Every child that has the property receives the value; the node keeps it itself only when
     // no child accepted it. The result is that of the last operation performed.
-    Error setProperty(unsigned const& id, PropertyValue const& value) override;
+    Error setProperty(const unsigned& id, const PropertyValue& value) override;
 
     Error delMI(unsigned mi) override;
 

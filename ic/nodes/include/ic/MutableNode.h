@@ -31,8 +31,8 @@ public:
 
     // Status 0, the base node built from sensor.
     MutableNode(unsigned nodeId, unsigned linkedId, std::list<unsigned> miIds, unsigned sensor, unsigned index);
-    MutableNode(MutableNode const& other);
-    MutableNode& operator=(MutableNode const& other);
+    MutableNode(const MutableNode& other);
+    MutableNode& operator=(const MutableNode& other);
     ~MutableNode() override;
 
     unsigned getStatus() const override;
@@ -40,7 +40,7 @@ public:
     Error getProperty(unsigned id, PropertyValue& value) const override;
     PropertyMap getProperties() const override;
     // Sets or adds the property; success. Any identifier is accepted.
-    Error setProperty(unsigned const& id, PropertyValue const& value) override;
+    Error setProperty(const unsigned& id, const PropertyValue& value) override;
 
     virtual unsigned getNodeId() const;
     virtual unsigned getLinkedId() const;
@@ -52,10 +52,10 @@ public:
     virtual Error delMI(unsigned mi);
     // Stores a status up to LargestStatus; above it, logs and throws IC::NodeInvalidStatus
     // (not caught by a handler for IC::ICException) and leaves the status unchanged.
-    virtual Error setStatus(unsigned const& status);
-    virtual Error setDescription(std::string const& text);
-    virtual Error setPath(std::string const& text);
-    virtual Error setParent(std::string const& text);
+    virtual Error setStatus(const unsigned& status);
+    virtual Error setDescription(const std::string& text);
+    virtual Error setPath(const std::string& text);
+    virtual Error setParent(const std::string& text);
 
 protected:
     mutable RQ::Mutex mutex;
@@ -66,7 +66,7 @@ protected:
 
 private:
     // The copy, made while the source's mutex is held.
-    MutableNode(MutableNode const& other, RQ::MutexLock const& sourceLock);
+    MutableNode(const MutableNode& other, const RQ::MutexLock& sourceLock);
 };
 
 } // namespace IC

@@ -35,10 +35,10 @@ struct Response {
     std::vector<InstanceData> instances;
     std::vector<ObjectPathData> names;
     std::vector<Value> data;
-    std::vector<NamedValue> outArgs;  // invoke-method only
-    std::vector<Item> sequence;       // every result call in order
+    std::vector<NamedValue> outArgs; // invoke-method only
+    std::vector<Item> sequence;      // every result call in order
     unsigned doneCount = 0;
-    unsigned afterDone = 0;           // results handed after returnDone
+    unsigned afterDone = 0; // results handed after returnDone
 
     bool ok() const { return rc == CMPI_RC_OK; }
 };
@@ -83,21 +83,17 @@ public:
     // its class does not declare, or one for which the provider succeeds without handing back an
     // instance, is CMPI_RC_ERR_NOT_FOUND. getInstance reports what the provider itself did.
     Response answerGetInstance(const ObjectPathData& path, const PropertyList& properties = {});
-    Response invokeMethod(const ObjectPathData& path, const std::string& method,
-                          const std::vector<NamedValue>& in);
+    Response invokeMethod(const ObjectPathData& path, const std::string& method, const std::vector<NamedValue>& in);
     // Hands `instance` (its properties as the client set them) to the provider's modifyInstance.
     Response modifyInstance(const ObjectPathData& path, const InstanceData& instance,
                             const PropertyList& properties = {});
-    Response associators(const ObjectPathData& path, const std::string& assocClass,
-                         const std::string& resultClass, const std::string& role,
-                         const std::string& resultRole, const PropertyList& properties = {});
-    Response associatorNames(const ObjectPathData& path, const std::string& assocClass,
-                             const std::string& resultClass, const std::string& role,
-                             const std::string& resultRole);
-    Response references(const ObjectPathData& path, const std::string& resultClass,
-                        const std::string& role, const PropertyList& properties = {});
-    Response referenceNames(const ObjectPathData& path, const std::string& resultClass,
-                            const std::string& role);
+    Response associators(const ObjectPathData& path, const std::string& assocClass, const std::string& resultClass,
+                         const std::string& role, const std::string& resultRole, const PropertyList& properties = {});
+    Response associatorNames(const ObjectPathData& path, const std::string& assocClass, const std::string& resultClass,
+                             const std::string& role, const std::string& resultRole);
+    Response references(const ObjectPathData& path, const std::string& resultClass, const std::string& role,
+                        const PropertyList& properties = {});
+    Response referenceNames(const ObjectPathData& path, const std::string& resultClass, const std::string& role);
     // Indication requests for a class served by an indication provider. activateFilter uses the
     // query "SELECT * FROM <class>".
     Response activateFilter(const ObjectPathData& path, bool firstActivation);
@@ -116,6 +112,6 @@ private:
     std::unique_ptr<detail::HostImpl> impl_;
 };
 
-}  // namespace cimhost
+} // namespace cimhost
 
 #endif

@@ -58,13 +58,11 @@ public:
     // Parses the class-definition file; throws HostError naming the file and what is wrong.
     // Fixture instances of the file are appended to `fixtures`.
     void loadFile(const std::string& path, std::vector<InstanceData>& fixtures);
-    void loadText(const std::string& text, const std::string& origin,
-                  std::vector<InstanceData>& fixtures);
+    void loadText(const std::string& text, const std::string& origin, std::vector<InstanceData>& fixtures);
 
     // A value of a property given as text ("5", "0x1F", "true", "abc"), typed by the class's
     // definition of the property (string when the class or property is unknown).
-    Value parseValue(const std::string& className, const std::string& property,
-                     const std::string& text) const;
+    Value parseValue(const std::string& className, const std::string& property, const std::string& text) const;
 
 private:
     // Class names compare without regard to case.
@@ -74,6 +72,6 @@ private:
     std::map<std::string, ClassDef, NameLess> classes_;
 };
 
-}  // namespace cimhost
+} // namespace cimhost
 
 #endif

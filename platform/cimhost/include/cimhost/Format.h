@@ -20,6 +20,6 @@ std::string instanceNameXml(const ObjectPathData& path);
 // U+FFFD: the result is always well-formed UTF-8.
 std::string xmlEscape(const std::string& text);
 
-}  // namespace cimhost
+} // namespace cimhost
 
 #endif

@@ -34,10 +34,10 @@ struct TraceRecord {
     int level = 0;
     std::string component;
     std::string text;
-    std::string string;  // the optional string argument, "" when absent
+    std::string string; // the optional string argument, "" when absent
     bool hasString = false;
 };
 
-}  // namespace cimhost
+} // namespace cimhost
 
 #endif

@@ -104,6 +104,6 @@ std::string valueText(const Value& value);
 std::string dateTimeText(const DateTimeValue& value);
 std::optional<DateTimeValue> parseDateTime(const std::string& text);
 
-}  // namespace cimhost
+} // namespace cimhost
 
 #endif

@@ -11,7 +11,7 @@ size_t index(Fault op)
     return static_cast<size_t>(op);
 }
 
-}  // namespace
+} // namespace
 
 void HostProbe::failNth(Fault op, unsigned n)
 {
@@ -83,8 +83,7 @@ size_t HostProbe::preparedContexts() const
     return impl.preparedContexts.size();
 }
 
-ObjectPathData classPath(const std::string& nameSpace, const std::string& className,
-                         std::vector<NamedValue> keys)
+ObjectPathData classPath(const std::string& nameSpace, const std::string& className, std::vector<NamedValue> keys)
 {
     ObjectPathData path;
     path.nameSpace = nameSpace;
@@ -93,4 +92,4 @@ ObjectPathData classPath(const std::string& nameSpace, const std::string& classN
     return path;
 }
 
-}  // namespace cimhost::testing
+} // namespace cimhost::testing

@@ -38,96 +38,75 @@ struct _CMPIBrokerFT {
     CMPIStatus (*detachThread)(const CMPIBroker* mb, const CMPIContext* ctx);
     CMPIStatus (*deliverIndication)(const CMPIBroker* mb, const CMPIContext* ctx, const char* ns,
                                     const CMPIInstance* ind);
-    CMPIEnumeration* (*enumerateInstanceNames)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                               const CMPIObjectPath* op, CMPIStatus* rc);
-    CMPIInstance* (*getInstance)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                 const CMPIObjectPath* op, const char** properties,
-                                 CMPIStatus* rc);
-    CMPIObjectPath* (*createInstance)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                      const CMPIObjectPath* op, const CMPIInstance* inst,
-                                      CMPIStatus* rc);
-    CMPIStatus (*modifyInstance)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                 const CMPIObjectPath* op, const CMPIInstance* inst,
-                                 const char** properties);
-    CMPIStatus (*deleteInstance)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                 const CMPIObjectPath* op);
-    CMPIEnumeration* (*execQuery)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                  const CMPIObjectPath* op, const char* query, const char* lang,
-                                  CMPIStatus* rc);
-    CMPIEnumeration* (*enumerateInstances)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                           const CMPIObjectPath* op, const char** properties,
-                                           CMPIStatus* rc);
-    CMPIEnumeration* (*associators)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                    const CMPIObjectPath* op, const char* assocClass,
-                                    const char* resultClass, const char* role,
-                                    const char* resultRole, const char** properties,
-                                    CMPIStatus* rc);
-    CMPIEnumeration* (*associatorNames)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                        const CMPIObjectPath* op, const char* assocClass,
-                                        const char* resultClass, const char* role,
+    CMPIEnumeration* (*enumerateInstanceNames)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                               CMPIStatus* rc);
+    CMPIInstance* (*getInstance)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                 const char** properties, CMPIStatus* rc);
+    CMPIObjectPath* (*createInstance)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                      const CMPIInstance* inst, CMPIStatus* rc);
+    CMPIStatus (*modifyInstance)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                 const CMPIInstance* inst, const char** properties);
+    CMPIStatus (*deleteInstance)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op);
+    CMPIEnumeration* (*execQuery)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                  const char* query, const char* lang, CMPIStatus* rc);
+    CMPIEnumeration* (*enumerateInstances)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                           const char** properties, CMPIStatus* rc);
+    CMPIEnumeration* (*associators)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                    const char* assocClass, const char* resultClass, const char* role,
+                                    const char* resultRole, const char** properties, CMPIStatus* rc);
+    CMPIEnumeration* (*associatorNames)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                        const char* assocClass, const char* resultClass, const char* role,
                                         const char* resultRole, CMPIStatus* rc);
-    CMPIEnumeration* (*references)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                   const CMPIObjectPath* op, const char* resultClass,
-                                   const char* role, const char** properties, CMPIStatus* rc);
-    CMPIEnumeration* (*referenceNames)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                       const CMPIObjectPath* op, const char* resultClass,
-                                       const char* role, CMPIStatus* rc);
-    CMPIData (*invokeMethod)(const CMPIBroker* mb, const CMPIContext* ctx,
-                             const CMPIObjectPath* op, const char* method, const CMPIArgs* in,
-                             CMPIArgs* out, CMPIStatus* rc);
-    CMPIStatus (*setProperty)(const CMPIBroker* mb, const CMPIContext* ctx,
-                              const CMPIObjectPath* op, const char* name, const CMPIValue* value,
-                              CMPIType type);
-    CMPIData (*getProperty)(const CMPIBroker* mb, const CMPIContext* ctx,
-                            const CMPIObjectPath* op, const char* name, CMPIStatus* rc);
+    CMPIEnumeration* (*references)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                   const char* resultClass, const char* role, const char** properties, CMPIStatus* rc);
+    CMPIEnumeration* (*referenceNames)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op,
+                                       const char* resultClass, const char* role, CMPIStatus* rc);
+    CMPIData (*invokeMethod)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op, const char* method,
+                             const CMPIArgs* in, CMPIArgs* out, CMPIStatus* rc);
+    CMPIStatus (*setProperty)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op, const char* name,
+                              const CMPIValue* value, CMPIType type);
+    CMPIData (*getProperty)(const CMPIBroker* mb, const CMPIContext* ctx, const CMPIObjectPath* op, const char* name,
+                            CMPIStatus* rc);
 };
 
 /* Factories of encapsulated objects and general services. */
 struct _CMPIBrokerEncFT {
     int ftVersion;
     CMPIInstance* (*newInstance)(const CMPIBroker* mb, const CMPIObjectPath* op, CMPIStatus* rc);
-    CMPIObjectPath* (*newObjectPath)(const CMPIBroker* mb, const char* ns, const char* cn,
-                                     CMPIStatus* rc);
+    CMPIObjectPath* (*newObjectPath)(const CMPIBroker* mb, const char* ns, const char* cn, CMPIStatus* rc);
     CMPIArgs* (*newArgs)(const CMPIBroker* mb, CMPIStatus* rc);
     CMPIString* (*newString)(const CMPIBroker* mb, const char* data, CMPIStatus* rc);
     CMPIArray* (*newArray)(const CMPIBroker* mb, CMPICount size, CMPIType type, CMPIStatus* rc);
     CMPIDateTime* (*newDateTime)(const CMPIBroker* mb, CMPIStatus* rc);
-    CMPIDateTime* (*newDateTimeFromBinary)(const CMPIBroker* mb, CMPIUint64 binTime,
-                                           CMPIBoolean interval, CMPIStatus* rc);
-    CMPIDateTime* (*newDateTimeFromChars)(const CMPIBroker* mb, const char* datetime,
-                                          CMPIStatus* rc);
-    CMPISelectExp* (*newSelectExp)(const CMPIBroker* mb, const char* query, const char* lang,
-                                   CMPIArray** projection, CMPIStatus* rc);
-    CMPIBoolean (*classPathIsA)(const CMPIBroker* mb, const CMPIObjectPath* op, const char* type,
-                                CMPIStatus* rc);
+    CMPIDateTime* (*newDateTimeFromBinary)(const CMPIBroker* mb, CMPIUint64 binTime, CMPIBoolean interval,
+                                           CMPIStatus* rc);
+    CMPIDateTime* (*newDateTimeFromChars)(const CMPIBroker* mb, const char* datetime, CMPIStatus* rc);
+    CMPISelectExp* (*newSelectExp)(const CMPIBroker* mb, const char* query, const char* lang, CMPIArray** projection,
+                                   CMPIStatus* rc);
+    CMPIBoolean (*classPathIsA)(const CMPIBroker* mb, const CMPIObjectPath* op, const char* type, CMPIStatus* rc);
     CMPIString* (*toString)(const CMPIBroker* mb, const void* object, CMPIStatus* rc);
-    CMPIBoolean (*isOfType)(const CMPIBroker* mb, const void* object, const char* type,
-                            CMPIStatus* rc);
+    CMPIBoolean (*isOfType)(const CMPIBroker* mb, const void* object, const char* type, CMPIStatus* rc);
     CMPIString* (*getType)(const CMPIBroker* mb, const void* object, CMPIStatus* rc);
-    CMPIString* (*getMessage)(const CMPIBroker* mb, const char* msgId, const char* defMsg,
-                              CMPIStatus* rc, CMPICount count, ...);
-    CMPIStatus (*logMessage)(const CMPIBroker* mb, int severity, const char* id,
-                             const char* text, const CMPIString* string);
-    CMPIStatus (*trace)(const CMPIBroker* mb, CMPILevel level, const char* component,
-                        const char* text, const CMPIString* string);
-    CMPIError* (*newCMPIError)(const CMPIBroker* mb, const char* owner, const char* msgID,
-                               const char* msg, const CMPIErrorSeverity sev,
-                               const CMPIErrorProbableCause pc, const CMPIrc cimStatusCode,
+    CMPIString* (*getMessage)(const CMPIBroker* mb, const char* msgId, const char* defMsg, CMPIStatus* rc,
+                              CMPICount count, ...);
+    CMPIStatus (*logMessage)(const CMPIBroker* mb, int severity, const char* id, const char* text,
+                             const CMPIString* string);
+    CMPIStatus (*trace)(const CMPIBroker* mb, CMPILevel level, const char* component, const char* text,
+                        const CMPIString* string);
+    CMPIError* (*newCMPIError)(const CMPIBroker* mb, const char* owner, const char* msgID, const char* msg,
+                               const CMPIErrorSeverity sev, const CMPIErrorProbableCause pc, const CMPIrc cimStatusCode,
                                CMPIStatus* rc);
-    CMPIStatus (*openMessageFile)(const CMPIBroker* mb, const char* msgFile,
-                                  CMPIMsgFileHandle* msgFileHandle);
+    CMPIStatus (*openMessageFile)(const CMPIBroker* mb, const char* msgFile, CMPIMsgFileHandle* msgFileHandle);
     CMPIStatus (*closeMessageFile)(const CMPIBroker* mb, const CMPIMsgFileHandle msgFileHandle);
-    CMPIString* (*getMessage2)(const CMPIBroker* mb, const char* msgId,
-                               const CMPIMsgFileHandle msgFileHandle, const char* defMsg,
-                               CMPIStatus* rc, CMPICount count, ...);
+    CMPIString* (*getMessage2)(const CMPIBroker* mb, const char* msgId, const CMPIMsgFileHandle msgFileHandle,
+                               const char* defMsg, CMPIStatus* rc, CMPICount count, ...);
 };
 
 /* Operating-system services: threads, thread keys, mutexes, conditions. */
 struct _CMPIBrokerExtFT {
     int ftVersion;
     char* (*resolveFileName)(const char* filename);
-    CMPI_THREAD_TYPE (*newThread)(CMPI_THREAD_RETURN(CMPI_THREAD_CDECL* start)(void*), void* parm,
-                                  int detached);
+    CMPI_THREAD_TYPE (*newThread)(CMPI_THREAD_RETURN(CMPI_THREAD_CDECL* start)(void*), void* parm, int detached);
     int (*joinThread)(CMPI_THREAD_TYPE thread, CMPI_THREAD_RETURN* retval);
     int (*exitThread)(CMPI_THREAD_RETURN returnCode);
     int (*cancelThread)(CMPI_THREAD_TYPE thread);
@@ -179,11 +158,9 @@ struct _CMPIContextFT {
     CMPIStatus (*release)(CMPIContext* ctx);
     CMPIContext* (*clone)(const CMPIContext* ctx, CMPIStatus* rc);
     CMPIData (*getEntry)(const CMPIContext* ctx, const char* name, CMPIStatus* rc);
-    CMPIData (*getEntryAt)(const CMPIContext* ctx, CMPICount index, CMPIString** name,
-                           CMPIStatus* rc);
+    CMPIData (*getEntryAt)(const CMPIContext* ctx, CMPICount index, CMPIString** name, CMPIStatus* rc);
     CMPICount (*getEntryCount)(const CMPIContext* ctx, CMPIStatus* rc);
-    CMPIStatus (*addEntry)(const CMPIContext* ctx, const char* name, const CMPIValue* value,
-                           const CMPIType type);
+    CMPIStatus (*addEntry)(const CMPIContext* ctx, const char* name, const CMPIValue* value, const CMPIType type);
 };
 
 struct _CMPIResult {
@@ -226,8 +203,7 @@ struct _CMPIArrayFT {
     CMPICount (*getSize)(const CMPIArray* ar, CMPIStatus* rc);
     CMPIType (*getSimpleType)(const CMPIArray* ar, CMPIStatus* rc);
     CMPIData (*getElementAt)(const CMPIArray* ar, CMPICount index, CMPIStatus* rc);
-    CMPIStatus (*setElementAt)(CMPIArray* ar, CMPICount index, const CMPIValue* value,
-                               CMPIType type);
+    CMPIStatus (*setElementAt)(CMPIArray* ar, CMPICount index, const CMPIValue* value, CMPIType type);
 };
 
 struct _CMPIEnumeration {
@@ -254,18 +230,14 @@ struct _CMPIInstanceFT {
     CMPIStatus (*release)(CMPIInstance* inst);
     CMPIInstance* (*clone)(const CMPIInstance* inst, CMPIStatus* rc);
     CMPIData (*getProperty)(const CMPIInstance* inst, const char* name, CMPIStatus* rc);
-    CMPIData (*getPropertyAt)(const CMPIInstance* inst, CMPICount index, CMPIString** name,
-                              CMPIStatus* rc);
+    CMPIData (*getPropertyAt)(const CMPIInstance* inst, CMPICount index, CMPIString** name, CMPIStatus* rc);
     CMPICount (*getPropertyCount)(const CMPIInstance* inst, CMPIStatus* rc);
-    CMPIStatus (*setProperty)(const CMPIInstance* inst, const char* name, const CMPIValue* value,
-                              CMPIType type);
+    CMPIStatus (*setProperty)(const CMPIInstance* inst, const char* name, const CMPIValue* value, CMPIType type);
     CMPIObjectPath* (*getObjectPath)(const CMPIInstance* inst, CMPIStatus* rc);
-    CMPIStatus (*setPropertyFilter)(CMPIInstance* inst, const char** properties,
-                                    const char** keyList);
+    CMPIStatus (*setPropertyFilter)(CMPIInstance* inst, const char** properties, const char** keyList);
     CMPIStatus (*setObjectPath)(CMPIInstance* inst, const CMPIObjectPath* op);
-    CMPIStatus (*setPropertyWithOrigin)(const CMPIInstance* inst, const char* name,
-                                        const CMPIValue* value, const CMPIType type,
-                                        const char* origin);
+    CMPIStatus (*setPropertyWithOrigin)(const CMPIInstance* inst, const char* name, const CMPIValue* value,
+                                        const CMPIType type, const char* origin);
 };
 
 struct _CMPIObjectPath {
@@ -283,21 +255,17 @@ struct _CMPIObjectPathFT {
     CMPIString* (*getHostname)(const CMPIObjectPath* op, CMPIStatus* rc);
     CMPIStatus (*setClassName)(CMPIObjectPath* op, const char* cn);
     CMPIString* (*getClassName)(const CMPIObjectPath* op, CMPIStatus* rc);
-    CMPIStatus (*addKey)(CMPIObjectPath* op, const char* name, const CMPIValue* value,
-                         const CMPIType type);
+    CMPIStatus (*addKey)(CMPIObjectPath* op, const char* name, const CMPIValue* value, const CMPIType type);
     CMPIData (*getKey)(const CMPIObjectPath* op, const char* name, CMPIStatus* rc);
-    CMPIData (*getKeyAt)(const CMPIObjectPath* op, CMPICount index, CMPIString** name,
-                         CMPIStatus* rc);
+    CMPIData (*getKeyAt)(const CMPIObjectPath* op, CMPICount index, CMPIString** name, CMPIStatus* rc);
     CMPICount (*getKeyCount)(const CMPIObjectPath* op, CMPIStatus* rc);
     CMPIStatus (*setNameSpaceFromObjectPath)(CMPIObjectPath* op, const CMPIObjectPath* src);
     CMPIStatus (*setHostAndNameSpaceFromObjectPath)(CMPIObjectPath* op, const CMPIObjectPath* src);
     CMPIData (*getClassQualifier)(const CMPIObjectPath* op, const char* qName, CMPIStatus* rc);
-    CMPIData (*getPropertyQualifier)(const CMPIObjectPath* op, const char* pName,
-                                     const char* qName, CMPIStatus* rc);
-    CMPIData (*getMethodQualifier)(const CMPIObjectPath* op, const char* methodName,
-                                   const char* qName, CMPIStatus* rc);
-    CMPIData (*getParameterQualifier)(const CMPIObjectPath* op, const char* mName,
-                                      const char* pName, const char* qName, CMPIStatus* rc);
+    CMPIData (*getPropertyQualifier)(const CMPIObjectPath* op, const char* pName, const char* qName, CMPIStatus* rc);
+    CMPIData (*getMethodQualifier)(const CMPIObjectPath* op, const char* methodName, const char* qName, CMPIStatus* rc);
+    CMPIData (*getParameterQualifier)(const CMPIObjectPath* op, const char* mName, const char* pName, const char* qName,
+                                      CMPIStatus* rc);
     CMPIString* (*toString)(const CMPIObjectPath* op, CMPIStatus* rc);
 };
 
@@ -310,8 +278,7 @@ struct _CMPIArgsFT {
     int ftVersion;
     CMPIStatus (*release)(CMPIArgs* as);
     CMPIArgs* (*clone)(const CMPIArgs* as, CMPIStatus* rc);
-    CMPIStatus (*addArg)(const CMPIArgs* as, const char* name, const CMPIValue* value,
-                         const CMPIType type);
+    CMPIStatus (*addArg)(const CMPIArgs* as, const char* name, const CMPIValue* value, const CMPIType type);
     CMPIData (*getArg)(const CMPIArgs* as, const char* name, CMPIStatus* rc);
     CMPIData (*getArgAt)(const CMPIArgs* as, CMPICount index, CMPIString** name, CMPIStatus* rc);
     CMPICount (*getArgCount)(const CMPIArgs* as, CMPIStatus* rc);
@@ -344,8 +311,7 @@ struct _CMPISelectExpFT {
     CMPIString* (*getString)(const CMPISelectExp* se, CMPIStatus* rc);
     CMPISelectCond* (*getDOC)(const CMPISelectExp* se, CMPIStatus* rc);
     CMPISelectCond* (*getCOD)(const CMPISelectExp* se, CMPIStatus* rc);
-    CMPIBoolean (*evaluateUsingAccessor)(const CMPISelectExp* se, CMPIAccessor* accessor,
-                                         void* parm, CMPIStatus* rc);
+    CMPIBoolean (*evaluateUsingAccessor)(const CMPISelectExp* se, CMPIAccessor* accessor, void* parm, CMPIStatus* rc);
 };
 
 struct _CMPISelectCond {
@@ -384,10 +350,8 @@ struct _CMPIPredicateFT {
     int ftVersion;
     CMPIStatus (*release)(CMPIPredicate* pr);
     CMPIPredicate* (*clone)(const CMPIPredicate* pr, CMPIStatus* rc);
-    CMPIStatus (*getData)(const CMPIPredicate* pr, CMPIType* type, CMPIPredOp* op,
-                          CMPIString** lhs, CMPIString** rhs);
-    CMPIBoolean (*evaluateUsingAccessor)(const CMPIPredicate* pr, CMPIAccessor* accessor,
-                                         void* parm, CMPIStatus* rc);
+    CMPIStatus (*getData)(const CMPIPredicate* pr, CMPIType* type, CMPIPredOp* op, CMPIString** lhs, CMPIString** rhs);
+    CMPIBoolean (*evaluateUsingAccessor)(const CMPIPredicate* pr, CMPIAccessor* accessor, void* parm, CMPIStatus* rc);
 };
 
 struct _CMPIError {
@@ -437,21 +401,18 @@ struct _CMPIInstanceMIFT {
     int miVersion;
     const char* miName;
     CMPIStatus (*cleanup)(CMPIInstanceMI* mi, const CMPIContext* ctx, CMPIBoolean terminating);
-    CMPIStatus (*enumerateInstanceNames)(CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                         const CMPIResult* rslt, const CMPIObjectPath* op);
-    CMPIStatus (*enumerateInstances)(CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                     const CMPIResult* rslt, const CMPIObjectPath* op,
-                                     const char** properties);
+    CMPIStatus (*enumerateInstanceNames)(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                                         const CMPIObjectPath* op);
+    CMPIStatus (*enumerateInstances)(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                                     const CMPIObjectPath* op, const char** properties);
     CMPIStatus (*getInstance)(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
                               const CMPIObjectPath* op, const char** properties);
-    CMPIStatus (*createInstance)(CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                 const CMPIResult* rslt, const CMPIObjectPath* op,
-                                 const CMPIInstance* inst);
-    CMPIStatus (*modifyInstance)(CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                 const CMPIResult* rslt, const CMPIObjectPath* op,
-                                 const CMPIInstance* inst, const char** properties);
-    CMPIStatus (*deleteInstance)(CMPIInstanceMI* mi, const CMPIContext* ctx,
-                                 const CMPIResult* rslt, const CMPIObjectPath* op);
+    CMPIStatus (*createInstance)(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                                 const CMPIObjectPath* op, const CMPIInstance* inst);
+    CMPIStatus (*modifyInstance)(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                                 const CMPIObjectPath* op, const CMPIInstance* inst, const char** properties);
+    CMPIStatus (*deleteInstance)(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                                 const CMPIObjectPath* op);
     CMPIStatus (*execQuery)(CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
                             const CMPIObjectPath* op, const char* query, const char* lang);
 };
@@ -466,20 +427,17 @@ struct _CMPIAssociationMIFT {
     int miVersion;
     const char* miName;
     CMPIStatus (*cleanup)(CMPIAssociationMI* mi, const CMPIContext* ctx, CMPIBoolean terminating);
-    CMPIStatus (*associators)(CMPIAssociationMI* mi, const CMPIContext* ctx,
-                              const CMPIResult* rslt, const CMPIObjectPath* op,
-                              const char* assocClass, const char* resultClass, const char* role,
-                              const char* resultRole, const char** properties);
-    CMPIStatus (*associatorNames)(CMPIAssociationMI* mi, const CMPIContext* ctx,
-                                  const CMPIResult* rslt, const CMPIObjectPath* op,
-                                  const char* assocClass, const char* resultClass,
+    CMPIStatus (*associators)(CMPIAssociationMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                              const CMPIObjectPath* op, const char* assocClass, const char* resultClass,
+                              const char* role, const char* resultRole, const char** properties);
+    CMPIStatus (*associatorNames)(CMPIAssociationMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                                  const CMPIObjectPath* op, const char* assocClass, const char* resultClass,
                                   const char* role, const char* resultRole);
-    CMPIStatus (*references)(CMPIAssociationMI* mi, const CMPIContext* ctx,
-                             const CMPIResult* rslt, const CMPIObjectPath* op,
-                             const char* resultClass, const char* role, const char** properties);
-    CMPIStatus (*referenceNames)(CMPIAssociationMI* mi, const CMPIContext* ctx,
-                                 const CMPIResult* rslt, const CMPIObjectPath* op,
-                                 const char* resultClass, const char* role);
+    CMPIStatus (*references)(CMPIAssociationMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                             const CMPIObjectPath* op, const char* resultClass, const char* role,
+                             const char** properties);
+    CMPIStatus (*referenceNames)(CMPIAssociationMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                                 const CMPIObjectPath* op, const char* resultClass, const char* role);
 };
 
 struct _CMPIMethodMI {
@@ -493,8 +451,7 @@ struct _CMPIMethodMIFT {
     const char* miName;
     CMPIStatus (*cleanup)(CMPIMethodMI* mi, const CMPIContext* ctx, CMPIBoolean terminating);
     CMPIStatus (*invokeMethod)(CMPIMethodMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
-                               const CMPIObjectPath* op, const char* method, const CMPIArgs* in,
-                               CMPIArgs* out);
+                               const CMPIObjectPath* op, const char* method, const CMPIArgs* in, CMPIArgs* out);
 };
 
 struct _CMPIPropertyMI {
@@ -511,9 +468,8 @@ struct _CMPIPropertyMIFT {
                               const CMPIObjectPath* op, const char* name, const CMPIData data);
     CMPIStatus (*getProperty)(CMPIPropertyMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
                               const CMPIObjectPath* op, const char* name);
-    CMPIStatus (*setPropertyWithOrigin)(CMPIPropertyMI* mi, const CMPIContext* ctx,
-                                        const CMPIResult* rslt, const CMPIObjectPath* op,
-                                        const char* name, const CMPIData data,
+    CMPIStatus (*setPropertyWithOrigin)(CMPIPropertyMI* mi, const CMPIContext* ctx, const CMPIResult* rslt,
+                                        const CMPIObjectPath* op, const char* name, const CMPIData data,
                                         const char* origin);
 };
 
@@ -527,33 +483,24 @@ struct _CMPIIndicationMIFT {
     int miVersion;
     const char* miName;
     CMPIStatus (*cleanup)(CMPIIndicationMI* mi, const CMPIContext* ctx, CMPIBoolean terminating);
-    CMPIStatus (*authorizeFilter)(CMPIIndicationMI* mi, const CMPIContext* ctx,
-                                  const CMPISelectExp* filter, const char* className,
-                                  const CMPIObjectPath* op, const char* owner);
-    CMPIStatus (*mustPoll)(CMPIIndicationMI* mi, const CMPIContext* ctx,
-                           const CMPISelectExp* filter, const char* className,
-                           const CMPIObjectPath* op);
-    CMPIStatus (*activateFilter)(CMPIIndicationMI* mi, const CMPIContext* ctx,
-                                 const CMPISelectExp* filter, const char* className,
-                                 const CMPIObjectPath* op, CMPIBoolean firstActivation);
-    CMPIStatus (*deActivateFilter)(CMPIIndicationMI* mi, const CMPIContext* ctx,
-                                   const CMPISelectExp* filter, const char* className,
-                                   const CMPIObjectPath* op, CMPIBoolean lastActivation);
+    CMPIStatus (*authorizeFilter)(CMPIIndicationMI* mi, const CMPIContext* ctx, const CMPISelectExp* filter,
+                                  const char* className, const CMPIObjectPath* op, const char* owner);
+    CMPIStatus (*mustPoll)(CMPIIndicationMI* mi, const CMPIContext* ctx, const CMPISelectExp* filter,
+                           const char* className, const CMPIObjectPath* op);
+    CMPIStatus (*activateFilter)(CMPIIndicationMI* mi, const CMPIContext* ctx, const CMPISelectExp* filter,
+                                 const char* className, const CMPIObjectPath* op, CMPIBoolean firstActivation);
+    CMPIStatus (*deActivateFilter)(CMPIIndicationMI* mi, const CMPIContext* ctx, const CMPISelectExp* filter,
+                                   const char* className, const CMPIObjectPath* op, CMPIBoolean lastActivation);
     CMPIStatus (*enableIndications)(CMPIIndicationMI* mi, const CMPIContext* ctx);
     CMPIStatus (*disableIndications)(CMPIIndicationMI* mi, const CMPIContext* ctx);
 };
 
 /* Factory exports of a provider named P: P_Create_InstanceMI, P_Create_MethodMI, ... */
-typedef CMPIInstanceMI* (*CMPIInstanceMIFactory)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                                 CMPIStatus* rc);
-typedef CMPIAssociationMI* (*CMPIAssociationMIFactory)(const CMPIBroker* mb,
-                                                       const CMPIContext* ctx, CMPIStatus* rc);
-typedef CMPIMethodMI* (*CMPIMethodMIFactory)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                             CMPIStatus* rc);
-typedef CMPIPropertyMI* (*CMPIPropertyMIFactory)(const CMPIBroker* mb, const CMPIContext* ctx,
-                                                 CMPIStatus* rc);
-typedef CMPIIndicationMI* (*CMPIIndicationMIFactory)(const CMPIBroker* mb,
-                                                     const CMPIContext* ctx, CMPIStatus* rc);
+typedef CMPIInstanceMI* (*CMPIInstanceMIFactory)(const CMPIBroker* mb, const CMPIContext* ctx, CMPIStatus* rc);
+typedef CMPIAssociationMI* (*CMPIAssociationMIFactory)(const CMPIBroker* mb, const CMPIContext* ctx, CMPIStatus* rc);
+typedef CMPIMethodMI* (*CMPIMethodMIFactory)(const CMPIBroker* mb, const CMPIContext* ctx, CMPIStatus* rc);
+typedef CMPIPropertyMI* (*CMPIPropertyMIFactory)(const CMPIBroker* mb, const CMPIContext* ctx, CMPIStatus* rc);
+typedef CMPIIndicationMI* (*CMPIIndicationMIFactory)(const CMPIBroker* mb, const CMPIContext* ctx, CMPIStatus* rc);
 
 #ifdef __cplusplus
 }

@@ -38,18 +38,18 @@ static inline const char* cmpiChars(const CMPIString* s)
 
 #define CMReturn(rc) return cmpiStatus(rc)
 #define CMReturnWithChars(mb, rc, chars) return cmpiStatusWithChars((mb), (rc), (chars))
-#define CMSetStatus(st, rcp)                                                                     \
-    do {                                                                                         \
-        if ((st) != NULL) {                                                                      \
-            (st)->rc = (rcp);                                                                    \
-            (st)->msg = NULL;                                                                    \
-        }                                                                                        \
+#define CMSetStatus(st, rcp)                                                                                           \
+    do {                                                                                                               \
+        if ((st) != NULL) {                                                                                            \
+            (st)->rc = (rcp);                                                                                          \
+            (st)->msg = NULL;                                                                                          \
+        }                                                                                                              \
     } while (0)
-#define CMSetStatusWithChars(mb, st, rcp, chars)                                                 \
-    do {                                                                                         \
-        if ((st) != NULL) {                                                                      \
-            *(st) = cmpiStatusWithChars((mb), (rcp), (chars));                                   \
-        }                                                                                        \
+#define CMSetStatusWithChars(mb, st, rcp, chars)                                                                       \
+    do {                                                                                                               \
+        if ((st) != NULL) {                                                                                            \
+            *(st) = cmpiStatusWithChars((mb), (rcp), (chars));                                                         \
+        }                                                                                                              \
     } while (0)
 
 #define CMIsNullObject(o) ((o) == NULL || (o)->hdl == NULL)
@@ -70,16 +70,15 @@ static inline const char* cmpiChars(const CMPIString* s)
 #define CMNewDateTime(mb, rc) ((mb)->eft->newDateTime((mb), (rc)))
 #define CMNewDateTimeFromBinary(mb, t, i, rc) ((mb)->eft->newDateTimeFromBinary((mb), (t), (i), (rc)))
 #define CMNewDateTimeFromChars(mb, s, rc) ((mb)->eft->newDateTimeFromChars((mb), (s), (rc)))
-#define CMTraceMessage(mb, level, component, text, string)                                       \
+#define CMTraceMessage(mb, level, component, text, string)                                                             \
     ((mb)->eft->trace((mb), (level), (component), (text), (string)))
 #define CDToString(mb, o, rc) ((mb)->eft->toString((mb), (const void*)(o), (rc)))
 
 /* Up-calls. */
-#define CBEnumInstances(mb, ctx, op, props, rc)                                                  \
-    ((mb)->bft->enumerateInstances((mb), (ctx), (op), (props), (rc)))
+#define CBEnumInstances(mb, ctx, op, props, rc) ((mb)->bft->enumerateInstances((mb), (ctx), (op), (props), (rc)))
 #define CBEnumInstanceNames(mb, ctx, op, rc) ((mb)->bft->enumerateInstanceNames((mb), (ctx), (op), (rc)))
 #define CBGetInstance(mb, ctx, op, props, rc) ((mb)->bft->getInstance((mb), (ctx), (op), (props), (rc)))
-#define CBInvokeMethod(mb, ctx, op, method, in, out, rc)                                         \
+#define CBInvokeMethod(mb, ctx, op, method, in, out, rc)                                                               \
     ((mb)->bft->invokeMethod((mb), (ctx), (op), (method), (in), (out), (rc)))
 #define CBDeliverIndication(mb, ctx, ns, ind) ((mb)->bft->deliverIndication((mb), (ctx), (ns), (ind)))
 #define CBPrepareAttachThread(mb, ctx) ((mb)->bft->prepareAttachThread((mb), (ctx)))

@@ -294,11 +294,7 @@ typedef enum _CMPISeverity {
     CMPI_DEV_DEBUG = 4
 } CMPISeverity;
 
-typedef enum _CMPILevel {
-    CMPI_LEV_INFO = 1,
-    CMPI_LEV_WARNING = 2,
-    CMPI_LEV_VERBOSE = 3
-} CMPILevel;
+typedef enum _CMPILevel { CMPI_LEV_INFO = 1, CMPI_LEV_WARNING = 2, CMPI_LEV_VERBOSE = 3 } CMPILevel;
 
 /* Query support. */
 typedef enum _CMPIPredOp {
@@ -318,10 +314,7 @@ typedef enum _CMPIPredOp {
     CMPI_PredOp_Or = 14
 } CMPIPredOp;
 
-typedef enum _CMPISelectCondType {
-    CMPI_COND_DOC = 0,
-    CMPI_COND_COD = 1
-} CMPISelectCondType;
+typedef enum _CMPISelectCondType { CMPI_COND_DOC = 0, CMPI_COND_COD = 1 } CMPISelectCondType;
 
 /* Extended errors. */
 typedef enum _CMPIErrorType {
@@ -347,16 +340,9 @@ typedef enum _CMPIErrorSeverity {
 } CMPIErrorSeverity;
 
 /* Probable causes: the full list of the CIM error schema; only the general values are named. */
-typedef enum _CMPIErrorProbableCause {
-    ErrorProbCauseUnknown = 0,
-    ErrorProbCauseOther = 1
-} CMPIErrorProbableCause;
+typedef enum _CMPIErrorProbableCause { ErrorProbCauseUnknown = 0, ErrorProbCauseOther = 1 } CMPIErrorProbableCause;
 
-typedef enum _CMPIErrorSrcFormat {
-    CMPIErrSrcUnknown = 0,
-    CMPIErrSrcOther = 1,
-    CIMObjectHandle = 2
-} CMPIErrorSrcFormat;
+typedef enum _CMPIErrorSrcFormat { CMPIErrSrcUnknown = 0, CMPIErrSrcOther = 1, CIMObjectHandle = 2 } CMPIErrorSrcFormat;
 
 /* Memory accounting of the broker's mark/release. */
 typedef struct _CMPIGcStat CMPIGcStat;

@@ -13,15 +13,15 @@ namespace IC {
 class ICBASELIB_API Error {
 public:
     // Defaults make a success: status 0, a number from kind 0 and an empty message.
-    explicit Error(std::uint8_t status = 0, Number const& number = Number(),
-                   std::string const& message = std::string());
-    Error(Error const& other);
-    Error& operator=(Error const& other);
+    explicit Error(std::uint8_t status = 0, const Number& number = Number(),
+                   const std::string& message = std::string());
+    Error(const Error& other);
+    Error& operator=(const Error& other);
     ~Error();
 
     std::uint8_t getStatus() const;
-    Number const& getNumber() const { return number_; }
-    std::string const& getMessage() const { return message_; }
+    const Number& getNumber() const { return number_; }
+    const std::string& getMessage() const { return message_; }
 
 private:
     std::uint8_t status_;

@@ -12,9 +12,9 @@ namespace IC {
 
 class ICBASELIB_API ICException {
 public:
-    ICException(std::string const& message = std::string());
-    ICException(ICException const& other);
-    ICException& operator=(ICException const& other);
+    ICException(const std::string& message = std::string());
+    ICException(const ICException& other);
+    ICException& operator=(const ICException& other);
     virtual ~ICException();
 
     // A copy of the message.
@@ -27,36 +27,36 @@ private:
 // Each subclass builds its base empty and then assigns the message, so what() gives the argument.
 class ICBASELIB_API PropertyValueInvalidKind : ICException {
 public:
-    PropertyValueInvalidKind(std::string const& message = std::string());
-    PropertyValueInvalidKind(PropertyValueInvalidKind const& other);
-    PropertyValueInvalidKind& operator=(PropertyValueInvalidKind const& other);
+    PropertyValueInvalidKind(const std::string& message = std::string());
+    PropertyValueInvalidKind(const PropertyValueInvalidKind& other);
+    PropertyValueInvalidKind& operator=(const PropertyValueInvalidKind& other);
     ~PropertyValueInvalidKind() override;
     using ICException::what;
 };
 
 class ICBASELIB_API NodeInvalidProperty : ICException {
 public:
-    explicit NodeInvalidProperty(std::string const& message);
-    NodeInvalidProperty(NodeInvalidProperty const& other);
-    NodeInvalidProperty& operator=(NodeInvalidProperty const& other);
+    explicit NodeInvalidProperty(const std::string& message);
+    NodeInvalidProperty(const NodeInvalidProperty& other);
+    NodeInvalidProperty& operator=(const NodeInvalidProperty& other);
     ~NodeInvalidProperty() override;
     using ICException::what;
 };
 
 class ICBASELIB_API NodeInvalidSensor : ICException {
 public:
-    explicit NodeInvalidSensor(std::string const& message);
-    NodeInvalidSensor(NodeInvalidSensor const& other);
-    NodeInvalidSensor& operator=(NodeInvalidSensor const& other);
+    explicit NodeInvalidSensor(const std::string& message);
+    NodeInvalidSensor(const NodeInvalidSensor& other);
+    NodeInvalidSensor& operator=(const NodeInvalidSensor& other);
     ~NodeInvalidSensor() override;
     using ICException::what;
 };
 
 class ICBASELIB_API NodeInvalidStatus : ICException {
 public:
-    explicit NodeInvalidStatus(std::string const& message);
-    NodeInvalidStatus(NodeInvalidStatus const& other);
-    NodeInvalidStatus& operator=(NodeInvalidStatus const& other);
+    explicit NodeInvalidStatus(const std::string& message);
+    NodeInvalidStatus(const NodeInvalidStatus& other);
+    NodeInvalidStatus& operator=(const NodeInvalidStatus& other);
     ~NodeInvalidStatus() override;
     using ICException::what;
 };

@@ -30,8 +30,8 @@ public:
     // A node with the given sensor value, status 0 and empty description, properties, path and
     // parent.
     explicit Node(unsigned sensor);
-    Node(Node const& other);
-    Node& operator=(Node const& other);
+    Node(const Node& other);
+    Node& operator=(const Node& other);
     virtual ~Node();
 
     virtual unsigned getStatus() const;
@@ -40,7 +40,7 @@ public:
     virtual Error getProperty(unsigned id, PropertyValue& value) const;
     virtual PropertyMap getProperties() const;
     // Sets or adds the property; success.
-    virtual Error setProperty(unsigned const& id, PropertyValue const& value);
+    virtual Error setProperty(const unsigned& id, const PropertyValue& value);
     // "Node <sensor> <path>".
     virtual operator std::string() const;
 

@@ -14,12 +14,12 @@ struct sNodeRef {
     std::uint32_t low = 0;
 };
 
-inline bool operator==(sNodeRef const& a, sNodeRef const& b)
+inline bool operator==(const sNodeRef& a, const sNodeRef& b)
 {
     return a.high == b.high && a.low == b.low;
 }
 
-inline bool operator!=(sNodeRef const& a, sNodeRef const& b)
+inline bool operator!=(const sNodeRef& a, const sNodeRef& b)
 {
     return !(a == b);
 }
@@ -38,10 +38,10 @@ public:
     // Number() or Number(Number::Empty).
     Number(unsigned value);
     // A number of kind NodeRef carrying ref; its value is 0.
-    Number(sNodeRef const& ref);
+    Number(const sNodeRef& ref);
 
-    Number(Number const& other) : kind_(other.kind_), value_(other.value_), ref_(other.ref_) {}
-    Number& operator=(Number const& other)
+    Number(const Number& other) : kind_(other.kind_), value_(other.value_), ref_(other.ref_) {}
+    Number& operator=(const Number& other)
     {
         kind_ = other.kind_;
         value_ = other.value_;
@@ -51,7 +51,7 @@ public:
 
     KindType getKind() const { return kind_; }
     std::uint64_t getValue() const { return value_; }
-    sNodeRef const& getRef() const { return ref_; }
+    const sNodeRef& getRef() const { return ref_; }
 
 private:
     KindType kind_;

@@ -28,18 +28,18 @@ public:
     static PropertyValue makeBoolean(bool value);
     static PropertyValue makeUnsigned(std::uint64_t value);
     static PropertyValue makeSigned(std::int64_t value);
-    static PropertyValue makeText(std::string const& value);
+    static PropertyValue makeText(const std::string& value);
 
     KindType getKind() const { return kind_; }
     bool getFlag() const { return flag_; }
     bool getBoolean() const { return number_ != 0; }
     std::uint64_t getUnsigned() const { return number_; }
     std::int64_t getSigned() const;
-    std::string const& getText() const { return text_; }
+    const std::string& getText() const { return text_; }
 
     // Equal kind, flag and payload.
-    bool operator==(PropertyValue const& other) const;
-    bool operator!=(PropertyValue const& other) const { return !(*this == other); }
+    bool operator==(const PropertyValue& other) const;
+    bool operator!=(const PropertyValue& other) const { return !(*this == other); }
 
 private:
     KindType kind_;
@@ -49,7 +49,7 @@ private:
 };
 
 // Readable form for diagnostics, such as "Text:Fan 2" or "Unsigned:5".
-ICBASELIB_API std::ostream& operator<<(std::ostream& out, PropertyValue const& value);
+ICBASELIB_API std::ostream& operator<<(std::ostream& out, const PropertyValue& value);
 
 // A node's properties, by property identifier.
 typedef std::map<unsigned, PropertyValue> PropertyMap;
@@ -58,8 +58,8 @@ typedef std::map<unsigned, PropertyValue> PropertyMap;
 class EnumValue {
 public:
     explicit EnumValue(std::uint32_t value = 0) : value_(value) {}
-    EnumValue(EnumValue const& other) : value_(other.value_) {}
-    EnumValue& operator=(EnumValue const& other)
+    EnumValue(const EnumValue& other) : value_(other.value_) {}
+    EnumValue& operator=(const EnumValue& other)
     {
         value_ = other.value_;
         return *this;
@@ -74,8 +74,8 @@ private:
 class PropertyType {
 public:
     PropertyType() {}
-    PropertyType(PropertyType const&) {}
-    PropertyType& operator=(PropertyType const&) { return *this; }
+    PropertyType(const PropertyType&) {}
+    PropertyType& operator=(const PropertyType&) { return *this; }
 };
 
 } // namespace IC

@@ -10,7 +10,7 @@
 namespace IC {
 
 // Called with the alerts and the context given when it was registered.
-typedef Error (*AlertCallBack)(std::list<Alert> const& alerts, void const* context);
+typedef Error (*AlertCallBack)(const std::list<Alert>& alerts, const void* context);
 
 } // namespace IC
 

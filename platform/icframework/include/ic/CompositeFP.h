@@ -24,17 +24,17 @@ class CompositeNode;
 class COMPFPBASE_API CompositeFP : public FunctionalPlugIn {
 public:
     CompositeFP();
-    CompositeFP(CompositeFP const& other) = delete;
-    CompositeFP& operator=(CompositeFP const& other) = delete;
+    CompositeFP(const CompositeFP& other) = delete;
+    CompositeFP& operator=(const CompositeFP& other) = delete;
 
-    Error initialize(unsigned id, ICforFP const& fp) override;
+    Error initialize(unsigned id, const ICforFP& fp) override;
     // Drops the nodes of the removed MIs, then takes in the nodes of the added ones.
-    Error updatedMis(std::list<ManagementInterface*> const& added,
-                     std::list<ManagementInterface*> const& removed) override;
+    Error updatedMis(const std::list<ManagementInterface*>& added,
+                     const std::list<ManagementInterface*>& removed) override;
     // Destroys the composite nodes.
     void unload() override;
     ~CompositeFP() override;
-    Error FPCallBack(std::list<Alert> const& alerts) override;
+    Error FPCallBack(const std::list<Alert>& alerts) override;
 
     // Keeps the node kind, the identifier and the framework, then takes in the nodes of that
     // kind from every MI the services object lists.
@@ -53,7 +53,7 @@ protected:
     virtual void delMI(unsigned miId);
     // Takes in the MI's nodes of the plug-in's kind.
     virtual void addMI(ManagementInterface* mi);
-    virtual void chgNode(Alert const& alert);
+    virtual void chgNode(const Alert& alert);
     virtual void removeFPNode(Node* node);
 
 private:

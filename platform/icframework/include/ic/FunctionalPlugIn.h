@@ -28,24 +28,24 @@ class ManagementInterface;
 class ICFPLIB_API FunctionalPlugIn {
 public:
     FunctionalPlugIn();
-    FunctionalPlugIn(FunctionalPlugIn const& other) = default;
-    FunctionalPlugIn& operator=(FunctionalPlugIn const& other) = default;
+    FunctionalPlugIn(const FunctionalPlugIn& other) = default;
+    FunctionalPlugIn& operator=(const FunctionalPlugIn& other) = default;
 
     // A copy of the plug-in's nodes.
     virtual Error getMap(std::list<Node*>& map);
     // Keeps the identifier and a copy of the services object; success.
-    virtual Error initialize(unsigned id, ICforFP const& fp);
-    virtual Error updatedMis(std::list<ManagementInterface*> const& added,
-                             std::list<ManagementInterface*> const& removed);
+    virtual Error initialize(unsigned id, const ICforFP& fp);
+    virtual Error updatedMis(const std::list<ManagementInterface*>& added,
+                             const std::list<ManagementInterface*>& removed);
     // Forgets the plug-in's nodes.
     virtual void unload();
     virtual ~FunctionalPlugIn();
     // "FunctionalPlugIn <id>".
     virtual operator std::string() const;
-    virtual Error FPCallBack(std::list<Alert> const& alerts);
+    virtual Error FPCallBack(const std::list<Alert>& alerts);
 
     unsigned getId() const { return id; }
-    ICforFP const& getServices() const { return services; }
+    const ICforFP& getServices() const { return services; }
 
 protected:
     // Forgets the plug-in's nodes whose path is path.

@@ -8,8 +8,8 @@ namespace IC {
 class InstrumentationControl {
 public:
     InstrumentationControl() = default;
-    InstrumentationControl(InstrumentationControl const&) = default;
-    InstrumentationControl& operator=(InstrumentationControl const&) { return *this; }
+    InstrumentationControl(const InstrumentationControl&) = default;
+    InstrumentationControl& operator=(const InstrumentationControl&) { return *this; }
 
     void unload() {}
 };

@@ -25,24 +25,24 @@ namespace IC {
 class ICMILIB_API ManagementInterface {
 public:
     // Told of each node the MI adds, with the context given to setLoadCallBack.
-    typedef Error (*LoadFunction)(Node* const& node, void const* context);
+    typedef Error (*LoadFunction)(Node* const& node, const void* context);
     // Finds a node of the tree by path.
-    typedef Error (*GetNodeFunction)(std::string const& path, Node** node);
+    typedef Error (*GetNodeFunction)(const std::string& path, Node** node);
 
     // The status getNode and deleteNode answer for a node the MI does not report.
     static constexpr std::uint8_t NodeNotFound = 5;
 
     ManagementInterface();
-    ManagementInterface(ManagementInterface const& other) = default;
-    ManagementInterface& operator=(ManagementInterface const& other) = default;
+    ManagementInterface(const ManagementInterface& other) = default;
+    ManagementInterface& operator=(const ManagementInterface& other) = default;
 
     // A copy of the nodes the MI reports, in the order they were added.
     virtual Error getMap(std::list<Node*>& nodes);
     // Keeps the MI's id; the two numbers are the interface and module versions.
-    virtual Error initialize(unsigned id, Number const& interfaceVersion, Number const& moduleVersion);
-    virtual Error registerForAlerts(AlertCallBack callBack, void const* context);
+    virtual Error initialize(unsigned id, const Number& interfaceVersion, const Number& moduleVersion);
+    virtual Error registerForAlerts(AlertCallBack callBack, const void* context);
     // Stores the three arguments, nothing else.
-    virtual void setLoadCallBack(LoadFunction load, void const* context, GetNodeFunction getNode);
+    virtual void setLoadCallBack(LoadFunction load, const void* context, GetNodeFunction getNode);
     virtual Error deRegisterForAlerts();
     // Forgets the reported nodes.
     virtual void unload();
@@ -56,13 +56,13 @@ protected:
     // Adds the node to the reported ones and tells the load function, when one is set.
     virtual Error addNewNode(Node*& node);
     virtual Error deleteNode(Node* node);
-    virtual Error getNode(std::string const& path, Node*& node);
+    virtual Error getNode(const std::string& path, Node*& node);
 
     unsigned id;
     AlertCallBack alertCallBack;
-    void const* alertContext;
+    const void* alertContext;
     LoadFunction loadFunction;
-    void const* loadContext;
+    const void* loadContext;
     GetNodeFunction getNodeFunction;
     std::list<Node*> nodes;
     mutable RQ::Mutex mutex;

@@ -9,7 +9,7 @@ class FunctionalPlugIn;
 
 extern "C" {
 // Hands out the module's plug-in object and its success value; false when it did.
-typedef bool OpenFPFunction(IC::FunctionalPlugIn** plugIn, IC::Error const** result);
+typedef bool OpenFPFunction(IC::FunctionalPlugIn** plugIn, const IC::Error** result);
 }
 
 #endif

@@ -32,19 +32,19 @@ public:
 // What one call of OpenFP handed out.
 struct OpenedPlugIn {
     FunctionalPlugIn* plugIn;
-    Error const* result;
+    const Error* result;
     bool failed;
 };
 
 // One opened plug-in library; destroying it unloads the library.
 class PlugInModule {
 public:
-    explicit PlugInModule(std::string const& path);
+    explicit PlugInModule(const std::string& path);
     ~PlugInModule();
-    PlugInModule(PlugInModule const&) = delete;
-    PlugInModule& operator=(PlugInModule const&) = delete;
+    PlugInModule(const PlugInModule&) = delete;
+    PlugInModule& operator=(const PlugInModule&) = delete;
 
-    std::string const& path() const { return path_; }
+    const std::string& path() const { return path_; }
     OpenedPlugIn openFP() const;
 
 private:
@@ -59,12 +59,12 @@ class LoadedPlugIn {
 public:
     LoadedPlugIn(std::unique_ptr<PlugInModule> module, OpenedPlugIn opened, Error initialized);
     ~LoadedPlugIn();
-    LoadedPlugIn(LoadedPlugIn const&) = delete;
-    LoadedPlugIn& operator=(LoadedPlugIn const&) = delete;
+    LoadedPlugIn(const LoadedPlugIn&) = delete;
+    LoadedPlugIn& operator=(const LoadedPlugIn&) = delete;
 
-    PlugInModule const& module() const { return *module_; }
-    OpenedPlugIn const& opened() const { return opened_; }
-    Error const& initialized() const { return initialized_; }
+    const PlugInModule& module() const { return *module_; }
+    const OpenedPlugIn& opened() const { return opened_; }
+    const Error& initialized() const { return initialized_; }
 
 private:
     std::unique_ptr<PlugInModule> module_;
@@ -76,29 +76,29 @@ class PlugInLoader {
 public:
     // The services object hands out these MIs and this framework; its framework functions
     // accept every request.
-    explicit PlugInLoader(InstrumentationControl* ic, std::list<ManagementInterface*> const& mis = {});
+    explicit PlugInLoader(InstrumentationControl* ic, const std::list<ManagementInterface*>& mis = {});
 
-    ICforFP const& services() const { return services_; }
+    const ICforFP& services() const { return services_; }
 
     // Calls the plug-in's initialize with the identifier and the loader's services object.
     Error initialize(FunctionalPlugIn& plugIn, unsigned id) const;
     // Opens the library, calls OpenFP, then initialize. Throws PlugInLoadError when the library
     // cannot be opened or OpenFP fails; what initialize throws passes through.
-    std::unique_ptr<LoadedPlugIn> load(std::string const& path, unsigned id) const;
+    std::unique_ptr<LoadedPlugIn> load(const std::string& path, unsigned id) const;
 
 private:
     ICforFP services_;
 };
 
 // The version description a library file carries, or nothing when it has none.
-std::optional<std::string> readVersionDescription(std::string const& path);
+std::optional<std::string> readVersionDescription(const std::string& path);
 
 // The plug-in library files of a folder (fpNNNN... with the platform's library suffix), sorted
 // by name.
-std::vector<std::string> findPlugIns(std::string const& folder);
+std::vector<std::string> findPlugIns(const std::string& folder);
 
 // The library name of a plug-in file: the file name without folder and suffix.
-std::string plugInName(std::string const& path);
+std::string plugInName(const std::string& path);
 
 } // namespace IC
 

@@ -30,23 +30,23 @@ struct Node;
 // source and the problem.
 class INSTRENVELOPE_API TreeSourceError : public std::runtime_error {
 public:
-    explicit TreeSourceError(std::string const& message);
-    TreeSourceError(TreeSourceError const&) = default;
-    TreeSourceError& operator=(TreeSourceError const&) = default;
+    explicit TreeSourceError(const std::string& message);
+    TreeSourceError(const TreeSourceError&) = default;
+    TreeSourceError& operator=(const TreeSourceError&) = default;
     ~TreeSourceError() override;
 };
 
 class INSTRENVELOPE_API Instrumentation {
 public:
     Instrumentation();
-    Instrumentation(Instrumentation const& other);
-    Instrumentation& operator=(Instrumentation const& other);
+    Instrumentation(const Instrumentation& other);
+    Instrumentation& operator=(const Instrumentation& other);
     ~Instrumentation();
 
     // Selects every node of the kind, in tree order; the cursor stands on the first, if any.
     void selectNode(NodeLexicon::NodeType kind);
     // Moves to the node at the path; the cursor stands on nothing when there is none.
-    void selectNode(std::string const& path);
+    void selectNode(const std::string& path);
 
     // True while the cursor stands on a node.
     explicit operator bool() const;
@@ -61,7 +61,7 @@ public:
     // 1 means enabled.
     unsigned getNodeStatus() const;
     // A path's printable text: bytes below 0x20 and 0x7F are shown as \xHH.
-    std::string convertPathToString(std::string const& path) const;
+    std::string convertPathToString(const std::string& path) const;
 
     // True when the node has the property with a value of that type; value is changed only then.
     bool getProperty(NodeLexicon::Properties id, unsigned& value) const;
@@ -71,8 +71,8 @@ public:
 
     // True when the node took the value: it has no value of another type under that identifier.
     // Writing Properties::Status also sets the node's status.
-    bool setProperty(NodeLexicon::Properties id, unsigned const& value);
-    bool setProperty(NodeLexicon::Properties id, std::string const& value);
+    bool setProperty(NodeLexicon::Properties id, const unsigned& value);
+    bool setProperty(NodeLexicon::Properties id, const std::string& value);
 
 private:
     envelope::Node& current() const;

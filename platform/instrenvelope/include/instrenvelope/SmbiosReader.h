@@ -17,19 +17,19 @@ namespace Smbios {
 
 struct Structure {
     unsigned type = 0;
-    unsigned length = 0;                // formatted length, header included
+    unsigned length = 0; // formatted length, header included
     unsigned handle = 0;
-    std::size_t offset = 0;             // where the structure starts in the input
+    std::size_t offset = 0;              // where the structure starts in the input
     std::vector<std::uint8_t> formatted; // the formatted area, header included (length bytes)
-    std::vector<std::string> strings;   // the string set, in order
+    std::vector<std::string> strings;    // the string set, in order
 };
 
 // The input is truncated or corrupt; what() names the source and the offset.
 class INSTRENVELOPE_API FormatError : public std::runtime_error {
 public:
-    FormatError(std::string const& source, std::size_t offset, std::string const& problem);
-    FormatError(FormatError const&) = default;
-    FormatError& operator=(FormatError const&) = default;
+    FormatError(const std::string& source, std::size_t offset, const std::string& problem);
+    FormatError(const FormatError&) = default;
+    FormatError& operator=(const FormatError&) = default;
     ~FormatError() override;
     std::size_t offset() const { return offset_; }
 
@@ -40,8 +40,8 @@ private:
 // Every structure up to and including the end-of-table structure (type 127), or up to the end
 // of the table; a table without a single structure is malformed. source names the input in
 // error texts.
-INSTRENVELOPE_API std::vector<Structure> readTable(std::uint8_t const* data, std::size_t size,
-                                                   std::string const& source);
+INSTRENVELOPE_API std::vector<Structure> readTable(const std::uint8_t* data, std::size_t size,
+                                                   const std::string& source);
 
 // The name of a structure type, such as "BIOS Information"; "OEM-specific Type" from 128 on.
 INSTRENVELOPE_API std::string typeName(unsigned type);

@@ -29,7 +29,7 @@ void checksum(std::vector<std::uint8_t>& out, std::size_t from, std::size_t leng
     out[at] = static_cast<std::uint8_t>(out[at] - sum);
 }
 
-std::vector<std::uint8_t> withEntryPoint(std::vector<std::uint8_t> out, std::vector<std::uint8_t> const& table)
+std::vector<std::uint8_t> withEntryPoint(std::vector<std::uint8_t> out, const std::vector<std::uint8_t>& table)
 {
     out.resize(tableOffset, 0);
     out.insert(out.end(), table.begin(), table.end());
@@ -38,8 +38,8 @@ std::vector<std::uint8_t> withEntryPoint(std::vector<std::uint8_t> out, std::vec
 
 } // namespace
 
-SmbiosWriter& SmbiosWriter::add(unsigned type, unsigned handle, std::vector<std::uint8_t> const& body,
-                                std::vector<std::string> const& strings)
+SmbiosWriter& SmbiosWriter::add(unsigned type, unsigned handle, const std::vector<std::uint8_t>& body,
+                                const std::vector<std::string>& strings)
 {
     std::size_t const length = 4 + body.size();
     if (length > 0xFF) {
@@ -51,7 +51,7 @@ SmbiosWriter& SmbiosWriter::add(unsigned type, unsigned handle, std::vector<std:
     table_.push_back(static_cast<std::uint8_t>(handle));
     table_.push_back(static_cast<std::uint8_t>(handle >> 8));
     table_.insert(table_.end(), body.begin(), body.end());
-    for (std::string const& s : strings) {
+    for (const std::string& s : strings) {
         table_.insert(table_.end(), s.begin(), s.end());
         table_.push_back(0);
     }
@@ -60,7 +60,7 @@ SmbiosWriter& SmbiosWriter::add(unsigned type, unsigned handle, std::vector<std:
     }
     table_.push_back(0);
     ++count_;
-    unsigned const size = static_cast<unsigned>(table_.size() - start);
+    const unsigned size = static_cast<unsigned>(table_.size() - start);
     largest_ = size > largest_ ? size : largest_;
     return *this;
 }
@@ -73,12 +73,19 @@ SmbiosWriter& SmbiosWriter::endOfTable(unsigned handle)
 std::vector<std::uint8_t> SmbiosWriter::dump2() const
 {
     std::vector<std::uint8_t> ep(31, 0);
-    ep[0] = '_'; ep[1] = 'S'; ep[2] = 'M'; ep[3] = '_';
-    ep[5] = 31;   // entry point length
-    ep[6] = 2;    // version 2.8
+    ep[0] = '_';
+    ep[1] = 'S';
+    ep[2] = 'M';
+    ep[3] = '_';
+    ep[5] = 31; // entry point length
+    ep[6] = 2;  // version 2.8
     ep[7] = 8;
     put16(ep, 8, largest_);
-    ep[16] = '_'; ep[17] = 'D'; ep[18] = 'M'; ep[19] = 'I'; ep[20] = '_';
+    ep[16] = '_';
+    ep[17] = 'D';
+    ep[18] = 'M';
+    ep[19] = 'I';
+    ep[20] = '_';
     put16(ep, 22, static_cast<unsigned>(table_.size()));
     put32(ep, 24, tableOffset);
     put16(ep, 28, static_cast<unsigned>(count_));
@@ -91,12 +98,16 @@ std::vector<std::uint8_t> SmbiosWriter::dump2() const
 std::vector<std::uint8_t> SmbiosWriter::dump3() const
 {
     std::vector<std::uint8_t> ep(24, 0);
-    ep[0] = '_'; ep[1] = 'S'; ep[2] = 'M'; ep[3] = '3'; ep[4] = '_';
-    ep[6] = 24;  // entry point length
-    ep[7] = 3;   // version 3.2.0
+    ep[0] = '_';
+    ep[1] = 'S';
+    ep[2] = 'M';
+    ep[3] = '3';
+    ep[4] = '_';
+    ep[6] = 24; // entry point length
+    ep[7] = 3;  // version 3.2.0
     ep[8] = 2;
     ep[9] = 0;
-    ep[10] = 1;  // entry point revision
+    ep[10] = 1; // entry point revision
     put32(ep, 12, static_cast<std::uint32_t>(table_.size()));
     put32(ep, 16, tableOffset);
     checksum(ep, 0, 24, 5);

@@ -32,32 +32,32 @@ void TestTree::add(TestNode node)
     tree().add(std::move(node));
 }
 
-void TestTree::addTreeFile(std::string const& fileName)
+void TestTree::addTreeFile(const std::string& fileName)
 {
     tree().addAll(envelope::readTreeFile(fileName));
 }
 
-void TestTree::addSmbiosFile(std::string const& fileName)
+void TestTree::addSmbiosFile(const std::string& fileName)
 {
     addSmbiosTable(envelope::readBinaryFile(fileName), fileName);
 }
 
-void TestTree::addSmbiosTable(std::vector<std::uint8_t> const& table, std::string const& source)
+void TestTree::addSmbiosTable(const std::vector<std::uint8_t>& table, const std::string& source)
 {
     tree().addAll(envelope::smbiosNodes(table, source));
 }
 
-void TestTree::throwOn(EnvelopeCall call, unsigned after, std::string const& what)
+void TestTree::throwOn(EnvelopeCall call, unsigned after, const std::string& what)
 {
     tree().throwOn(call, after, what);
 }
 
-void TestTree::refuseGet(NodeLexicon::Properties id, std::string const& path)
+void TestTree::refuseGet(NodeLexicon::Properties id, const std::string& path)
 {
     tree().refuse(envelope::Access::Get, id, path);
 }
 
-void TestTree::refuseSet(NodeLexicon::Properties id, std::string const& path)
+void TestTree::refuseSet(NodeLexicon::Properties id, const std::string& path)
 {
     tree().refuse(envelope::Access::Set, id, path);
 }
@@ -77,9 +77,9 @@ std::vector<RecordedWrite> TestTree::writes() const
     return tree().writes();
 }
 
-std::optional<PropertyValue> TestTree::value(std::string const& path, NodeLexicon::Properties id) const
+std::optional<PropertyValue> TestTree::value(const std::string& path, NodeLexicon::Properties id) const
 {
-    std::shared_ptr<envelope::Node> const node = tree().find(path);
+    const std::shared_ptr<envelope::Node> node = tree().find(path);
     if (!node) {
         return std::nullopt;
     }

@@ -22,12 +22,10 @@ public:
     // function: qualified name of the calling operation; file: its source file; line: the call's
     // line; component: the module's component name; level: 3000, 4000 or 6000; reserved, arg7 and
     // arg8 are passed as null, 0 and 0; message: the text, written as data.
-    static int logLevelMessage(char const* function, char const* file, int line,
-                               std::string const& component, int level, char* reserved,
-                               int arg7, int arg8, std::string const& message);
-    static int traceLevelMessage(char const* function, char const* file, int line,
-                                 std::string const& component, int level, char* reserved,
-                                 int arg7, int arg8, std::string const& message);
+    static int logLevelMessage(const char* function, const char* file, int line, const std::string& component,
+                               int level, char* reserved, int arg7, int arg8, const std::string& message);
+    static int traceLevelMessage(const char* function, const char* file, int line, const std::string& component,
+                                 int level, char* reserved, int arg7, int arg8, const std::string& message);
 };
 
 // Composes one event's text. str() hands out what was streamed since the buffer was made or
@@ -37,20 +35,20 @@ class KTLOGGER_API KTMessageBuffer {
 public:
     KTMessageBuffer();
     ~KTMessageBuffer();
-    KTMessageBuffer(KTMessageBuffer const&) = delete;
-    KTMessageBuffer& operator=(KTMessageBuffer const&) = delete;
+    KTMessageBuffer(const KTMessageBuffer&) = delete;
+    KTMessageBuffer& operator=(const KTMessageBuffer&) = delete;
 
-    KTMessageBuffer& operator<<(char const* text);
-    KTMessageBuffer& operator<<(std::string const& text);
+    KTMessageBuffer& operator<<(const char* text);
+    KTMessageBuffer& operator<<(const std::string& text);
     std::ostream& operator<<(unsigned value);
     operator std::ostream&();
 
     struct Impl;
 
 private:
-    friend KTLOGGER_API std::string const& str(KTMessageBuffer& buffer);
-    friend KTLOGGER_API std::string const& str(std::ostream& stream);
-    std::string const& take();
+    friend KTLOGGER_API const std::string& str(KTMessageBuffer& buffer);
+    friend KTLOGGER_API const std::string& str(std::ostream& stream);
+    const std::string& take();
     void startText();
 
     // Text streamed since the last str() (once the stream exists, what follows goes to it), or
@@ -61,8 +59,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-KTLOGGER_API std::string const& str(KTMessageBuffer& buffer);
-KTLOGGER_API std::string const& str(std::ostream& stream);
+KTLOGGER_API const std::string& str(KTMessageBuffer& buffer);
+KTLOGGER_API const std::string& str(std::ostream& stream);
 
 } // namespace KTLog
 

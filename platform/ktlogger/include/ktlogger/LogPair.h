@@ -10,8 +10,8 @@ namespace KTLog {
 
 // `text` is a std::string or a C string.
 template <class Text>
-inline void logPair(char const* function, char const* file, int line, std::string const& component, int level,
-                    Text const& text)
+inline void logPair(const char* function, const char* file, int line, const std::string& component, int level,
+                    const Text& text)
 {
     KTMessageBuffer buffer;
     buffer << text;

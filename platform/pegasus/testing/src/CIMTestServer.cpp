@@ -19,15 +19,16 @@ namespace Pegasus {
 
 std::string RecordedRequest::header(const std::string& lowerCaseName) const
 {
-    auto const found = headers.find(lowerCaseName);
+    const auto found = headers.find(lowerCaseName);
     return found == headers.end() ? std::string() : found->second;
 }
 
 CIMObjectPath testServerPathOf(const CIMInstance& instance)
 {
     Array<CIMKeyBinding> keys;
-    for (const char* name : {"SystemCreationClassName", "SystemName", "CreationClassName", "Name", "Filter", "Handler"}) {
-        Uint32 const index = instance.findProperty(CIMName(name));
+    for (const char* name :
+         {"SystemCreationClassName", "SystemName", "CreationClassName", "Name", "Filter", "Handler"}) {
+        const Uint32 index = instance.findProperty(CIMName(name));
         if (index == PEG_NOT_FOUND) {
             continue;
         }
@@ -66,8 +67,8 @@ std::string namespaceOf(const pugi::xml_node& local)
 std::string readOperation(RecordedRequest& r)
 {
     pugi::xml_document document;
-    pugi::xml_parse_result const parsed = document.load_buffer(r.body.data(), r.body.size(),
-                                                               pugi::parse_default | pugi::parse_ws_pcdata);
+    pugi::xml_parse_result const parsed =
+        document.load_buffer(r.body.data(), r.body.size(), pugi::parse_default | pugi::parse_ws_pcdata);
     if (!parsed) {
         return std::string("not well-formed XML: ") + parsed.description();
     }
@@ -95,7 +96,8 @@ std::string readOperation(RecordedRequest& r)
         if (r.operation != "CreateInstance") {
             return "unexpected intrinsic method " + r.operation;
         }
-        pugi::xml_node const instance = intrinsic.find_child_by_attribute("IPARAMVALUE", "NAME", "NewInstance").child("INSTANCE");
+        pugi::xml_node const instance =
+            intrinsic.find_child_by_attribute("IPARAMVALUE", "NAME", "NewInstance").child("INSTANCE");
         if (!instance) {
             return "CreateInstance without a NewInstance INSTANCE";
         }
@@ -127,8 +129,8 @@ std::string readOperation(RecordedRequest& r)
         }
         r.nameSpace = namespaceOf(path.child("LOCALNAMESPACEPATH"));
         for (pugi::xml_node p = extrinsic.child("PARAMVALUE"); p; p = p.next_sibling("PARAMVALUE")) {
-            r.parameters.push_back(
-                RecordedParameter{p.attribute("NAME").value(), p.attribute("PARAMTYPE").value(), p.child("VALUE").text().get()});
+            r.parameters.push_back(RecordedParameter{p.attribute("NAME").value(), p.attribute("PARAMTYPE").value(),
+                                                     p.child("VALUE").text().get()});
         }
         if (r.header("cimobject").rfind(r.nameSpace + ":" + r.className, 0) != 0) {
             return "CIMObject header does not name the namespace and class";
@@ -158,13 +160,15 @@ std::string escaped(const std::string& text)
 
 std::string response(const RecordedRequest& r, const std::string& id, const CIMTestServer::Answer& answer)
 {
-    bool const intrinsic = r.operation == "CreateInstance";
+    const bool intrinsic = r.operation == "CreateInstance";
     const char* const element = intrinsic ? "IMETHODRESPONSE" : "METHODRESPONSE";
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
-                      "<MESSAGE ID=\"" + escaped(id) + "\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP><" + element +
-                      " NAME=\"" + escaped(r.operation) + "\">";
+                      "<MESSAGE ID=\"" +
+                      escaped(id) + "\" PROTOCOLVERSION=\"1.0\"><SIMPLERSP><" + element + " NAME=\"" +
+                      escaped(r.operation) + "\">";
     if (answer.kind == CIMTestServer::Answer::Error) {
-        out += "<ERROR CODE=\"" + std::to_string(int(answer.code)) + "\" DESCRIPTION=\"" + escaped(answer.description) + "\"/>";
+        out += "<ERROR CODE=\"" + std::to_string(int(answer.code)) + "\" DESCRIPTION=\"" + escaped(answer.description) +
+               "\"/>";
     } else if (intrinsic) {
         Buffer name;
         XmlWriter::appendInstanceNameElement(name, testServerPathOf(r.newInstance));
@@ -239,7 +243,8 @@ struct CIMTestServer::State {
 CIMTestServer::CIMTestServer() : state_(std::make_shared<State>())
 {
     State* const s = state_.get();
-    s->server.Post("/cimom", [s](const httplib::Request& request, httplib::Response& reply) { s->handle(request, reply); });
+    s->server.Post("/cimom",
+                   [s](const httplib::Request& request, httplib::Response& reply) { s->handle(request, reply); });
     s->server.Options(R"(.*)", [s](const httplib::Request& request, httplib::Response& reply) {
         std::lock_guard<std::mutex> lock(s->mutex);
         s->records.push_back(s->record(request));

@@ -29,10 +29,10 @@ TEST_F(CIMClientTest, CreateInstanceSendsTheInstanceAndReturnsTheServersPath)
     instance.addProperty(CIMProperty(CIMName("SourceNamespace"), CIMValue(String("root/qvorq"))));
     instance.addProperty(CIMProperty(CIMName("State"), CIMValue(Uint16(2))));
 
-    CIMObjectPath const path = client.createInstance(CIMNamespaceName("root/qvorq"), instance);
+    const CIMObjectPath path = client.createInstance(CIMNamespaceName("root/qvorq"), instance);
 
     ASSERT_EQ(server.requests().size(), 1u);
-    RecordedRequest const r = server.requests()[0];
+    const RecordedRequest r = server.requests()[0];
     EXPECT_EQ(r.problem, "");
     EXPECT_EQ(r.target, "/cimom");
     EXPECT_EQ(r.header("cimmethod"), "CreateInstance");
@@ -44,21 +44,21 @@ TEST_F(CIMClientTest, CreateInstanceSendsTheInstanceAndReturnsTheServersPath)
 
 TEST_F(CIMClientTest, InvokeMethodOnAClassAndOnAnInstance)
 {
-    Array<CIMParamValue> const in{CIMParamValue(String("text"), CIMValue(String("x\"y")), true),
+    const Array<CIMParamValue> in{CIMParamValue(String("text"), CIMValue(String("x\"y")), true),
                                   CIMParamValue(String("kind"), CIMValue(Uint16(4)), true)};
     Array<CIMParamValue> out;
-    CIMValue const result = client.invokeMethod(CIMNamespaceName("root/PG_InterOp"),
-                                                CIMObjectPath(String(), CIMNamespaceName("root/PG_InterOp"),
-                                                              CIMName("PG_SSLCertificate")),
-                                                CIMName("addCertificate"), in, out);
+    const CIMValue result =
+        client.invokeMethod(CIMNamespaceName("root/PG_InterOp"),
+                            CIMObjectPath(String(), CIMNamespaceName("root/PG_InterOp"), CIMName("PG_SSLCertificate")),
+                            CIMName("addCertificate"), in, out);
     EXPECT_EQ(result, CIMValue(Uint32(0)));
-    client.invokeMethod(CIMNamespaceName("root/qvorq"),
-                        CIMObjectPath(String(), CIMNamespaceName("root/qvorq"), CIMName("Qvo_EndpointRegistration"),
-                                      Array<CIMKeyBinding>{CIMKeyBinding(CIMName("Identifier"), String("a b"),
-                                                                         CIMKeyBinding::STRING)}),
-                        CIMName("generateIndication"), in, out);
+    client.invokeMethod(
+        CIMNamespaceName("root/qvorq"),
+        CIMObjectPath(String(), CIMNamespaceName("root/qvorq"), CIMName("Qvo_EndpointRegistration"),
+                      Array<CIMKeyBinding>{CIMKeyBinding(CIMName("Identifier"), String("a b"), CIMKeyBinding::STRING)}),
+        CIMName("generateIndication"), in, out);
 
-    std::vector<RecordedRequest> const requests = server.requests();
+    const std::vector<RecordedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const RecordedRequest& r : requests) {
         EXPECT_EQ(r.problem, "");
@@ -85,9 +85,9 @@ TEST_F(CIMClientTest, OutParametersAndReturnValueAreRead)
              "done</VALUE></RETURNVALUE><PARAMVALUE NAME=\"count\" PARAMTYPE=\"uint32\"><VALUE>7</VALUE></PARAMVALUE>"
              "</METHODRESPONSE></SIMPLERSP></MESSAGE></CIM>")});
     Array<CIMParamValue> out;
-    CIMValue const result = client.invokeMethod(
-        CIMNamespaceName("root/qvorq"), CIMObjectPath(String(), CIMNamespaceName("root/qvorq"), CIMName("C")),
-        CIMName("m"), Array<CIMParamValue>(), out);
+    const CIMValue result = client.invokeMethod(CIMNamespaceName("root/qvorq"),
+                                                CIMObjectPath(String(), CIMNamespaceName("root/qvorq"), CIMName("C")),
+                                                CIMName("m"), Array<CIMParamValue>(), out);
     EXPECT_EQ(result, CIMValue(String("done")));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].getParameterName(), String("count"));
@@ -96,9 +96,9 @@ TEST_F(CIMClientTest, OutParametersAndReturnValueAreRead)
 
 TEST_F(CIMClientTest, ErrorAnswersBecomeCIMExceptionsWithTheirCode)
 {
-    server.script({CIMTestServer::error(CIM_ERR_ALREADY_EXISTS, "in place"),
-                   CIMTestServer::error(CIM_ERR_INVALID_CLASS)});
-    CIMInstance const instance(CIMName("C"));
+    server.script(
+        {CIMTestServer::error(CIM_ERR_ALREADY_EXISTS, "in place"), CIMTestServer::error(CIM_ERR_INVALID_CLASS)});
+    const CIMInstance instance(CIMName("C"));
     Array<CIMParamValue> out;
     try {
         client.createInstance(CIMNamespaceName("root/qvorq"), instance);
@@ -132,7 +132,6 @@ TEST_P(CIMClientBrokenAnswerTest, IsAResponseException)
                  CIMClientResponseException)
         << GetParam().what;
 }
-
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CIMClientBrokenAnswerTest,
@@ -181,7 +180,7 @@ TEST_F(CIMClientTest, AnAnswerLaterThanTheTimeoutIsATimeout)
 {
     server.script({CIMTestServer::stall(std::chrono::milliseconds(3000))});
     client.setTimeout(300);
-    auto const started = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
                  ConnectionTimeoutException);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));

@@ -25,7 +25,7 @@ PROVCOMMON_API std::string getSystemName();
 // to case) with equal values. Integer keys compare by value whatever their CMPI integer types;
 // strings compare exactly. Host names are not compared. With referenceKeys true (association
 // classes), reference keys compare as object paths by these rules; with false, by their text.
-PROVCOMMON_API bool isObjPathsEqual(CMPIObjectPath const* a, CMPIObjectPath const* b, bool referenceKeys);
+PROVCOMMON_API bool isObjPathsEqual(const CMPIObjectPath* a, const CMPIObjectPath* b, bool referenceKeys);
 
 // The text without its leading and trailing spaces.
 PROVCOMMON_API std::string stripSpaces(std::string text);

@@ -17,7 +17,7 @@ public:
     // The agent's data folder, ending with a path separator; the text stays valid for the life of
     // the process. The setting QV_DATA_DIR when given; else, on Windows, "Corvane\Data\" in the
     // common application data folder (ProgramData), and elsewhere /var/lib/corvane/.
-    static char const* getOsteroDataDir();
+    static const char* getOsteroDataDir();
 };
 
 } // namespace RQ

@@ -14,9 +14,9 @@ public:
     DateTime();
     DateTime(std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour, std::uint8_t minute,
              std::uint8_t second, std::uint32_t millisecond = 0, std::int16_t offset = 0);
-    DateTime(DateTime const& other);
+    DateTime(const DateTime& other);
     ~DateTime();
-    DateTime& operator=(DateTime const& other);
+    DateTime& operator=(const DateTime& other);
 
     std::uint16_t getYear() const { return year_; }
     std::uint8_t getMonth() const { return month_; }
@@ -37,8 +37,8 @@ public:
     void setMillisecond(std::uint32_t value) { millisecond_ = value; }
     void setOffset(std::int16_t value) { offset_ = value; }
 
-    bool operator==(DateTime const& other) const;
-    bool operator!=(DateTime const& other) const { return !(*this == other); }
+    bool operator==(const DateTime& other) const;
+    bool operator!=(const DateTime& other) const { return !(*this == other); }
 
 private:
     // Four 32-bit words (with padding).

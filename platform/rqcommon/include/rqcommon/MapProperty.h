@@ -21,8 +21,7 @@ enum DataType {
 // as `type`. False, with status (when given) telling why, when data holds no instance, the
 // instance has no such property or a null value, its value does not fit the type, or the target
 // refuses it.
-RQCOMMON_API bool mapProperty(CMPIData data, CMPIInstance* target, char const* name, DataType type,
-                              CMPIStatus* status);
+RQCOMMON_API bool mapProperty(CMPIData data, CMPIInstance* target, const char* name, DataType type, CMPIStatus* status);
 
 } // namespace RQ
 

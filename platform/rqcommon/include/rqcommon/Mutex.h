@@ -14,8 +14,8 @@ public:
     enum : unsigned long { WaitForever = 0xFFFFFFFFUL };
 
     Mutex();
-    Mutex(Mutex const& other);
-    Mutex& operator=(Mutex const& other);
+    Mutex(const Mutex& other);
+    Mutex& operator=(const Mutex& other);
     ~Mutex();
 
     // True once the calling thread holds the mutex; false when the time-out (milliseconds)
@@ -36,8 +36,8 @@ class MutexLock {
 public:
     explicit MutexLock(Mutex& mutex) : mutex_(mutex) { mutex_.lock(Mutex::WaitForever); }
     ~MutexLock() { mutex_.unlock(); }
-    MutexLock(MutexLock const&) = delete;
-    MutexLock& operator=(MutexLock const&) = delete;
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
 
 private:
     Mutex& mutex_;

@@ -11,14 +11,14 @@
 
 namespace RQ {
 
-RQCOMMON_API std::string make_string(std::wstring const& text);
+RQCOMMON_API std::string make_string(const std::wstring& text);
 // The text up to its terminating NUL; a null pointer gives the empty string.
-RQCOMMON_API std::string make_string(char const* text);
-RQCOMMON_API std::wstring make_wstring(std::string const& text);
+RQCOMMON_API std::string make_string(const char* text);
+RQCOMMON_API std::wstring make_wstring(const std::string& text);
 // How many wide characters of the string a conversion takes: all of them.
-RQCOMMON_API std::size_t length(std::wstring const& text);
+RQCOMMON_API std::size_t length(const std::wstring& text);
 // True when both texts are equal, character for character (null equals only null).
-RQCOMMON_API bool textEqual(char const* a, char const* b);
+RQCOMMON_API bool textEqual(const char* a, const char* b);
 
 } // namespace RQ
 

@@ -22,7 +22,7 @@ public:
     // The resource library `library` of a language: the file "qvres<library>_<language>.txt" in
     // the folder QV_RESOURCE_DIR (the bare name when it is not set; the texts built into this
     // library then answer).
-    static std::wstring getResourceLibrary(unsigned library, std::string const& language);
+    static std::wstring getResourceLibrary(unsigned library, const std::string& language);
 };
 
 // One text of a resource library. A library file holds "NAME=text" lines (UTF-8); a name it does
@@ -30,13 +30,13 @@ public:
 // name without one gives the name itself.
 class RQLOCALE_API ResourceString {
 public:
-    ResourceString(std::wstring const& library, std::wstring const& name);
+    ResourceString(const std::wstring& library, const std::wstring& name);
     ~ResourceString();
-    ResourceString(ResourceString const&) = delete;
-    ResourceString& operator=(ResourceString const&) = delete;
+    ResourceString(const ResourceString&) = delete;
+    ResourceString& operator=(const ResourceString&) = delete;
 
-    wchar_t const* c_str() const { return text_.c_str(); }
-    std::wstring const& text() const { return text_; }
+    const wchar_t* c_str() const { return text_.c_str(); }
+    const std::wstring& text() const { return text_; }
 
 private:
     std::wstring text_;

@@ -17,7 +17,7 @@ typedef std::int32_t LONG;
 typedef std::uint8_t BYTE;
 typedef int BOOL;
 typedef void* HANDLE;
-typedef char const* LPCSTR;
+typedef const char* LPCSTR;
 typedef char* LPSTR;
 typedef DWORD* LPDWORD;
 typedef DWORD* PDWORD;
@@ -75,9 +75,9 @@ extern "C" {
 // the bytes they were set with; RegQueryValueExA hands back exactly those bytes (no terminator is
 // added), ERROR_MORE_DATA with the size needed when the buffer is too small.
 QV_WIN32_EVENTLOG_API LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM sam, PHKEY result);
-QV_WIN32_EVENTLOG_API LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
-                                              DWORD options, REGSAM sam, LPSECURITY_ATTRIBUTES security,
-                                              PHKEY result, LPDWORD disposition);
+QV_WIN32_EVENTLOG_API LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                                              REGSAM sam, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                                              LPDWORD disposition);
 QV_WIN32_EVENTLOG_API LSTATUS RegCloseKey(HKEY key);
 // Only the subkey count, the longest subkey name and the value count are answered; the other
 // outputs, where given, are set to 0.
@@ -86,13 +86,12 @@ QV_WIN32_EVENTLOG_API LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD
                                                LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                                                LPDWORD securityDescriptor, PFILETIME lastWriteTime);
 // ERROR_MORE_DATA when the name and its terminator do not fit in *nameLength characters.
-QV_WIN32_EVENTLOG_API LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength,
-                                            LPDWORD reserved, LPSTR keyClass, LPDWORD classLength,
-                                            PFILETIME lastWriteTime);
-QV_WIN32_EVENTLOG_API LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
-                                               LPBYTE data, LPDWORD dataLength);
-QV_WIN32_EVENTLOG_API LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
-                                             BYTE const* data, DWORD dataLength);
+QV_WIN32_EVENTLOG_API LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved,
+                                            LPSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime);
+QV_WIN32_EVENTLOG_API LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                               LPDWORD dataLength);
+QV_WIN32_EVENTLOG_API LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, BYTE const* data,
+                                             DWORD dataLength);
 QV_WIN32_EVENTLOG_API LSTATUS RegDeleteTreeA(HKEY key, LPCSTR subKey);
 
 // Event logs: the logs of the local computer only (server must be null or empty).
@@ -107,9 +106,8 @@ QV_WIN32_EVENTLOG_API BOOL CloseEventLog(HANDLE eventLog);
 QV_WIN32_EVENTLOG_API DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
 
 // Files: OPEN_EXISTING only; the handle gives the file's size.
-QV_WIN32_EVENTLOG_API HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
-                                         LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                                         HANDLE templateFile);
+QV_WIN32_EVENTLOG_API HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                                         DWORD disposition, DWORD flags, HANDLE templateFile);
 QV_WIN32_EVENTLOG_API DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 QV_WIN32_EVENTLOG_API BOOL CloseHandle(HANDLE object);
 // The error of the last call above that failed on this thread (ERROR_SUCCESS after a success of

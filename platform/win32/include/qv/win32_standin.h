@@ -14,7 +14,7 @@ typedef unsigned int UINT;
 typedef void* HANDLE;
 typedef char CHAR;
 typedef wchar_t WCHAR;
-typedef char const* LPCSTR;
+typedef const char* LPCSTR;
 typedef char* LPSTR;
 
 #ifndef TRUE

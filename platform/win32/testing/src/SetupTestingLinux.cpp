@@ -5,16 +5,15 @@
 
 #include <sys/stat.h>
 
-namespace qv::win32::testing
-{
+namespace qv::win32::testing {
 
-bool setMachineValue(std::wstring const& key, std::wstring const& name, std::wstring const& value)
+bool setMachineValue(const std::wstring& key, const std::wstring& name, const std::wstring& value)
 {
     standin::setMachineValue(key, name, &value);
     return true;
 }
 
-bool removeMachineValue(std::wstring const& key, std::wstring const& name)
+bool removeMachineValue(const std::wstring& key, const std::wstring& name)
 {
     standin::setMachineValue(key, name, nullptr);
     return true;
@@ -26,7 +25,7 @@ bool failSocketStartup(int code)
     return true;
 }
 
-bool isOwnerOnly(std::string const& path)
+bool isOwnerOnly(const std::string& path)
 {
     struct stat st;
     return ::stat(nativePath(path).c_str(), &st) == 0 && (st.st_mode & 077) == 0;

@@ -5,24 +5,23 @@
 
 #include <memory>
 
-namespace qv::win32::testing
-{
+namespace qv::win32::testing {
 
-bool setMachineValue(std::wstring const& key, std::wstring const& name, std::wstring const& value)
+bool setMachineValue(const std::wstring& key, const std::wstring& name, const std::wstring& value)
 {
     HKEY handle = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-            &handle, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) !=
+        ERROR_SUCCESS) {
         return false;
     }
     DWORD const bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    LONG const rc = RegSetValueExW(handle, name.c_str(), 0, REG_SZ,
-        reinterpret_cast<BYTE const*>(value.c_str()), bytes);
+    LONG const rc =
+        RegSetValueExW(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
     RegCloseKey(handle);
     return rc == ERROR_SUCCESS;
 }
 
-bool removeMachineValue(std::wstring const& key, std::wstring const& name)
+bool removeMachineValue(const std::wstring& key, const std::wstring& name)
 {
     HKEY handle = nullptr;
     LONG const rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &handle);
@@ -42,18 +41,18 @@ bool failSocketStartup(int)
     return false;
 }
 
-bool isOwnerOnly(std::string const& path)
+bool isOwnerOnly(const std::string& path)
 {
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
-            nullptr, &descriptor) != ERROR_SUCCESS) {
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+                              &descriptor) != ERROR_SUCCESS) {
         return false;
     }
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    bool result = acl != nullptr && acl->AceCount == 1
-        && GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED) != 0;
+    bool result = acl != nullptr && acl->AceCount == 1 &&
+                  GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED) != 0;
     if (result) {
         HANDLE token = nullptr;
         DWORD size = 0;
@@ -62,10 +61,10 @@ bool isOwnerOnly(std::string const& path)
         if (result) {
             GetTokenInformation(token, TokenUser, nullptr, 0, &size);
             std::unique_ptr<BYTE[]> user(new BYTE[size > 0 ? size : 1]);
-            result = GetTokenInformation(token, TokenUser, user.get(), size, &size) && GetAce(acl, 0, &ace)
-                && static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE
-                && EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart,
-                    reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid);
+            result = GetTokenInformation(token, TokenUser, user.get(), size, &size) && GetAce(acl, 0, &ace) &&
+                     static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                     EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart,
+                              reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid);
             CloseHandle(token);
         }
     }

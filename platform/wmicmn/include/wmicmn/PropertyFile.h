@@ -6,18 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace WMIA
-{
+namespace WMIA {
 
-namespace File
-{
+namespace File {
 
 // A file's path, kept as given.
-class Path
-{
+class Path {
 public:
-    explicit Path(std::wstring const& path) : path_(path) {}
-    std::wstring const& str() const { return path_; }
+    explicit Path(const std::wstring& path) : path_(path) {}
+    const std::wstring& str() const { return path_; }
 
 private:
     std::wstring path_;
@@ -26,33 +23,31 @@ private:
 } // namespace File
 
 // A failure of a property file operation.
-class PropertyFileError : public std::runtime_error
-{
+class PropertyFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-class PropertyFile
-{
+class PropertyFile {
 public:
     // Open modes: read the file, or read it (if it exists) and write values back.
-    static int const Read = 1;
-    static int const ReadWrite = 3;
+    static const int Read = 1;
+    static const int ReadWrite = 3;
 
-    explicit PropertyFile(File::Path const& path);
+    explicit PropertyFile(const File::Path& path);
 
     // Reads the file. ReadWrite also accepts a file that does not exist yet. Throws
     // PropertyFileError when the file cannot be read or the mode is unknown.
     void open(int mode);
     // The value of the key's first line; empty when no line has the key. Throws when not open.
-    std::wstring getValue(std::wstring const& key) const;
+    std::wstring getValue(const std::wstring& key) const;
     // Sets the key's first line to the value (or adds a line) and writes the file at once, whole,
     // through a new file moved onto it. Throws when not open for writing or writing fails.
-    void setValue(std::wstring const& key, std::wstring const& value);
+    void setValue(const std::wstring& key, const std::wstring& value);
     void close();
 
     // The key and value of one line; false for a comment, a blank line or a line without '='.
-    static bool parseLine(std::wstring const& line, std::wstring& key, std::wstring& value);
+    static bool parseLine(const std::wstring& line, std::wstring& key, std::wstring& value);
 
 private:
     File::Path path_;

@@ -16,7 +16,7 @@ namespace RQ {
 template <CMPIType Type>
 struct Property {
     static constexpr CMPIType type = Type;
-    char const* name;
+    const char* name;
     bool key;
 };
 

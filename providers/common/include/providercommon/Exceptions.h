@@ -14,19 +14,19 @@
 #define RQ_PROVIDER_API QV_DLL_IMPORT
 #endif
 
-#define RQ_PROVIDER_EXCEPTION_CLASS(Name)                                                          \
-    class RQ_PROVIDER_API Name : public std::exception {                                           \
-    public:                                                                                        \
-        /* A null text gives an empty message. */                                                  \
-        explicit Name(char const* message);                                                        \
-        explicit Name(std::string const& message);                                                 \
-        Name(Name const& other);                                                                   \
-        Name& operator=(Name const& other);                                                        \
-        ~Name() override;                                                                          \
-        char const* what() const noexcept override;                                                \
-                                                                                                   \
-    private:                                                                                       \
-        std::string message_;                                                                      \
+#define RQ_PROVIDER_EXCEPTION_CLASS(Name)                                                                              \
+    class RQ_PROVIDER_API Name : public std::exception {                                                               \
+    public:                                                                                                            \
+        /* A null text gives an empty message. */                                                                      \
+        explicit Name(const char* message);                                                                            \
+        explicit Name(const std::string& message);                                                                     \
+        Name(const Name& other);                                                                                       \
+        Name& operator=(const Name& other);                                                                            \
+        ~Name() override;                                                                                              \
+        const char* what() const noexcept override;                                                                    \
+                                                                                                                       \
+    private:                                                                                                           \
+        std::string message_;                                                                                          \
     }
 
 namespace RQ {

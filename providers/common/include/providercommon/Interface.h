@@ -28,38 +28,38 @@ namespace RQ {
 class BrokerHandle {
 public:
     constexpr BrokerHandle() : broker_(nullptr) {}
-    BrokerHandle(BrokerHandle const&) = delete;
-    BrokerHandle& operator=(BrokerHandle const&) = delete;
-    CMPIBroker const* get() const { return broker_.load(std::memory_order_acquire); }
-    void set(CMPIBroker const* broker) { broker_.store(broker, std::memory_order_release); }
+    BrokerHandle(const BrokerHandle&) = delete;
+    BrokerHandle& operator=(const BrokerHandle&) = delete;
+    const CMPIBroker* get() const { return broker_.load(std::memory_order_acquire); }
+    void set(const CMPIBroker* broker) { broker_.store(broker, std::memory_order_release); }
 
 private:
-    std::atomic<CMPIBroker const*> broker_;
+    std::atomic<const CMPIBroker*> broker_;
 };
 
 // Function-table and interface version of every interface table.
 constexpr int InterfaceVersion = 200;
 
 // The text of the key guard.
-extern char const* const KeyMissingText;
+extern const char* const KeyMissingText;
 
 // A status with the code and, through the broker, the message; no message without a broker.
-CMPIStatus statusWithMessage(CMPIBroker const* broker, CMPIrc code, char const* text);
+CMPIStatus statusWithMessage(const CMPIBroker* broker, CMPIrc code, const char* text);
 
 // True when the request path has at least one key.
-bool requestHasKeys(CMPIObjectPath const* path);
+bool requestHasKeys(const CMPIObjectPath* path);
 
 // The key guard of getInstance for a request path without keys: the status {1, "At least one key
 // should be passed"}, that text as a broker trace at the level given, then (after beforeDone, if
 // any) the completion signal. Returns the status for the caller to return.
-CMPIStatus rejectKeylessRequest(CMPIBroker const* broker, char const* traceComponent, CMPILevel level,
-                                CMPIResult const* result, std::function<void()> const& beforeDone = {});
+CMPIStatus rejectKeylessRequest(const CMPIBroker* broker, const char* traceComponent, CMPILevel level,
+                                const CMPIResult* result, const std::function<void()>& beforeDone = {});
 
 } // namespace RQ
 
 // Cleanup of every kind of interface table: success, nothing released.
 template <typename MI>
-CMPIStatus Provider_Cleanup(MI*, CMPIContext const*, CMPIBoolean)
+CMPIStatus Provider_Cleanup(MI*, const CMPIContext*, CMPIBoolean)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
@@ -71,19 +71,19 @@ CMPIStatus Provider_NotSupported(MI*, Args...)
     return CMPIStatus{CMPI_RC_ERR_NOT_SUPPORTED, nullptr};
 }
 
-#define RQ_DECLARE_PROVIDER(P)                                                                     \
-    namespace RQ {                                                                                 \
-    namespace ProviderBroker {                                                                     \
-    ::RQ::BrokerHandle& P();                                                                       \
-    }                                                                                              \
+#define RQ_DECLARE_PROVIDER(P)                                                                                         \
+    namespace RQ {                                                                                                     \
+    namespace ProviderBroker {                                                                                         \
+    ::RQ::BrokerHandle& P();                                                                                           \
+    }                                                                                                                  \
     }
 
-#define RQ_DEFINE_PROVIDER(P)                                                                      \
-    RQ_DECLARE_PROVIDER(P)                                                                         \
-    ::RQ::BrokerHandle& RQ::ProviderBroker::P()                                                    \
-    {                                                                                              \
-        static ::RQ::BrokerHandle handle;                                                          \
-        return handle;                                                                             \
+#define RQ_DEFINE_PROVIDER(P)                                                                                          \
+    RQ_DECLARE_PROVIDER(P)                                                                                             \
+    ::RQ::BrokerHandle& RQ::ProviderBroker::P()                                                                        \
+    {                                                                                                                  \
+        static ::RQ::BrokerHandle handle;                                                                              \
+        return handle;                                                                                                 \
     }
 
 #include <providercommon/Tables.h>

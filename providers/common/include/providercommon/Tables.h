@@ -19,10 +19,10 @@
 
 namespace RQ {
 
-#define RQ_TABLE_SLOT(Kind, Slot, field)                                                           \
-    struct Slot {                                                                                  \
-        using Function = decltype(CMPI##Kind##MIFT::field);                                        \
-        Function function;                                                                         \
+#define RQ_TABLE_SLOT(Kind, Slot, field)                                                                               \
+    struct Slot {                                                                                                      \
+        using Function = decltype(CMPI##Kind##MIFT::field);                                                            \
+        Function function;                                                                                             \
     }
 
 namespace Instance {
@@ -79,7 +79,7 @@ struct NotSupportedWithMessage {
 
 struct CleanupStub {
     template <typename MI>
-    static CMPIStatus call(MI*, CMPIContext const*, CMPIBoolean)
+    static CMPIStatus call(MI*, const CMPIContext*, CMPIBoolean)
     {
         return CMPIStatus{CMPI_RC_OK, nullptr};
     }
@@ -95,11 +95,11 @@ constexpr int countOf = (0 + ... + (std::is_same_v<T, Given> ? 1 : 0));
 
 // The function of slot S among the entries given, else the stub's.
 template <typename S, typename Stub, typename... Given>
-constexpr typename S::Function pick(Given const&... given)
+constexpr typename S::Function pick(const Given&... given)
 {
     typename S::Function function = &Stub::call;
     (
-        [&](auto const& entry) {
+        [&](const auto& entry) {
             if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, S>) {
                 function = entry.function;
             }
@@ -124,11 +124,11 @@ struct Kind {
 } // namespace tables
 
 template <typename Stub, typename... Given>
-constexpr CMPIInstanceMIFT instanceTable(char const* name, Given const&... given)
+constexpr CMPIInstanceMIFT instanceTable(const char* name, const Given&... given)
 {
     using namespace Instance;
-    tables::Kind<Cleanup, EnumInstanceNames, EnumInstances, GetInstance, CreateInstance, ModifyInstance,
-                 DeleteInstance, ExecQuery>::check<Given...>();
+    tables::Kind<Cleanup, EnumInstanceNames, EnumInstances, GetInstance, CreateInstance, ModifyInstance, DeleteInstance,
+                 ExecQuery>::check<Given...>();
     return CMPIInstanceMIFT{InterfaceVersion,
                             InterfaceVersion,
                             name,
@@ -143,7 +143,7 @@ constexpr CMPIInstanceMIFT instanceTable(char const* name, Given const&... given
 }
 
 template <typename Stub, typename... Given>
-constexpr CMPIMethodMIFT methodTable(char const* name, Given const&... given)
+constexpr CMPIMethodMIFT methodTable(const char* name, const Given&... given)
 {
     using namespace Method;
     tables::Kind<Cleanup, InvokeMethod>::check<Given...>();
@@ -152,7 +152,7 @@ constexpr CMPIMethodMIFT methodTable(char const* name, Given const&... given)
 }
 
 template <typename Stub, typename... Given>
-constexpr CMPIAssociationMIFT associationTable(char const* name, Given const&... given)
+constexpr CMPIAssociationMIFT associationTable(const char* name, const Given&... given)
 {
     using namespace Association;
     tables::Kind<Cleanup, Associators, AssociatorNames, References, ReferenceNames>::check<Given...>();
@@ -167,7 +167,7 @@ constexpr CMPIAssociationMIFT associationTable(char const* name, Given const&...
 }
 
 template <typename Stub, typename... Given>
-constexpr CMPIIndicationMIFT indicationTable(char const* name, Given const&... given)
+constexpr CMPIIndicationMIFT indicationTable(const char* name, const Given&... given)
 {
     using namespace Indication;
     tables::Kind<Cleanup, AuthorizeFilter, MustPoll, ActivateFilter, DeActivateFilter, EnableIndications,
@@ -195,13 +195,13 @@ CMPIStatus NotSupportedWithMessage<Handle>::call(MI*, Args...)
 
 // The interface object of kind K with its table (made by RQ::<kind>Table with the stub policy and
 // the named entries), and its factory export.
-#define RQ_PROVIDER_MI(P, K, kind, namePrefix, Stub, ...)                                          \
-    static constexpr CMPI##K##MIFT P##_##K##MIFT = ::RQ::kind##Table<Stub>(namePrefix #P, ##__VA_ARGS__); \
-    static CMPI##K##MI P##_##K##MI = {nullptr, &P##_##K##MIFT};                                    \
-    QV_C_EXPORT CMPI##K##MI* P##_Create_##K##MI(CMPIBroker const* broker, CMPIContext const*, CMPIStatus*) \
-    {                                                                                              \
-        ::RQ::ProviderBroker::P().set(broker);                                                     \
-        return &P##_##K##MI;                                                                       \
+#define RQ_PROVIDER_MI(P, K, kind, namePrefix, Stub, ...)                                                              \
+    static constexpr CMPI##K##MIFT P##_##K##MIFT = ::RQ::kind##Table<Stub>(namePrefix #P, ##__VA_ARGS__);              \
+    static CMPI##K##MI P##_##K##MI = {nullptr, &P##_##K##MIFT};                                                        \
+    QV_C_EXPORT CMPI##K##MI* P##_Create_##K##MI(const CMPIBroker* broker, const CMPIContext*, CMPIStatus*)             \
+    {                                                                                                                  \
+        ::RQ::ProviderBroker::P().set(broker);                                                                         \
+        return &P##_##K##MI;                                                                                           \
     }
 
 // Tables whose missing entries are {7, no message}.
@@ -213,9 +213,9 @@ CMPIStatus NotSupportedWithMessage<Handle>::call(MI*, Args...)
 // Tables whose missing entries are the stub policy given.
 #define RQ_INSTANCE_MI_WITH_STUB(P, Stub, ...) RQ_PROVIDER_MI(P, Instance, instance, "instance", Stub, ##__VA_ARGS__)
 #define RQ_METHOD_MI_WITH_STUB(P, Stub, ...) RQ_PROVIDER_MI(P, Method, method, "method", Stub, ##__VA_ARGS__)
-#define RQ_ASSOCIATION_MI_WITH_STUB(P, Stub, ...)                                                  \
+#define RQ_ASSOCIATION_MI_WITH_STUB(P, Stub, ...)                                                                      \
     RQ_PROVIDER_MI(P, Association, association, "association", Stub, ##__VA_ARGS__)
-#define RQ_INDICATION_MI_WITH_STUB(P, Stub, ...)                                                   \
+#define RQ_INDICATION_MI_WITH_STUB(P, Stub, ...)                                                                       \
     RQ_PROVIDER_MI(P, Indication, indication, "Indication", Stub, ##__VA_ARGS__)
 
 #endif

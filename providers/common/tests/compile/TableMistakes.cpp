@@ -6,12 +6,12 @@ RQ_DEFINE_PROVIDER(Mistaken)
 
 namespace {
 
-CMPIStatus enumInstances(CMPIInstanceMI*, CMPIContext const*, CMPIResult const*, CMPIObjectPath const*, char const**)
+CMPIStatus enumInstances(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*, const char**)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }
 
-CMPIStatus getInstance(CMPIInstanceMI*, CMPIContext const*, CMPIResult const*, CMPIObjectPath const*, char const**)
+CMPIStatus getInstance(CMPIInstanceMI*, const CMPIContext*, const CMPIResult*, const CMPIObjectPath*, const char**)
 {
     return CMPIStatus{CMPI_RC_OK, nullptr};
 }

@@ -13,11 +13,11 @@ namespace testing {
 class SmbiosWriter {
 public:
     // body: the formatted area after the 4-byte header.
-    SmbiosWriter& add(unsigned type, unsigned handle, std::vector<std::uint8_t> const& body,
-                      std::vector<std::string> const& strings = {});
+    SmbiosWriter& add(unsigned type, unsigned handle, const std::vector<std::uint8_t>& body,
+                      const std::vector<std::string>& strings = {});
     SmbiosWriter& endOfTable(unsigned handle = 0xFEFF);
 
-    std::vector<std::uint8_t> const& table() const { return table_; }
+    const std::vector<std::uint8_t>& table() const { return table_; }
     std::size_t count() const { return count_; }
     std::vector<std::uint8_t> dump2() const;
     std::vector<std::uint8_t> dump3() const;

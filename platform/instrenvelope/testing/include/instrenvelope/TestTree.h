@@ -29,27 +29,27 @@ class TestTree {
 public:
     TestTree();
     ~TestTree();
-    TestTree(TestTree const&) = delete;
-    TestTree& operator=(TestTree const&) = delete;
+    TestTree(const TestTree&) = delete;
+    TestTree& operator=(const TestTree&) = delete;
 
     void add(TestNode node);
     // The nodes of a tree file, or of a raw SMBIOS table (file or bytes); errors as on loading.
-    void addTreeFile(std::string const& fileName);
-    void addSmbiosFile(std::string const& fileName);
-    void addSmbiosTable(std::vector<std::uint8_t> const& table, std::string const& source = "test table");
+    void addTreeFile(const std::string& fileName);
+    void addSmbiosFile(const std::string& fileName);
+    void addSmbiosTable(const std::vector<std::uint8_t>& table, const std::string& source = "test table");
 
     // From the (after + 1)th call on, the member throws std::runtime_error(what).
-    void throwOn(EnvelopeCall call, unsigned after = 0, std::string const& what = "injected envelope fault");
+    void throwOn(EnvelopeCall call, unsigned after = 0, const std::string& what = "injected envelope fault");
     // getProperty / setProperty of the property answer false (on the node at path, or on all).
-    void refuseGet(NodeLexicon::Properties id, std::string const& path = std::string());
-    void refuseSet(NodeLexicon::Properties id, std::string const& path = std::string());
+    void refuseGet(NodeLexicon::Properties id, const std::string& path = std::string());
+    void refuseSet(NodeLexicon::Properties id, const std::string& path = std::string());
     void clearFaults();
 
     void recordWrites();
     std::vector<RecordedWrite> writes() const;
 
     // A node's current value, read past the faults; nothing when it has none.
-    std::optional<PropertyValue> value(std::string const& path, NodeLexicon::Properties id) const;
+    std::optional<PropertyValue> value(const std::string& path, NodeLexicon::Properties id) const;
 };
 
 // Drops the tree so that the next use of the envelope loads it from the environment.

@@ -42,8 +42,8 @@ class LogCapture {
 public:
     LogCapture();
     ~LogCapture();
-    LogCapture(LogCapture const&) = delete;
-    LogCapture& operator=(LogCapture const&) = delete;
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<LoggedCall> calls() const;
     // The calls folded into events; fails (throws std::logic_error) when a call is not paired

@@ -8,8 +8,7 @@
 namespace Pegasus {
 
 // Context of one request (identity, locales); empty in this form.
-class PEGASUS_COMMON_API OperationContext {
-};
+class PEGASUS_COMMON_API OperationContext {};
 
 class PEGASUS_COMMON_API CIMOMHandle {
 public:

@@ -14,11 +14,15 @@
 namespace Pegasus {
 
 // Which C++ type holds which CIM type; the order of the variant is the order of CIMType.
-template <class T> struct CIMTypeOf { static constexpr bool known = false; };
-#define PEGASUS_CIMTYPE_OF(cxx, cim)                                                                               \
-    template <> struct CIMTypeOf<cxx> {                                                                            \
-        static constexpr bool known = true;                                                                        \
-        static constexpr CIMType type = cim;                                                                       \
+template <class T>
+struct CIMTypeOf {
+    static constexpr bool known = false;
+};
+#define PEGASUS_CIMTYPE_OF(cxx, cim)                                                                                   \
+    template <>                                                                                                        \
+    struct CIMTypeOf<cxx> {                                                                                            \
+        static constexpr bool known = true;                                                                            \
+        static constexpr CIMType type = cim;                                                                           \
     }
 PEGASUS_CIMTYPE_OF(Boolean, CIMTYPE_BOOLEAN);
 PEGASUS_CIMTYPE_OF(Uint8, CIMTYPE_UINT8);
@@ -39,8 +43,8 @@ PEGASUS_CIMTYPE_OF(CIMObjectPath, CIMTYPE_REFERENCE);
 
 class PEGASUS_COMMON_API CIMValue {
 public:
-    using Element = std::variant<Boolean, Uint8, Sint8, Uint16, Sint16, Uint32, Sint32, Uint64, Sint64, Real32,
-                                 Real64, Char16, String, CIMDateTime, CIMObjectPath>;
+    using Element = std::variant<Boolean, Uint8, Sint8, Uint16, Sint16, Uint32, Sint32, Uint64, Sint64, Real32, Real64,
+                                 Char16, String, CIMDateTime, CIMObjectPath>;
 
     // A null string.
     CIMValue() = default;
@@ -69,10 +73,19 @@ public:
     Boolean typeCompatible(const CIMValue& other) const { return type_ == other.type_ && isArray_ == other.isArray_; }
 
     template <class T, class = std::enable_if_t<CIMTypeOf<T>::known>>
-    void set(const T& value) { *this = CIMValue(value); }
+    void set(const T& value)
+    {
+        *this = CIMValue(value);
+    }
     template <class T, class = std::enable_if_t<CIMTypeOf<T>::known>>
-    void set(const Array<T>& values) { *this = CIMValue(values); }
-    void setNullValue(CIMType type, Boolean isArray, Uint32 arraySize = 0) { *this = CIMValue(type, isArray, arraySize); }
+    void set(const Array<T>& values)
+    {
+        *this = CIMValue(values);
+    }
+    void setNullValue(CIMType type, Boolean isArray, Uint32 arraySize = 0)
+    {
+        *this = CIMValue(type, isArray, arraySize);
+    }
     void clear() { *this = CIMValue(); }
 
     // Throw TypeMismatchException when T is not the value's type; a null value leaves the

@@ -70,10 +70,10 @@ private:
     CIMStatusCode code_;
 };
 
-#define PEGASUS_DECLARE_EXCEPTION(name)                                                                            \
-    class PEGASUS_COMMON_API name : public Exception {                                                             \
-    public:                                                                                                        \
-        explicit name(const String& message = String::EMPTY);                                                      \
+#define PEGASUS_DECLARE_EXCEPTION(name)                                                                                \
+    class PEGASUS_COMMON_API name : public Exception {                                                                 \
+    public:                                                                                                            \
+        explicit name(const String& message = String::EMPTY);                                                          \
     }
 
 PEGASUS_DECLARE_EXCEPTION(IndexOutOfBoundsException);

@@ -40,9 +40,21 @@ public:
 
     void reserveCapacity(Uint32 capacity) { data_.reserve(capacity); }
     void clear() { data_.clear(); }
-    String& append(Char16 c) { data_.push_back(c); return *this; }
-    String& append(const Char16* text, Uint32 size) { data_.append(text, size); return *this; }
-    String& append(const String& text) { data_.append(text.data_); return *this; }
+    String& append(Char16 c)
+    {
+        data_.push_back(c);
+        return *this;
+    }
+    String& append(const Char16* text, Uint32 size)
+    {
+        data_.append(text, size);
+        return *this;
+    }
+    String& append(const String& text)
+    {
+        data_.append(text.data_);
+        return *this;
+    }
     void remove(Uint32 index, Uint32 size = PEG_NOT_FOUND);
     String subString(Uint32 index, Uint32 length = PEG_NOT_FOUND) const;
     Uint32 find(Char16 c, Uint32 index = 0) const;

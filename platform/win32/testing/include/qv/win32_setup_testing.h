@@ -5,13 +5,12 @@
 
 #include <string>
 
-namespace qv::win32::testing
-{
+namespace qv::win32::testing {
 
 // Sets a text value under HKEY_LOCAL_MACHINE\key (creating the key); false when refused.
-bool setMachineValue(std::wstring const& key, std::wstring const& name, std::wstring const& value);
+bool setMachineValue(const std::wstring& key, const std::wstring& name, const std::wstring& value);
 // Removes the value; true when it is gone afterwards.
-bool removeMachineValue(std::wstring const& key, std::wstring const& name);
+bool removeMachineValue(const std::wstring& key, const std::wstring& name);
 
 // Makes the socket library's start-up fail with the code (0: works again). False where the
 // system's own library is used and cannot be made to fail (the Windows form).
@@ -19,7 +18,7 @@ bool failSocketStartup(int code);
 
 // Only the owner may reach the file or directory (Linux: no group or other permission bits;
 // Windows: a protected access list whose one entry is this process's user).
-bool isOwnerOnly(std::string const& path);
+bool isOwnerOnly(const std::string& path);
 
 } // namespace qv::win32::testing
 

@@ -41,9 +41,8 @@ private:
 };
 
 // A path of a class in a namespace, with keys.
-ObjectPathData classPath(const std::string& nameSpace, const std::string& className,
-                         std::vector<NamedValue> keys = {});
+ObjectPathData classPath(const std::string& nameSpace, const std::string& className, std::vector<NamedValue> keys = {});
 
-}  // namespace cimhost::testing
+} // namespace cimhost::testing
 
 #endif

@@ -13,7 +13,7 @@ namespace IC {
 namespace testing {
 
 struct InitCompositeCall {
-    CompositeFP const* plugIn;
+    const CompositeFP* plugIn;
     unsigned nodeKind;
     unsigned id;
     InstrumentationControl* ic;
@@ -28,21 +28,21 @@ class CompositeFPScript {
 public:
     CompositeFPScript();
     ~CompositeFPScript();
-    CompositeFPScript(CompositeFPScript const&) = delete;
-    CompositeFPScript& operator=(CompositeFPScript const&) = delete;
+    CompositeFPScript(const CompositeFPScript&) = delete;
+    CompositeFPScript& operator=(const CompositeFPScript&) = delete;
 
     // The base's initialize answers this instead of doing its own work.
-    void answerInitialize(Error const& answer);
+    void answerInitialize(const Error& answer);
     // The base's initialize throws a ScriptedFailure with this message.
-    void failInitialize(std::string const& message);
+    void failInitialize(const std::string& message);
     // initComposite records the call and answers this instead of doing its own work.
-    void answerInitComposite(Error const& answer);
-    void failInitComposite(std::string const& message);
+    void answerInitComposite(const Error& answer);
+    void failInitComposite(const std::string& message);
 
     std::vector<InitCompositeCall> initCompositeCalls() const;
     // Plug-in objects whose base was constructed, and destroyed, while the script lived.
-    std::vector<CompositeFP const*> constructed() const;
-    std::vector<CompositeFP const*> destroyed() const;
+    std::vector<const CompositeFP*> constructed() const;
+    std::vector<const CompositeFP*> destroyed() const;
 
     struct Hooks;
 

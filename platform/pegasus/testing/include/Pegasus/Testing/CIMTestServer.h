@@ -29,10 +29,10 @@ struct RecordedRequest {
     // The operation as read from the body; problem names what breaks the CIM-XML rules (empty
     // when the request is a well-formed simple operation request matching its headers).
     std::string problem;
-    std::string operation;      // CreateInstance, or the extrinsic method's name
-    std::string nameSpace;      // from LOCALNAMESPACEPATH
-    CIMInstance newInstance;    // CreateInstance: the NewInstance parameter
-    std::string className;      // extrinsic: the class of the path
+    std::string operation;                                 // CreateInstance, or the extrinsic method's name
+    std::string nameSpace;                                 // from LOCALNAMESPACEPATH
+    CIMInstance newInstance;                               // CreateInstance: the NewInstance parameter
+    std::string className;                                 // extrinsic: the class of the path
     std::vector<std::pair<std::string, std::string>> keys; // extrinsic: key bindings, in order
     std::vector<RecordedParameter> parameters;             // extrinsic: PARAMVALUE, in order
 

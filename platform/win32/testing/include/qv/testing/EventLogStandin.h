@@ -30,18 +30,17 @@ public:
 
 // Replaces the registry and the event logs with those of the setup text (throws SetupError and
 // leaves them as they were when the text is bad).
-QV_WIN32_EVENTLOG_API void loadSetupText(std::string const& text, std::string const& origin);
+QV_WIN32_EVENTLOG_API void loadSetupText(const std::string& text, const std::string& origin);
 
 namespace testing {
 
 // Empties the registry and the event-log table; the setup file is not read afterwards.
 QV_WIN32_EVENTLOG_API void resetEventLogStandin();
-QV_WIN32_EVENTLOG_API void loadSetupFile(std::string const& path);
+QV_WIN32_EVENTLOG_API void loadSetupFile(const std::string& path);
 
 // An event log of the local computer with its record count; `opens` false makes OpenEventLogA
 // fail for it, `counts` false makes GetNumberOfEventLogRecords fail.
-QV_WIN32_EVENTLOG_API void setEventLog(std::string const& name, DWORD records, bool opens = true,
-                                       bool counts = true);
+QV_WIN32_EVENTLOG_API void setEventLog(const std::string& name, DWORD records, bool opens = true, bool counts = true);
 
 // Registry keys, event logs and files opened and not yet closed (predefined roots not counted).
 QV_WIN32_EVENTLOG_API std::size_t openHandleCount();

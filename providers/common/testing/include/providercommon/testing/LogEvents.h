@@ -22,20 +22,20 @@ struct Event {
     std::string message;
 };
 
-inline bool operator==(Event const& a, Event const& b)
+inline bool operator==(const Event& a, const Event& b)
 {
     return a.function == b.function && a.file == b.file && a.line == b.line && a.level == b.level &&
            a.message == b.message;
 }
 
-inline std::ostream& operator<<(std::ostream& out, Event const& e)
+inline std::ostream& operator<<(std::ostream& out, const Event& e)
 {
     return out << e.function << " " << e.file << ":" << e.line << " [" << e.level << "] " << e.message;
 }
 
 using Events = std::vector<Event>;
 
-inline Events operator+(Events a, Events const& b)
+inline Events operator+(Events a, const Events& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -44,7 +44,7 @@ inline Events operator+(Events a, Events const& b)
 constexpr int kFlow = 4000;
 constexpr int kFailure = 6000;
 
-inline std::string place(std::string const& function, std::string const& file, int line)
+inline std::string place(const std::string& function, const std::string& file, int line)
 {
     return function + "() in " + file + " [Line: " + std::to_string(line) + "]";
 }
@@ -55,38 +55,36 @@ inline std::string separator()
 }
 
 // markProviderEntry and markProviderExit of an interface function.
-inline Events providerEntry(std::string const& function, std::string const& file, int line)
+inline Events providerEntry(const std::string& function, const std::string& file, int line)
 {
     return {{"RQ::markProviderEntry", "Trace", 336, kFlow, separator()},
             {"RQ::markProviderEntry", "Trace", 337, kFlow, "ENTERING: " + place(function, file, line)}};
 }
 
-inline Events providerExit(std::string const& function, std::string const& file, int line)
+inline Events providerExit(const std::string& function, const std::string& file, int line)
 {
     return {{"RQ::markProviderExit", "Trace", 348, kFlow, "EXITING: " + place(function, file, line)},
             {"RQ::markProviderExit", "Trace", 349, kFlow, separator()}};
 }
 
 // The ENTERING and EXITING traces of an inner function.
-inline Event entering(std::string const& function, std::string const& file, int line)
+inline Event entering(const std::string& function, const std::string& file, int line)
 {
     return {function, file, line, kFlow, "ENTERING: " + place(function, file, line)};
 }
 
-inline Event exiting(std::string const& function, std::string const& file, int line)
+inline Event exiting(const std::string& function, const std::string& file, int line)
 {
     return {function, file, line, kFlow, "EXITING: " + place(function, file, line)};
 }
 
-inline Event message(std::string const& function, std::string const& file, int line, int level,
-                     std::string const& text)
+inline Event message(const std::string& function, const std::string& file, int line, int level, const std::string& text)
 {
-    return {function, file, line, level,
-            "MESSAGE [File: " + file + ", Line: " + std::to_string(line) + "]: " + text};
+    return {function, file, line, level, "MESSAGE [File: " + file + ", Line: " + std::to_string(line) + "]: " + text};
 }
 
-inline Event variable(std::string const& function, std::string const& file, int line, std::string const& name,
-                      std::string const& value)
+inline Event variable(const std::string& function, const std::string& file, int line, const std::string& name,
+                      const std::string& value)
 {
     return {function, file, line, kFlow,
             "VARIABLE: '" + name + "' has Value '" + value + "' at line " + std::to_string(line) + " in " + file};
@@ -94,10 +92,10 @@ inline Event variable(std::string const& function, std::string const& file, int 
 
 // The events captured (anything with function, file, line, level and message), as Events.
 template <typename Captured>
-Events loggedEvents(Captured const& captured)
+Events loggedEvents(const Captured& captured)
 {
     Events events;
-    for (auto const& e : captured) {
+    for (const auto& e : captured) {
         events.push_back({e.function, e.file, e.line, e.level, e.message});
     }
     return events;
