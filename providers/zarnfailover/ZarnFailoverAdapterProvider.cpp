@@ -36,6 +36,7 @@ constexpr StepLines kEnableLines{{165, 170}, 168};
 constexpr StepLines kDisableLines{{180, 185}, 183};
 
 constexpr char kStepFailedText[] = "ZarnFailover step failed: ";
+constexpr char kNoContextText[] = "The indication context could not be prepared";
 
 constexpr CMPIStatus kSuccess{CMPI_RC_OK, nullptr};
 constexpr CMPIStatus kNotSupported{CMPI_RC_ERR_NOT_SUPPORTED, nullptr};
@@ -108,7 +109,12 @@ CMPIStatus ZarnFailoverAdapter_ActivateFilter(CMPIIndicationMI*, const CMPIConte
             return kNotSupported;
         }
         CMPIBroker const* broker = ProviderBroker::ZarnFailoverAdapterProvider().get();
-        saveIndicationContext(broker, broker->bft->prepareAttachThread(broker, context));
+        CMPIContext* prepared = broker->bft->prepareAttachThread(broker, context);
+        if (!isUsable(prepared)) {
+            // Nothing to deliver with: the earlier context, if any, stays.
+            return statusWithMessage(broker, CMPI_RC_ERR_FAILED, kNoContextText);
+        }
+        saveIndicationContext(broker, prepared);
         subscribeforEvent(id);
         return kSuccess;
     });

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <set>
 
 namespace RQ {
@@ -215,6 +216,12 @@ bool processZarnFailoverIndication(std::string uuid, std::string elementType)
         attached->ft->release(attached);
         return false;
     }
+    // Detached however the delivery ends, an exception of the broker's included.
+    struct Detach {
+        const CMPIBroker* broker;
+        CMPIContext* context;
+        ~Detach() { broker->bft->detachThread(broker, context); }
+    } const detach{broker, attached};
     bool delivered = false;
     CMPIInstance* indication =
         createZarnFailoverAdapterIndicationInstance(broker, Indication::ClassName, elementType, kEventText, uuid);
@@ -227,7 +234,6 @@ bool processZarnFailoverIndication(std::string uuid, std::string elementType)
         }
         trace.message(kProcessLines.delivered, "processZarnFailoverIndication : CB Deliver Indication done");
     }
-    broker->bft->detachThread(broker, attached);
     return delivered;
 }
 
@@ -323,7 +329,21 @@ void setZarnFailoverEnable()
     readComputerSystemUUID(trace, *saved, uuid, elementType);
     saved.reset();
     if (checkUUIDAlert(uuid)) {
-        settleUUIDAlert(uuid, processZarnFailoverIndication(uuid, elementType));
+        // The claim is settled however the delivery ends: an exception leaves the UUID due for the
+        // next enable instead of claimed for good.
+        struct Settle {
+            const std::string& uuid;
+            bool delivered = false;
+            ~Settle()
+            {
+                try {
+                    settleUUIDAlert(uuid, delivered);
+                } catch (const std::exception&) {
+                    // The claim is released before anything that can throw.
+                }
+            }
+        } settle{uuid};
+        settle.delivered = processZarnFailoverIndication(uuid, elementType);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <rqcommon/Strings.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -54,10 +55,25 @@ bool fromLibrary(const std::string& library, const std::string& name, std::strin
 
 } // namespace
 
+// A language tag ("en", "de-DE", "zh_Hans"): letters, digits, '-' and '_', so that it names a file
+// in the resource folder and nothing else.
+static bool isLanguageTag(const std::string& text)
+{
+    if (text.empty() || text.size() > 16) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string Locale::getLanguageId()
 {
     std::string const language = setting("QV_LANGUAGE");
-    return language.empty() ? std::string("en") : language;
+    return isLanguageTag(language) ? language : std::string("en");
 }
 
 std::wstring Locale::getResourceLibrary(unsigned library, const std::string& language)

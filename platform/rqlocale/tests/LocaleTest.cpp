@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -17,6 +18,27 @@ std::wstring text(const std::string& language, const std::wstring& name)
 TEST(Locale, LanguageIsTheSetting)
 {
     EXPECT_EQ(RQ::Locale::getLanguageId(), "de");
+}
+
+void setLanguage(const char* value)
+{
+#ifdef _WIN32
+    _putenv_s("QV_LANGUAGE", value);
+#else
+    setenv("QV_LANGUAGE", value, 1);
+#endif
+}
+
+// The setting names a file in the resource folder: anything but a language tag is English.
+TEST(Locale, SettingThatIsNoLanguageTagIsEnglish)
+{
+    for (const char* setting : {"../../secret", "de/../x", "de x", "de\\x", "abcdefghijklmnopq"}) {
+        setLanguage(setting);
+        EXPECT_EQ(RQ::Locale::getLanguageId(), "en") << setting;
+    }
+    setLanguage("de-DE");
+    EXPECT_EQ(RQ::Locale::getLanguageId(), "de-DE");
+    setLanguage("de");
 }
 
 struct TextCase {

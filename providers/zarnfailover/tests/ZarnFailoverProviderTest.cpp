@@ -407,6 +407,25 @@ INSTANTIATE_TEST_SUITE_P(Failover, Undelivered,
                              return std::string(info.param.label);
                          });
 
+// A broker that throws while the indication is built ends that enable with a failure; the thread is
+// detached and the change stays due, so the next enable sends it.
+TEST_F(Failover, BrokerExceptionLeavesTheChangeDue)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    ASSERT_TRUE(server.activate().ok());
+    server.probe.throwNth(Fault::NewInstance, 1);
+    server.enable();
+    EXPECT_EQ(server.delivered(), 0u);
+    EXPECT_EQ(server.probe.attachedThreads(), 0u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+
+    server.probe.clearFaults();
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.delivered(), 1u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+}
+
 // Two enables at once after a change send the change once, whichever of them finds it first.
 TEST_F(Failover, ConcurrentEnablesSendOneIndication)
 {
