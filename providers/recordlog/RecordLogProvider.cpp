@@ -162,10 +162,16 @@ CMPIStatus LinuxRecordLog_InvokeMethod(CMPIMethodMI*, const CMPIContext* context
         CMPIObjectPath* forward = broker->eft->newObjectPath(broker, kForwardNamespace, Upstream::ClassName, &status);
         if (isUsable(forward)) {
             const CMPIData key = path->ft->getKey(path, Classes::Windows_RecordLog::InstanceID.name, nullptr);
-            if ((key.state & CMPI_nullValue) == 0 && key.type == CMPI_string && isUsable(key.value.string)) {
-                forward->ft->addKey(forward, Upstream::InstanceID.name, &key.value, CMPI_string);
+            // The key as a CMPI string or as characters, as servers may pass it.
+            std::string instanceID;
+            if (readText(key, instanceID)) {
+                forward->ft->addKey(forward, Upstream::InstanceID.name,
+                                    reinterpret_cast<const CMPIValue*>(instanceID.c_str()), CMPI_chars);
             }
             returned = broker->bft->invokeMethod(broker, context, forward, method, in, out, &status);
+        } else if (status.rc == CMPI_RC_OK) {
+            // No path to forward to is a failure, also when the broker gave no reason.
+            status.rc = CMPI_RC_ERR_FAILED;
         }
         if (status.rc != CMPI_RC_OK) {
             status = statusWithMessage(broker, CMPI_RC_ERR_FAILED, kMethodFailedText);
