@@ -26,6 +26,7 @@ constexpr char kSystemCreationClassName[] = "QvoLMR_ComputerSystem";
 constexpr std::uint16_t kUrgency = 3;
 constexpr char kRequestedAlarmState[] = "RequestedAlarmState";
 constexpr char kNoEnumerationText[] = "The up-call for QvoRQ_BlueLight returned no enumeration";
+constexpr char kNoUpstreamPathText[] = "The path of QvoRQ_BlueLight could not be made";
 
 // The fixed log lines of the factory's functions (RQ::TraceLines).
 constexpr TraceLines kConstructorLines{53, 63};
@@ -113,6 +114,10 @@ int BlueLightObjectFactory::getAllCompositeBlueLightCMPIInstances(const CMPIBrok
     trace.message(kAllInstancesLines.beforeUpCall, "Before CB call to CLASS_QVORQ_BlueLight");
     CMPIObjectPath* upstreamPath = broker->eft->newObjectPath(broker, kUpstreamNamespace, Upstream::ClassName, status);
     if (!isUsable(upstreamPath)) {
+        // No path and no reason from the broker is still a failure, not an empty answer.
+        if (statusIsOk(status)) {
+            *status = statusWithMessage(broker, CMPI_RC_ERR_FAILED, kNoUpstreamPathText);
+        }
         return 0;
     }
     CMPIEnumeration* upstream = broker->bft->enumerateInstances(broker, context, upstreamPath, nullptr, status);
