@@ -61,7 +61,14 @@ public:
     bool forEach(CMPIEnumeration* elements, Use&& use)
     {
         while (elements->ft->hasNext(elements, &status_)) {
-            if (!use(elements->ft->getNext(elements, &status_))) {
+            const CMPIData element = elements->ft->getNext(elements, &status_);
+            if (status_.rc != CMPI_RC_OK) {
+                return false;
+            }
+            // A server may hand a null element or one of another type: it names nothing.
+            const bool object = (element.type == CMPI_ref || element.type == CMPI_instance) &&
+                                (element.state & CMPI_nullValue) == 0 && element.value.ref != nullptr;
+            if (object && !use(element)) {
                 return false;
             }
         }

@@ -237,7 +237,10 @@ CMPIStatus references(Handing handing, const CMPIContext* context, const CMPIRes
             return r.result();
         }
         for (CMPIInstance* instance : instances) {
-            ends.push_back(instance->ft->getObjectPath(instance, r.status()));
+            CMPIObjectPath* end = instance->ft->getObjectPath(instance, r.status());
+            if (isUsable(end)) {
+                ends.push_back(end);
+            }
         }
     }
     for (CMPIObjectPath* end : ends) {

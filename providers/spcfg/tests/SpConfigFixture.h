@@ -37,7 +37,7 @@ constexpr unsigned kAlertConfig = 52;
 constexpr unsigned kBmc = 13;
 
 // A user node as the BMC user plug-in contributes it.
-struct UserSpec {
+struct UserNodeValues {
     std::string path;
     std::string name;
     std::string userId = "2";
@@ -48,7 +48,7 @@ struct UserSpec {
     std::string description = "BMC User";
 };
 
-inline TestNode userNode(const UserSpec& u)
+inline TestNode userNode(const UserNodeValues& u)
 {
     TestNode node;
     node.path = u.path;
