@@ -12,6 +12,8 @@ namespace {
 const char* const defaultPort = "6989";
 const char* const missingTokenMessage = "Invalid RegConfFile. Format is \"HostAddr Endpoint-IP CertFilePath [Port]\"";
 const char* const extraTokenMessage = "Invalid RegConfFile. Format is \"ServerAddr Endpoint-IP CertFilePath [Port]\"";
+// A file that stops reading part way (or a folder given as the file) registers nothing.
+const char* const readFailedMessage = "Failed to read RegConfFile";
 
 // The six ASCII white-space characters; nothing above 127 is white space.
 bool isSpace(Char16 c)
@@ -90,6 +92,10 @@ Boolean CIMEnrollCommand::readRegConf(std::istream& in, std::ostream& out, Array
         portTexts.append(port);
         endpoints.append(endpoint);
         certificates.append(certificate);
+    }
+    if (in.bad()) {
+        out << readFailedMessage;
+        return false;
     }
     for (Uint32 i = 0; i < servers.size(); ++i) {
         serverAddresses.append(servers[i]);

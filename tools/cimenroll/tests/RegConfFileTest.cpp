@@ -50,6 +50,21 @@ TEST_P(RegConfFileTest, Reads)
     EXPECT_EQ(servers.size(), certificates.size());
 }
 
+// A stream that fails while reading (a folder opened as the file does) is no empty file.
+TEST(RegConfFileRead, ReadErrorRegistersNothing)
+{
+    std::istringstream in("10.0.0.1 10.0.0.9 /c.pem\n");
+    in.setstate(std::ios::badbit);
+    std::ostringstream out;
+    Array<String> servers;
+    Array<String> ports;
+    Array<String> endpoints;
+    Array<String> certificates;
+    EXPECT_FALSE(CIMEnrollCommand::readRegConf(in, out, servers, ports, endpoints, certificates));
+    EXPECT_EQ(out.str(), "Failed to read RegConfFile");
+    EXPECT_EQ(servers.size(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RegConfFileTest,
     ::testing::Values(
