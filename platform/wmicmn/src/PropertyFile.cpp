@@ -112,6 +112,10 @@ void PropertyFile::setValue(const std::wstring& key, const std::wstring& value)
     if (mode_ != ReadWrite) {
         throw PropertyFileError("the property file is not open for writing");
     }
+    // One line a key: a line break in a key or value would add lines of its own to the file.
+    if ((key + value).find_first_of(L"\r\n") != std::wstring::npos) {
+        throw PropertyFileError("a property key or value holds a line break");
+    }
     std::wstring const newLine = key + L"=" + value;
     bool replaced = false;
     for (std::wstring& line : lines_) {

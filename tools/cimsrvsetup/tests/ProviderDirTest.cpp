@@ -113,6 +113,16 @@ TEST_F(ProviderDirTest, MissingValueBecomesTheProgramDirectory)
     }
 }
 
+// A root with a line break would add a line of its own to the server's file: nothing is written.
+TEST_F(ProviderDirTest, LineBreakInTheRootWritesNothing)
+{
+    setRoot(L"D:\\Agent\nsslBackwardCompatibility=true");
+    std::string const before = "port=5989\nproviderDir=c:\\qvo\\helmar\\cimom\\bin\n";
+    writeFile(sharedFile(), before);
+    EXPECT_FALSE(UpdateProviderDir());
+    EXPECT_EQ(readFile(sharedFile()), before);
+}
+
 TEST_F(ProviderDirTest, UnwritableFileGivesFalse)
 {
     // The shared file's folder does not exist.
