@@ -26,12 +26,12 @@ constexpr char kDeviceIdMissingText[] = "DeviceID key is not present";
 
 // The fixed log lines of an instance interface function (RQ::TraceLines) and its VARIABLE of the
 // class name.
-struct RequestLines : TraceLines {
+struct ClassNameLines : TraceLines {
     int className;
 };
-constexpr RequestLines kEnumInstancesLines{{71, 113}, 79};
-constexpr RequestLines kEnumInstanceNamesLines{{136, 186}, 144};
-constexpr RequestLines kGetInstanceLines{{208, 271}, 218};
+constexpr ClassNameLines kEnumInstancesLines{{71, 113}, 79};
+constexpr ClassNameLines kEnumInstanceNamesLines{{136, 186}, 144};
+constexpr ClassNameLines kGetInstanceLines{{208, 271}, 218};
 struct InvokeLines : TraceLines {
     int methodNotFound;
     int deviceIdMissing;
@@ -48,8 +48,9 @@ const CMPIBroker* broker()
 
 // Every instance of a request; false for a class this provider does not serve, which returns at
 // once, without completion and exit trace.
-bool buildAll(InterfaceTrace& trace, const RequestLines& lines, const CMPIContext* context, const CMPIObjectPath* path,
-              const char** properties, std::vector<CMPIInstance*>& instances, CMPIStatus& status)
+bool buildAll(InterfaceTrace& trace, const ClassNameLines& lines, const CMPIContext* context,
+              const CMPIObjectPath* path, const char** properties, std::vector<CMPIInstance*>& instances,
+              CMPIStatus& status)
 {
     std::string const className = tracedClassName(trace, lines.className, path);
     const BlueLightObjectFactory factory(className.c_str());
@@ -129,7 +130,7 @@ CMPIStatus CompositeBlueLight_InvokeMethod(CMPIMethodMI*, const CMPIContext*, co
     InterfaceTrace trace(BlueLightLogComponent, kFile, "RQ::BlueLightComposite::CompositeBlueLight_InvokeMethod",
                          kInvokeLines);
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    std::string const className = textOf(path->ft->getClassName(path, nullptr));
+    std::string const className = classNameOf(path);
     if (method == nullptr || std::string(method) != Served::Method_SetAlarmState) {
         status = statusWithMessage(broker(), CMPI_RC_ERR_METHOD_NOT_FOUND, kMethodNotFoundText);
         trace.message(kInvokeLines.methodNotFound, "MethodName key is not present", TraceLevelFailure);

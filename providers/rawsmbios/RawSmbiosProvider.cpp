@@ -20,18 +20,10 @@ constexpr char kFile[] = "RawSmbiosProvider";
 constexpr char kBuildFailedText[] = "getAllCompositeRawSmbiosCMPIInstances Failed";
 constexpr char kWalkFailedText[] = "Reading the SMBIOS table nodes failed: ";
 
-// The fixed log lines of an interface function (RQ::TraceLines): entry and exit, the VARIABLE of
-// the class name, and where it gives up when there is nothing to serve.
-struct RequestLines : TraceLines {
-    int className;
-    int failed;
-    int failedExit;
-};
+// The fixed log lines of the interface functions (RQ::RequestLines); they give up when there is
+// nothing to serve.
 constexpr RequestLines kEnumInstancesLines{{72, 119}, 80, 101, 103};
 constexpr RequestLines kEnumInstanceNamesLines{{142, 197}, 150, 171, 173};
-struct GetInstanceLines : RequestLines {
-    int keyMissing;
-};
 constexpr GetInstanceLines kGetInstanceLines{{{219, 294}, 229, 250, 252}, 289};
 
 // The largest Handle of an SMBIOS structure (a 16-bit field).

@@ -24,25 +24,12 @@ constexpr char kCollectFailedText[] = "getAllRecordLogCMPIInstances Failed";
 constexpr char kMethodFailedText[] = "Execute Method Failed";
 constexpr char kForwardNamespace[] = "root/qvose";
 
-// The fixed log lines of an interface function (RQ::TraceLines): entry and exit, the VARIABLE of
-// the class name, and where it gives up when the collection fails.
-struct RequestLines : TraceLines {
-    int className;
-    int failed;
-    int failedExit;
-};
+// The fixed log lines of the interface functions (RQ::RequestLines); they give up when the
+// collection fails.
 constexpr RequestLines kEnumInstancesLines{{64, 97}, 72, 83, 85};
 constexpr RequestLines kEnumInstanceNamesLines{{118, 166}, 126, 137, 139};
-struct GetInstanceLines : RequestLines {
-    int keyMissing;
-};
 constexpr GetInstanceLines kGetInstanceLines{{{188, 251}, 212, 223, 225}, 202};
 constexpr TraceLines kInvokeMethodLines{270, 318};
-
-std::string classNameOf(const CMPIObjectPath* path)
-{
-    return textOf(path->ft->getClassName(path, nullptr));
-}
 
 // The collection of one request, after the VARIABLE of its class name. False when it gives up:
 // then `status` is the failure (the reader's exception text, or a class not served), the failure
@@ -51,8 +38,7 @@ bool collect(const CMPIBroker* broker, const CMPIContext* context, const CMPIObj
              InterfaceTrace& trace, const RequestLines& lines, const CompositeRecordLogObjectFactory& factory,
              std::vector<CMPIInstance*>& instances, CMPIStatus& status)
 {
-    std::string const className = classNameOf(path);
-    traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "classname", className);
+    std::string const className = tracedClassName(trace, lines.className, path);
     std::string failure;
     try {
         if (factory.getAllRecordLogCMPIInstances(broker, context, path, className, properties, instances, &status) !=

@@ -14,11 +14,6 @@ const char* const BuilderEndPathsFailed = "***Can't get Instances, Exiting Enume
 const char* const EndPathsForNamesFailed = "*** Can't get NetworkCard COPs, Exiting EnumerateInstanceNames***";
 const char* const EndPathsForReferencesFailed = "*** Can't get COPs, Exiting EnumerateInstanceNames***";
 
-bool isClass(const CMPIObjectPath* path, const char* className, CMPIStatus* status)
-{
-    return textOf(path->ft->getClassName(path, status)) == className;
-}
-
 } // namespace
 
 CMPIStatus csEnumInstanceNames(const ComputerSystemAssociation& a, const CMPIContext* context, const CMPIResult* result,

@@ -32,11 +32,6 @@ const CMPIBroker* broker()
     return ProviderBroker::MgmtHwAcSrvcAfctElementProvider().get();
 }
 
-bool isClass(const CMPIObjectPath* path, const char* className, CMPIStatus* status)
-{
-    return textOf(path->ft->getClassName(path, status)) == className;
-}
-
 // The first alert service's path, or null when there is none usable; false when the builder failed.
 bool firstAlertService(const CMPIBroker* broker, const CMPIContext* context, const CMPIObjectPath* request,
                        CMPIStatus* status, CMPIObjectPath*& first)

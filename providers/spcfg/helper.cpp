@@ -75,5 +75,10 @@ CMPIObjectPath* makeTargetObjectPath(const CMPIBroker* broker, const CMPIObjectP
     return path;
 }
 
+bool isClass(const CMPIObjectPath* path, const char* className, CMPIStatus* status)
+{
+    return classNameOf(path, status) == className;
+}
+
 } // namespace SPConfigComposite
 } // namespace RQ

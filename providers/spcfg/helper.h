@@ -8,6 +8,9 @@
 namespace RQ {
 namespace SPConfigComposite {
 
+// True when the path is of the class named (exactly); `status` receives the broker's status.
+bool isClass(const CMPIObjectPath* path, const char* className, CMPIStatus* status);
+
 // The class at the other end of an association of the class named, seen from the source path's
 // class; "" when no pair of the two is known (nothing is traced then). A known pair sends its
 // broker trace. The result class is not used.

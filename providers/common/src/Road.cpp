@@ -75,9 +75,14 @@ std::string textOf(const CMPIString* string)
     return chars != nullptr ? chars : "";
 }
 
+std::string classNameOf(const CMPIObjectPath* path, CMPIStatus* status)
+{
+    return textOf(path->ft->getClassName(path, status));
+}
+
 std::string tracedClassName(const TraceScope& trace, int line, const CMPIObjectPath* path)
 {
-    std::string const className = textOf(path->ft->getClassName(path, nullptr));
+    std::string const className = classNameOf(path);
     traceVariable(trace.component(), trace.function(), trace.file(), line, "classname", className);
     return className;
 }

@@ -25,6 +25,18 @@ struct TraceLines {
     int exiting;
 };
 
+// The fixed log lines of an instance interface function that serves what a collection gathered:
+// entry and exit, the VARIABLE of the class name, and the MESSAGE and exit where it gives up.
+struct RequestLines : TraceLines {
+    int className;
+    int failed;
+    int failedExit;
+};
+// getInstance's lines also name where a request path without keys is refused.
+struct GetInstanceLines : RequestLines {
+    int keyMissing;
+};
+
 // The ENTERING and EXITING traces of one function: entry on construction, exit at the exiting
 // line when the scope ends, unless the function left otherwise.
 class TraceScope {
@@ -113,6 +125,9 @@ inline bool statusIsOk(const CMPIStatus* status)
 // True when a request's property list (null-terminated; null asks for all) names the property,
 // matched exactly (case matters).
 bool propertyRequested(const char** properties, const char* name);
+
+// The class name of a path ("" for none); `status` (may be null) receives the broker's status.
+std::string classNameOf(const CMPIObjectPath* path, CMPIStatus* status = nullptr);
 
 // The class name of a request path, traced by the function as the VARIABLE "classname" at the
 // line given.
