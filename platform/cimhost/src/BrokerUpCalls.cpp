@@ -66,6 +66,9 @@ CMPIEnumeration* enumerationOf(HostImpl& host, const Response& r, bool names, CM
         return nullptr;
     }
     std::vector<Value> items;
+    if (host.leadingNullElement) {
+        items.push_back(Value::null(names ? CMPI_ref : CMPI_instance));
+    }
     if (names) {
         for (const ObjectPathData& p : r.names) {
             items.push_back(Value::ofRef(p));
@@ -76,7 +79,7 @@ CMPIEnumeration* enumerationOf(HostImpl& host, const Response& r, bool names, CM
         }
     }
     setStatus(rc, CMPI_RC_OK);
-    return newEnumerationObject(arena, std::move(items));
+    return newEnumerationObject(arena, std::move(items), host.flagUpCallElements);
 }
 
 CMPIContext* bPrepareAttachThread(const CMPIBroker* mb, const CMPIContext* ctx)

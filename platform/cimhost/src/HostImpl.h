@@ -127,6 +127,11 @@ public:
     std::array<std::atomic<unsigned>, kBrokerOpCount> failAt{};
     // Test hook: the call of an operation at which the broker throws instead of returning.
     std::array<std::atomic<unsigned>, kBrokerOpCount> throwAt{};
+    // Test hooks: how up-calls hand the elements of their enumerations. Every element with the
+    // null-value state flag set beside its reference or instance (as OpenPegasus hands them), and
+    // a null element (no reference or instance) before the others.
+    std::atomic<bool> flagUpCallElements{false};
+    std::atomic<bool> leadingNullElement{false};
     // Counts the call and says whether it is to fail.
     bool shouldFail(BrokerOp op);
 
@@ -209,7 +214,8 @@ CMPIArray* newArrayObject(Arena& arena, CMPIType elementType, std::vector<Value>
 CMPIArray* newNullArrayObject(Arena& arena, CMPIType elementType, CMPICount size);
 CMPIArgs* newArgsObject(Arena& arena, std::vector<NamedValue> args);
 CMPIDateTime* newDateTimeObject(Arena& arena, DateTimeValue value);
-CMPIEnumeration* newEnumerationObject(Arena& arena, std::vector<Value> items);
+// An enumeration of the items; `flagged` hands each with CMPI_nullValue set.
+CMPIEnumeration* newEnumerationObject(Arena& arena, std::vector<Value> items, bool flagged = false);
 CMPIContext* newContextObject(Arena& arena, std::vector<NamedValue> entries);
 CMPISelectExp* newSelectExpObject(Arena& arena, std::string query, std::string language);
 // A result that copies what the provider hands over into `sink`.

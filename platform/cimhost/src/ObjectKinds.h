@@ -192,6 +192,8 @@ struct EnumerationObj : HostObject {
     Arena* arena = nullptr;
     std::vector<Value> items;
     mutable size_t next = 0;
+    // Every element handed with CMPI_nullValue set (a test hook).
+    bool flagged = false;
 };
 
 struct ResultObj : HostObject {

@@ -10,7 +10,7 @@ CMPIEnumeration* enumClone(const CMPIEnumeration* en, CMPIStatus* rc)
 {
     EnumerationObj* o = self<EnumerationObj>(en, &kEnumerationFT);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? nullptr : newEnumerationObject(currentArena(o->arena->host()), o->items);
+    return o == nullptr ? nullptr : newEnumerationObject(currentArena(o->arena->host()), o->items, o->flagged);
 }
 CMPIData enumNext(const CMPIEnumeration* en, CMPIStatus* rc)
 {
@@ -21,8 +21,17 @@ CMPIData enumNext(const CMPIEnumeration* en, CMPIStatus* rc)
     if (o->next >= o->items.size()) {
         return notFoundData(rc, CMPI_RC_ERR_NOT_FOUND);
     }
+    HostImpl& host = o->arena->host();
+    if (host.shouldFail(BrokerOp::EnumerationNext)) {
+        setStatus(rc, currentArena(host), CMPI_RC_ERR_FAILED, kInjectedFailure);
+        return emptyData(static_cast<CMPIValueState>(CMPI_nullValue));
+    }
     setStatus(rc, CMPI_RC_OK);
-    return dataFromValue(currentArena(o->arena->host()), o->items[o->next++]);
+    CMPIData element = dataFromValue(currentArena(host), o->items[o->next++]);
+    if (o->flagged) {
+        element.state = static_cast<CMPIValueState>(element.state | CMPI_nullValue);
+    }
+    return element;
 }
 CMPIBoolean enumHasNext(const CMPIEnumeration* en, CMPIStatus* rc)
 {
@@ -179,10 +188,11 @@ const CMPISelectExpFT kSelectExpFT = {
     CMPIVersion200,    releaseNothing<SelectExpObj, CMPISelectExp>, seClone, seEvaluate, seString, seCond, seCond,
     seEvaluateAccessor};
 
-CMPIEnumeration* newEnumerationObject(Arena& arena, std::vector<Value> items)
+CMPIEnumeration* newEnumerationObject(Arena& arena, std::vector<Value> items, bool flagged)
 {
     EnumerationObj* o = makeObject<EnumerationObj>(arena, &kEnumerationFT);
     o->items = std::move(items);
+    o->flagged = flagged;
     return &o->cmpi;
 }
 

@@ -207,6 +207,43 @@ TEST_F(Broker, UpCallsAreAnsweredFromFixtures)
     EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
 }
 
+// The elements as the test hooks hand them: flagged null beside a valid object, as OpenPegasus
+// hands them, after a null element; and a getNext that fails.
+TEST_F(Broker, UpCallElementsCanBeHandedFlaggedAfterANullOne)
+{
+    probe.handUpCallElements({true, true});
+    CMPIObjectPath* parts = CMNewObjectPath(mb, "root/test", "Test_Part", nullptr);
+    for (const bool names : {false, true}) {
+        CMPIEnumeration* en = names ? CBEnumInstanceNames(mb, nullptr, parts, nullptr)
+                                    : CBEnumInstances(mb, nullptr, parts, nullptr, nullptr);
+        ASSERT_NE(en, nullptr);
+        std::vector<std::string> ids;
+        while (CMHasNext(en, nullptr) != 0) {
+            const CMPIData item = CMGetNext(en, nullptr);
+            EXPECT_EQ(item.type, names ? CMPI_ref : CMPI_instance);
+            EXPECT_NE(item.state & CMPI_nullValue, 0);
+            if (item.value.ref == nullptr) {
+                ids.push_back("<null>");
+            } else if (names) {
+                ids.push_back(cmpiChars(CMGetKey(item.value.ref, "PartID", nullptr).value.string));
+            } else {
+                ids.push_back(cmpiChars(CMGetProperty(item.value.inst, "PartID", nullptr).value.string));
+            }
+        }
+        EXPECT_EQ(ids, (std::vector<std::string>{"<null>", "p1", "p2"})) << names;
+    }
+
+    probe.handUpCallElements({});
+    probe.failNth(Fault::EnumerationNext, 2);
+    CMPIEnumeration* en = CBEnumInstances(mb, nullptr, parts, nullptr, nullptr);
+    CMPIStatus st = cmpiStatus(CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(CMGetNext(en, &st).state, CMPI_goodValue);
+    EXPECT_EQ(st.rc, CMPI_RC_OK);
+    EXPECT_EQ(CMGetNext(en, &st).value.inst, nullptr);
+    EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_STREQ(cmpiChars(st.msg), "injected failure");
+}
+
 TEST_F(Broker, TracesAreRecorded)
 {
     CMPIString* extra = CMNewString(mb, "detail", nullptr);

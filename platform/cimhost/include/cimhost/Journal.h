@@ -24,6 +24,8 @@ enum class BrokerOp : unsigned {
     DeliverIndication,
     // Object path operations: the text of a path (toString) is not made.
     ObjectPathToString,
+    // Enumerations of up-calls: getNext hands no element.
+    EnumerationNext,
     AttachThread
 };
 

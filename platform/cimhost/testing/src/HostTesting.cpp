@@ -40,6 +40,13 @@ void HostProbe::clearFaults()
     }
 }
 
+void HostProbe::handUpCallElements(UpCallElements how)
+{
+    detail::HostImpl& impl = host_.impl();
+    impl.flagUpCallElements = how.nullValueFlag;
+    impl.leadingNullElement = how.leadingNullElement;
+}
+
 unsigned HostProbe::calls(Fault op) const
 {
     detail::HostImpl& impl = host_.impl();

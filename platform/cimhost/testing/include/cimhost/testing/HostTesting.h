@@ -15,6 +15,15 @@ namespace cimhost::testing {
 using Fault = BrokerOp;
 using Trace = TraceRecord;
 
+// How up-calls hand the elements of the enumerations they return.
+struct UpCallElements {
+    // Every element carries the null-value state flag (CMPI_nullValue) beside its valid reference
+    // or instance, as OpenPegasus's broker hands them.
+    bool nullValueFlag = false;
+    // Each enumeration starts with a null element: no reference or instance, CMPI_nullValue set.
+    bool leadingNullElement = false;
+};
+
 class HostProbe {
 public:
     explicit HostProbe(CimHost& host) : host_(host) {}
@@ -25,6 +34,8 @@ public:
     // built in C++ might; counting restarts here (clearFaults ends it).
     void throwNth(Fault op, unsigned n);
     void clearFaults();
+    // Up-calls hand their enumerations' elements so from now on (the default: plain elements).
+    void handUpCallElements(UpCallElements how);
     // Calls of `op` since the last failNth/clearFaults for it.
     unsigned calls(Fault op) const;
 
