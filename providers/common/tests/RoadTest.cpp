@@ -207,6 +207,50 @@ TEST(PropertyRequested, NullListAsksForAllAndNamesMatchExactly)
     EXPECT_FALSE(RQ::propertyRequested(empty, "Handle"));
 }
 
+struct ElementCase {
+    const char* name;
+    CMPIType type;
+    CMPIValueState state;
+    bool pointer;
+    bool namesObject;
+};
+
+class UpCallElement : public ::testing::TestWithParam<ElementCase> {};
+
+// An element of an up-call's enumeration names its reference or instance unless the pointer is
+// null, whatever null-value flag the broker hands with it.
+TEST_P(UpCallElement, NamesNothingOnlyWithoutItsObject)
+{
+    const ElementCase& c = GetParam();
+    int handle = 0;
+    CMPIObjectPath path{&handle, nullptr};
+    CMPIInstance instance{&handle, nullptr};
+    CMPIData element{};
+    element.type = c.type;
+    element.state = c.state;
+    if (c.type == CMPI_ref) {
+        element.value.ref = c.pointer ? &path : nullptr;
+        EXPECT_EQ(RQ::upCallReference(element), c.namesObject ? &path : nullptr);
+    } else {
+        element.value.inst = c.pointer ? &instance : nullptr;
+        EXPECT_EQ(RQ::upCallInstance(element), c.namesObject ? &instance : nullptr);
+    }
+}
+
+constexpr CMPIValueState kGood = CMPI_goodValue;
+constexpr CMPIValueState kFlagged = CMPI_nullValue;
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpCallElement,
+                         ::testing::Values(ElementCase{"Reference", CMPI_ref, kGood, true, true},
+                                           ElementCase{"FlaggedReference", CMPI_ref, kFlagged, true, true},
+                                           ElementCase{"NullReference", CMPI_ref, kGood, false, false},
+                                           ElementCase{"FlaggedNullReference", CMPI_ref, kFlagged, false, false},
+                                           ElementCase{"Instance", CMPI_instance, kGood, true, true},
+                                           ElementCase{"FlaggedInstance", CMPI_instance, kFlagged, true, true},
+                                           ElementCase{"NullInstance", CMPI_instance, kGood, false, false},
+                                           ElementCase{"FlaggedNullInstance", CMPI_instance, kFlagged, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct TextCase {
     const char* name;
     std::string in;

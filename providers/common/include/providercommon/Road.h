@@ -117,6 +117,21 @@ inline bool isUsable(const void* object)
     return object != nullptr && *static_cast<void* const*>(object) != nullptr;
 }
 
+// The reference or instance an element of an up-call's enumeration carries; null when it names
+// nothing. An element names nothing only when that pointer is null: its state is not read (the
+// broker of OpenPegasus hands every element with the null-value flag CMPI_nullValue set beside a
+// valid reference or instance), and its type is not examined (an enumeration of names carries
+// references, one of instances instances).
+inline CMPIObjectPath* upCallReference(const CMPIData& element)
+{
+    return element.value.ref;
+}
+
+inline CMPIInstance* upCallInstance(const CMPIData& element)
+{
+    return element.value.inst;
+}
+
 inline bool statusIsOk(const CMPIStatus* status)
 {
     return status == nullptr || status->rc == CMPI_RC_OK;
