@@ -8,6 +8,7 @@
 #include "SpConfig.h"
 
 #include <providercommon/ClassDeclaration.h>
+#include <providercommon/Road.h>
 
 #include <string>
 
@@ -55,27 +56,37 @@ public:
     CMPIEnumeration* computerSystemNames(const CMPIContext* context, const CMPIObjectPath* path);
     CMPIEnumeration* computerSystems(const CMPIContext* context, const CMPIObjectPath* path);
 
-    // Calls use(data) for the elements of the enumeration, in the broker's order, while it
-    // returns true; false when it stopped the walk.
+    // Calls use(reference) or use(instance) for the elements of the enumeration that name one, in
+    // the broker's order, while it returns true; false when it stopped the walk or the broker
+    // failed to hand an element.
     template <typename Use>
-    bool forEach(CMPIEnumeration* elements, Use&& use)
+    bool forEachReference(CMPIEnumeration* elements, Use&& use)
+    {
+        return walk(elements, upCallReference, use);
+    }
+    template <typename Use>
+    bool forEachInstance(CMPIEnumeration* elements, Use&& use)
+    {
+        return walk(elements, upCallInstance, use);
+    }
+
+private:
+    template <typename Object, typename Use>
+    bool walk(CMPIEnumeration* elements, Object* (*object)(const CMPIData&), Use& use)
     {
         while (elements->ft->hasNext(elements, &status_)) {
             const CMPIData element = elements->ft->getNext(elements, &status_);
             if (status_.rc != CMPI_RC_OK) {
                 return false;
             }
-            // A server may hand a null element or one of another type: it names nothing.
-            const bool object = (element.type == CMPI_ref || element.type == CMPI_instance) &&
-                                (element.state & CMPI_nullValue) == 0 && element.value.ref != nullptr;
-            if (object && !use(element)) {
+            Object* named = object(element);
+            if (named != nullptr && !use(named)) {
                 return false;
             }
         }
         return true;
     }
 
-private:
     const CMPIBroker* broker_;
     const char* traceComponent_;
     CMPIStatus status_{CMPI_RC_OK, nullptr};

@@ -28,7 +28,7 @@ CMPIStatus csEnumInstanceNames(const ComputerSystemAssociation& a, const CMPICon
     if (names == nullptr) {
         return r.result();
     }
-    const bool complete = r.forEach(names, [&](const CMPIData& system) {
+    const bool complete = r.forEachReference(names, [&](const CMPIObjectPath* system) {
         // The end is built anew for every computer system.
         ObjectPathList ends;
         if (a.endPaths(r.broker(), context, request, r.status(), ends) != 0) {
@@ -47,7 +47,7 @@ CMPIStatus csEnumInstanceNames(const ComputerSystemAssociation& a, const CMPICon
                 return false;
             }
             r.place(association, true);
-            addKey(association, a.systemRole, system.value.ref);
+            addKey(association, a.systemRole, system);
             addKey(association, a.endRole, end);
             result->ft->returnObjectPath(result, association);
         }
@@ -87,7 +87,7 @@ int csAssociationInstances(const ComputerSystemAssociation& a, const CMPIBroker*
         return failAsLeft(nullptr);
     }
     int outcome = 0;
-    r.forEach(names, [&](const CMPIData& system) {
+    const bool complete = r.forEachReference(names, [&](const CMPIObjectPath* system) {
         ObjectPathList ends;
         if (a.endPaths(broker, context, request, r.status(), ends) != 0) {
             outcome = failAsLeft(BuilderEndPathsFailed);
@@ -106,13 +106,17 @@ int csAssociationInstances(const ComputerSystemAssociation& a, const CMPIBroker*
             }
             r.place(association, true);
             // A pair for which the broker makes no instance is left out.
-            if (CMPIInstance* instance = newAssociationInstance(broker, association, nullptr, a.systemRole,
-                                                                system.value.ref, a.endRole, end)) {
+            if (CMPIInstance* instance =
+                    newAssociationInstance(broker, association, nullptr, a.systemRole, system, a.endRole, end)) {
                 instances.push_back(instance);
             }
         }
         return true;
     });
+    // A computer system the broker failed to hand fails the build: its pairs are missing.
+    if (!complete && outcome == 0) {
+        return failAsLeft(nullptr);
+    }
     return outcome;
 }
 
@@ -131,8 +135,8 @@ CMPIStatus csAssociators(const ComputerSystemAssociation& a, const CMPIContext* 
         if (systems == nullptr) {
             return r.result();
         }
-        r.forEach(systems, [&](const CMPIData& system) {
-            result->ft->returnInstance(result, system.value.inst);
+        r.forEachInstance(systems, [&](const CMPIInstance* system) {
+            result->ft->returnInstance(result, system);
             return true;
         });
     } else if (isClass(target, a.endClass, r.status())) {
@@ -160,8 +164,8 @@ CMPIStatus csAssociatorNames(const ComputerSystemAssociation& a, const CMPIConte
         if (systems == nullptr) {
             return r.result();
         }
-        r.forEach(systems, [&](const CMPIData& system) {
-            result->ft->returnObjectPath(result, system.value.ref);
+        r.forEachReference(systems, [&](const CMPIObjectPath* system) {
+            result->ft->returnObjectPath(result, system);
             return true;
         });
     } else if (isClass(target, a.endClass, r.status())) {
@@ -214,8 +218,8 @@ CMPIStatus csReferences(const ComputerSystemAssociation& a, Handing handing, con
         if (systems == nullptr) {
             return r.result();
         }
-        r.forEach(systems, [&](const CMPIData& system) {
-            hand(system.value.ref, source);
+        r.forEachReference(systems, [&](const CMPIObjectPath* system) {
+            hand(system, source);
             return true;
         });
     }

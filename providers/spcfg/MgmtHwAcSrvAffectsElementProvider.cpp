@@ -61,8 +61,15 @@ int MgmtHwAcSrvcAfctElementCMPIInstances(const CMPIBroker* broker, const CMPIObj
         return 1;
     };
     CMPIObjectPath* alert = nullptr;
-    if (!firstAlertService(broker, context, request, r.status(), alert) || alert == nullptr) {
+    const bool alertsBuilt = firstAlertService(broker, context, request, r.status(), alert);
+    if (!alertsBuilt || alert == nullptr) {
         const char* text = "***Can't get COP, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***";
+        // No alert service of the service processor (the builder leaves the status alone when
+        // there is no alert configuration node at all) is nothing to pair, not a failure.
+        if (statusIsOk(r.status())) {
+            r.trace(text);
+            return 0;
+        }
         return fail(text, text);
     }
     ObjectPathList accounts;

@@ -383,7 +383,83 @@ INSTANTIATE_TEST_SUITE_P(
         BuilderFailureCase{"NoAccountPath", kAccountOnSystem, Fault::NewObjectPath, 2, "Create CMPIObjectPath failed."},
         BuilderFailureCase{"NoAssociationPath", kAccountOnSystem, Fault::NewObjectPath, 5,
                            "Create CMPIObjectPath failed for MgmtHwCSAcOnSystem."},
-        BuilderFailureCase{"NoAlertPath", kServiceAffects, Fault::NewObjectPath, 1, "Create CMPIObjectPath failed."}),
+        BuilderFailureCase{"NoAlertPath", kServiceAffects, Fault::NewObjectPath, 1, "Create CMPIObjectPath failed."},
+        BuilderFailureCase{"NoSecondComputerSystem", kAccountOnSystem, Fault::EnumerationNext, 2, "injected failure"},
+        BuilderFailureCase{"NoFirstComputerSystem", kServiceAvailable, Fault::EnumerationNext, 1, "injected failure"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// No alert service of the service processor leaves nothing to pair: success without an instance,
+// completed, with the builder's trace. Alert nodes of another description are no alert service.
+TEST_F(Associations, NoAlertServiceToPairIsNoFailure)
+{
+    addServiceProcessor();
+    const std::string trace =
+        std::string(kAlertAccountComponent) + ": ***Can't get COP, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***";
+    const ObjectPathData pair = classPath(
+        kNs, kServiceAffects,
+        {{"AffectedElement", Value::ofRef(accountPath("USERID"))}, {"AffectingElement", Value::ofRef(alertPath())}});
+    for (const bool otherAlertNode : {false, true}) {
+        SCOPED_TRACE(otherAlertNode ? "an alert node of another description" : "no alert node");
+        if (otherAlertNode) {
+            tree.add(alertNode("/Root/Bmc/Alert1", "192.0.2.10", 1, 2, 3, "Other Alert Config"));
+        }
+        probe.clearTraces();
+        const Response all = host.enumerateInstances(classPath(kNs, kServiceAffects));
+        EXPECT_TRUE(all.ok()) << all.message;
+        EXPECT_EQ(all.sequence, std::vector<Response::Item>{Response::Item::Done});
+        EXPECT_EQ(traceTexts(probe.traces()), std::vector<std::string>{trace});
+
+        const Response one = host.getInstance(pair);
+        EXPECT_TRUE(one.ok()) << one.message;
+        EXPECT_EQ(one.sequence, std::vector<Response::Item>{Response::Item::Done});
+    }
+}
+
+// OpenPegasus hands every element of an up-call enumeration with the null-value flag set beside a
+// valid reference or instance; a null element names nothing. Two computer systems and three
+// accounts give six pairs.
+struct FlaggedCase {
+    const char* name;
+    const char* association;
+    size_t count;
+    Response (*request)(cimhost::CimHost& host, const char* association);
+};
+
+class FlaggedElements : public Associations, public ::testing::WithParamInterface<FlaggedCase> {};
+
+TEST_P(FlaggedElements, AreEveryComputerSystem)
+{
+    addServiceProcessor();
+    probe.handUpCallElements({true, true});
+    const FlaggedCase& c = GetParam();
+    const Response r = c.request(host, c.association);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.names.size() + r.instances.size(), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlaggedElements,
+    ::testing::Values(
+        FlaggedCase{"AccountNames", kAccountOnSystem, 6,
+                    [](cimhost::CimHost& h, const char* a) { return h.enumerateInstanceNames(classPath(kNs, a)); }},
+        FlaggedCase{"AccountInstances", kAccountOnSystem, 6,
+                    [](cimhost::CimHost& h, const char* a) { return h.enumerateInstances(classPath(kNs, a)); }},
+        FlaggedCase{"ServiceInstances", kServiceAvailable, 2,
+                    [](cimhost::CimHost& h, const char* a) { return h.enumerateInstances(classPath(kNs, a)); }},
+        FlaggedCase{
+            "Associators", kAccountOnSystem, 2,
+            [](cimhost::CimHost& h, const char* a) { return h.associators(accountPath("USERID"), a, "", "", ""); }},
+        FlaggedCase{
+            "AssociatorNames", kAccountOnSystem, 2,
+            [](cimhost::CimHost& h, const char* a) { return h.associatorNames(accountPath("USERID"), a, "", "", ""); }},
+        FlaggedCase{"References", kAccountOnSystem, 2,
+                    [](cimhost::CimHost& h, const char* a) { return h.references(accountPath("USERID"), a, ""); }},
+        FlaggedCase{"GetInstance", kAccountOnSystem, 1,
+                    [](cimhost::CimHost& h, const char* a) {
+                        return h.getInstance(classPath(kNs, a,
+                                                       {{"GroupComponent", Value::ofRef(systemPath("server-02"))},
+                                                        {"PartComponent", Value::ofRef(accountPath("MONITOR"))}}));
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Associations, AFailedUpCallEndsEnumInstanceNamesWithoutCompletion)
