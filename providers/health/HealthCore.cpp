@@ -116,15 +116,6 @@ CMPIEnumeration* readClass(const HealthLibrary& library, const CMPIBroker* broke
     return components;
 }
 
-// The component instance of an enumeration element; null for an element without one.
-CMPIInstance* componentOf(const CMPIData& element)
-{
-    if ((element.state & CMPI_nullValue) != 0 || element.type != CMPI_instance || !isUsable(element.value.inst)) {
-        return nullptr;
-    }
-    return element.value.inst;
-}
-
 // The text of a component instance's object path; false when it was not obtained.
 bool pathTextOf(const CMPIInstance* component, CMPIStatus* status, std::string& text)
 {
@@ -164,6 +155,30 @@ bool readText(const CMPIInstance* component, const char* name, std::string& text
         readable = true;
     }
     return true;
+}
+
+// The health path that enumerate instance names hands for a component; null when the broker made
+// none. A component whose path has no text (the broker gave none) still gets its health path,
+// with the EventID "@".
+CMPIObjectPath* makeHealthPath(const HealthLibrary& library, const CMPIBroker* broker, const CMPIObjectPath* ref,
+                               const CMPIInstance* component, const std::string& systemName, CMPIStatus* status)
+{
+    std::string const ns = nameSpaceOf(ref, status);
+    CMPIObjectPath* path = broker->eft->newObjectPath(broker, ns.c_str(), library.servedClass, status);
+    if (!isUsable(path)) {
+        return nullptr;
+    }
+    std::string text;
+    CMPIStatus textStatus{CMPI_RC_OK, nullptr};
+    pathTextOf(component, &textStatus, text);
+    const HealthProperties& served = library.properties;
+    path->ft->setNameSpace(path, nameSpaceOf(ref, status).c_str());
+    path->ft->setHostname(path, systemName.c_str());
+    addKey(path, served.ProviderName, library.providerName);
+    addKey(path, served.EventID, "@" + text);
+    addKey(path, served.SystemCreationClassName, kSystemCreationClassNameKey);
+    addKey(path, served.SystemName, systemName);
+    return path;
 }
 
 CMPIStatus buildFailure(const CMPIBroker* broker, const std::string& reason)
@@ -206,7 +221,6 @@ bool buildHealthPaths(const HealthLibrary& library, const CMPIBroker* broker, co
         const std::vector<ComponentClassEntry> classes = library.componentClasses();
         traceVariable(library.logComponent, library.names.paths, library.file, kPathLines.size, "size",
                       static_cast<int>(classes.size()));
-        const HealthProperties& served = library.properties;
         std::string const systemName = getSystemName();
         for (const ComponentClassEntry& row : classes) {
             CMPIEnumeration* components = readClass(library, broker, context, row, scope, kPathLines.upCallFailed);
@@ -215,26 +229,14 @@ bool buildHealthPaths(const HealthLibrary& library, const CMPIBroker* broker, co
             }
             scope.message(kPathLines.upCallSucceeded, kUpCallSucceededText);
             while (components->ft->hasNext(components, nullptr)) {
-                const CMPIInstance* component = componentOf(components->ft->getNext(components, nullptr));
+                const CMPIInstance* component = upCallInstance(components->ft->getNext(components, nullptr));
                 if (component == nullptr) {
                     continue;
                 }
-                std::string const ns = nameSpaceOf(ref, status);
-                CMPIObjectPath* path = broker->eft->newObjectPath(broker, ns.c_str(), library.servedClass, status);
-                if (!isUsable(path)) {
+                CMPIObjectPath* path = makeHealthPath(library, broker, ref, component, systemName, status);
+                if (path == nullptr) {
                     continue;
                 }
-                // A component whose path has no text (the broker gave none) still gets its health path,
-                // with the EventID "@".
-                std::string text;
-                CMPIStatus textStatus{CMPI_RC_OK, nullptr};
-                pathTextOf(component, &textStatus, text);
-                path->ft->setNameSpace(path, nameSpaceOf(ref, status).c_str());
-                path->ft->setHostname(path, systemName.c_str());
-                addKey(path, served.ProviderName, library.providerName);
-                addKey(path, served.EventID, "@" + text);
-                addKey(path, served.SystemCreationClassName, kSystemCreationClassNameKey);
-                addKey(path, served.SystemName, systemName);
                 paths.push_back(path);
                 scope.message(kPathLines.pathSent, kPathSentText);
             }
@@ -291,7 +293,7 @@ bool mapHealthInstance(const HealthLibrary& library, CMPIData data, CMPIInstance
     BuilderTrace trace(library, library.names.map, kMapLines, [&](Parameters& p) {
         p(" data=", &data)(" in=", in)(" status=", status).flag(" isSensor=", isSensor);
     });
-    const CMPIInstance* component = componentOf(data);
+    const CMPIInstance* component = upCallInstance(data);
     if (component == nullptr) {
         return true;
     }
@@ -340,7 +342,8 @@ bool mapHealthInstance(const HealthLibrary& library, CMPIData data, CMPIInstance
 
 bool buildHealthInstances(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
                           const CMPIObjectPath* ref, const char** properties, bool isObjPath,
-                          std::vector<CMPIInstance*>& instances, CMPIStatus* status, std::string& failure)
+                          std::vector<CMPIInstance*>& instances, CMPIStatus* status, std::string& failure,
+                          std::vector<CMPIObjectPath*>* names)
 {
     const auto parameters = [&](const char* flagLabel) {
         return [&, flagLabel](Parameters& p) {
@@ -351,6 +354,7 @@ bool buildHealthInstances(const HealthLibrary& library, const CMPIBroker* broker
     BuilderTrace trace(library, library.names.instances, kInstanceLines, parameters(" isObjPath="));
     TraceScope& scope = trace.scope();
     try {
+        std::string const systemName = names != nullptr ? getSystemName() : std::string();
         for (const ComponentClassEntry& row : library.componentClasses()) {
             CMPIEnumeration* components = readClass(library, broker, context, row, scope, kInstanceLines.upCallFailed);
             if (components == nullptr) {
@@ -360,7 +364,8 @@ bool buildHealthInstances(const HealthLibrary& library, const CMPIBroker* broker
                 library.sensorClass != nullptr && row.className.find(library.sensorClass) != std::string::npos;
             while (components->ft->hasNext(components, nullptr)) {
                 const CMPIData element = components->ft->getNext(components, nullptr);
-                if (componentOf(element) == nullptr) {
+                const CMPIInstance* component = upCallInstance(element);
+                if (component == nullptr) {
                     continue;
                 }
                 CMPIInstance* instance = makeHealthInstance(library, broker, ref, properties, isObjPath, status);
@@ -377,6 +382,11 @@ bool buildHealthInstances(const HealthLibrary& library, const CMPIBroker* broker
                 setProperty(instance, library.properties.ProbableCause, 1);
                 setProperty(instance, library.properties.Trending, 1);
                 instances.push_back(instance);
+                if (names != nullptr) {
+                    // Made with a status record of its own: the request's stays the instances'.
+                    CMPIStatus nameStatus{CMPI_RC_OK, nullptr};
+                    names->push_back(makeHealthPath(library, broker, ref, component, systemName, &nameStatus));
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -423,25 +433,31 @@ CMPIStatus serveInstanceNames(const HealthLibrary& library, const CMPIBroker* br
 
 namespace {
 
-// Every health instance, or (with `matchRef`) the first whose path names the same instance as the
-// request path, handed to the result.
+// Every health instance, or (with `matchRef`) the first that the request path names: by the
+// instance's own path or by the path enumerate instance names hands for it (the two differ in
+// SystemCreationClassName), handed to the result.
 CMPIStatus serveBuiltInstances(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
                                const CMPIResult* result, const CMPIObjectPath* ref, const char** properties,
                                bool matchRef)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
     std::vector<CMPIInstance*> instances;
+    std::vector<CMPIObjectPath*> names;
     std::string reason;
-    if (!buildHealthInstances(library, broker, context, ref, properties, false, instances, &status, reason)) {
+    if (!buildHealthInstances(library, broker, context, ref, properties, false, instances, &status, reason,
+                              matchRef ? &names : nullptr)) {
         return buildFailure(broker, reason);
     }
-    for (CMPIInstance* instance : instances) {
+    for (size_t i = 0; i < instances.size(); ++i) {
+        CMPIInstance* instance = instances[i];
         if (!matchRef) {
             result->ft->returnInstance(result, instance);
             continue;
         }
         const CMPIObjectPath* path = isUsable(instance) ? instance->ft->getObjectPath(instance, &status) : nullptr;
-        if (isUsable(path) && isObjPathsEqual(ref, path, false)) {
+        const CMPIObjectPath* name = names[i];
+        if ((isUsable(path) && isObjPathsEqual(ref, path, false)) ||
+            (isUsable(name) && isObjPathsEqual(ref, name, false))) {
             result->ft->returnInstance(result, instance);
             break;
         }

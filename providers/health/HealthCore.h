@@ -139,10 +139,12 @@ bool buildHealthPaths(const HealthLibrary& library, const CMPIBroker* broker, co
 
 // One health instance per component instance, appended to `instances`; what is collected stays
 // usable when it stops early. False when it stopped on an exception (its what() text in
-// `failure`).
+// `failure`). With `names`, the health path that enumerate instance names hands for each
+// instance's component is appended there, one for each instance (null where the broker made none).
 bool buildHealthInstances(const HealthLibrary& library, const CMPIBroker* broker, const CMPIContext* context,
                           const CMPIObjectPath* ref, const char** properties, bool isObjPath,
-                          std::vector<CMPIInstance*>& instances, CMPIStatus* status, std::string& failure);
+                          std::vector<CMPIInstance*>& instances, CMPIStatus* status, std::string& failure,
+                          std::vector<CMPIObjectPath*>* names = nullptr);
 
 // A new health instance with its first five properties; null when the broker made no path or
 // instance.

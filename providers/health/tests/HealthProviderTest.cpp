@@ -342,11 +342,47 @@ TEST_P(HealthProviders, GetInstanceFindsTheInstanceOfItsPath)
     EXPECT_EQ(found.doneCount, 1u);
 
     // The names carry SystemCreationClassName "QvoLMR_ComputerSystem", the instances "CIM_System":
-    // a name from enumerate instance names finds nothing, and that is no failure.
+    // a name from enumerate instance names finds the same instance, which keeps "CIM_System".
     const Response byName = host.getInstance(names().names[3]);
-    EXPECT_TRUE(byName.ok());
-    EXPECT_TRUE(byName.instances.empty());
+    ASSERT_TRUE(byName.ok()) << byName.message;
+    ASSERT_EQ(byName.instances.size(), 1u);
+    EXPECT_EQ(text(byName.instances[0], "EventID"), text(wanted, "EventID"));
+    EXPECT_EQ(text(byName.instances[0], "SystemCreationClassName"), "CIM_System");
     EXPECT_EQ(byName.doneCount, 1u);
+
+    // A name of no component finds nothing, and that is no failure.
+    ObjectPathData unknown = names().names[3];
+    cimhost::findNamed(unknown.keys, "EventID")->value =
+        Value::ofString("@" + componentPath(lib().components[2].first, "third"));
+    const Response none = host.getInstance(unknown);
+    EXPECT_TRUE(none.ok()) << none.message;
+    EXPECT_TRUE(none.instances.empty());
+    EXPECT_EQ(none.doneCount, 1u);
+}
+
+// Elements handed with the null-value flag beside their component (as OpenPegasus hands every
+// one) are served; a null element, and one whose health path or instance the broker does not
+// make, are skipped and the walk goes on.
+TEST_P(HealthProviders, FlaggedElementsAreServedNullAndUnplaceableOnesSkipped)
+{
+    addOnePerClass();
+    probe.handUpCallElements({true, true});
+    for (bool instances : {true, false}) {
+        SCOPED_TRACE(instances ? "instances" : "names");
+        const Response all = instances ? enumerate() : names();
+        ASSERT_TRUE(all.ok()) << all.message;
+        EXPECT_EQ(all.instances.size() + all.names.size(), lib().components.size());
+
+        // The second path made is the first component's health path or instance path (the
+        // first names its class).
+        probe.failNth(Fault::NewObjectPath, 2);
+        const Response r = instances ? enumerate() : names();
+        ASSERT_TRUE(r.ok()) << r.message;
+        ASSERT_EQ(r.instances.size() + r.names.size(), lib().components.size() - 1);
+        const std::string eventId = instances ? text(r.instances[0], "EventID") : valueText(*r.names[0].key("EventID"));
+        EXPECT_EQ(eventId, "@" + componentPath(lib().components[1].first, "1"));
+        EXPECT_EQ(r.doneCount, 1u);
+    }
 }
 
 // A class the broker cannot enumerate is skipped, traced, and fails nothing, wherever it comes.
