@@ -212,7 +212,7 @@ void collectUpstream(const UpCallClass& upCall, const std::string& host, const C
     trace.message(upCall.successLine, upCall.successText);
     while (found->ft->hasNext(found, status)) {
         const CMPIData element = found->ft->getNext(found, status);
-        if (element.type != CMPI_instance || (element.state & CMPI_nullValue) != 0 || !isUsable(element.value.inst)) {
+        if (upCallInstance(element) == nullptr) {
             continue; // a null element carries nothing to copy
         }
         CMPIInstance* instance = makeInstance(upCall.served, host, broker, requestPath, properties);

@@ -238,6 +238,7 @@ struct UpCallCase {
     const char* served;
     const char* upstream;
     std::vector<std::string> properties;
+    size_t fixtures; // upstream instances the fixtures give
 };
 
 class UpCallClasses : public RecordLogProvider, public ::testing::WithParamInterface<UpCallCase> {};
@@ -272,14 +273,31 @@ TEST_P(UpCallClasses, CopyTheirUpstreamInstances)
     EXPECT_EQ(failed.doneCount, 1u);
 }
 
+// OpenPegasus hands every element with the null-value flag set beside its instance: each is
+// copied, while a null element is skipped.
+TEST_P(UpCallClasses, CopyFlaggedElementsAndSkipNullOnes)
+{
+    addEntryFixtures();
+    addAssociationFixtures();
+    probe.handUpCallElements({true, true});
+    const UpCallCase& c = GetParam();
+    const Response r = host.enumerateInstances(classPath(kNs, c.served));
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.instances.size(), c.fixtures);
+    for (const InstanceData& instance : r.instances) {
+        EXPECT_EQ(propertyNames(instance), c.properties);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpCallClasses,
     ::testing::Values(UpCallCase{"Windows_LogEntry",
                                  "QvoRQ_LogEntry",
                                  {"InstanceID", "LogInstanceID", "LogName", "RecordID", "RecordData", "RecordFormat",
-                                  "ElementName", "CreationTimestamp"}},
-                      UpCallCase{"Windows_UseOfLog", "QvoRQ_UseOfLog", {"Antecedent", "Dependent"}},
-                      UpCallCase{"Windows_LogManagesRecord", "QvoRQ_LogManagesRecord", {"Log", "Record"}}),
+                                  "ElementName", "CreationTimestamp"},
+                                 2},
+                      UpCallCase{"Windows_UseOfLog", "QvoRQ_UseOfLog", {"Antecedent", "Dependent"}, 1},
+                      UpCallCase{"Windows_LogManagesRecord", "QvoRQ_LogManagesRecord", {"Log", "Record"}, 1}),
     [](const auto& info) { return std::string(info.param.served); });
 
 TEST_F(RecordLogProvider, AClassNotServedFails)
