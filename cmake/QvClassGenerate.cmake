@@ -1,19 +1,24 @@
 # Generates from the MOF class declarations of one provider library the CIM host's class-definition
 # file and the library's C++ class header. Run as a script:
-#   cmake -DMOF="a.mof|b.mof" -DJSON=out.json -DHEADER=out.h [-DINSTANCES=in.json] -P QvClassGenerate.cmake
+#   cmake -DMOF="a.mof|b.mof" -DJSON=out.json -DHEADER=out.h [-DSCHEMA="s.mof|..."] [-DINSTANCES=in.json]
+#         -P QvClassGenerate.cmake
+# SCHEMA names MOF files of classes the CIM host must know besides the library's own (superclasses,
+# the classes of references): they go first into the class-definition file and not into the header.
 # INSTANCES names a file whose "instances" array (fixture instances, see cimhost/ClassRegistry.h)
 # is copied into the class-definition file.
 #
 # The MOF read is this subset of the notation:
 #   // comments and /* comments */
-#   [Provider("RawSmBiosProvider"), Description("...")]      class qualifiers (Provider names the
-#   class QvoLMR_RawSMBIOSTable : CIM_Setting {              provider serving it; superclass optional)
-#       [Key] uint16 Handle;                                 property qualifiers: Key
-#       string StringTable[];                                arrays
-#       Qvox_Account REF Antecedent;                         references
-#       uint32 RequestStateChange([IN] uint16 RequestedState);   methods (names in the header only)
-#   };
-# Qualifier texts hold no ";" or "{}". Every class of the files goes into both outputs, in order.
+#   [Association, Provider("X"), Description("...")]        class qualifiers: Association, Indication,
+#   class Qvo_AccountOnSystem : CIM_Component {             Provider (the provider serving it); the
+#                                                           superclass is optional
+#       [Key] Qvox_Account REF PartComponent;               property qualifiers: Key; references
+#       string StringTable[];                               arrays
+#       uint32 RequestStateChange([IN] uint16 RequestedState, [IN(false), OUT] string Reason);
+#   };                                                      methods with their parameters
+# Qualifier texts hold no ";", "{}" or "[]". Every class of the MOF files goes into both outputs, in
+# order; the class-definition file keeps superclasses, the Association and Indication qualifiers, the
+# classes of references and the methods, so that the CIM host checks what a CIM server checks.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -35,12 +40,87 @@ function(qv_fail file text)
   message(FATAL_ERROR "${file}: ${text}")
 endfunction()
 
+# The JSON type of a declared CIM type with its array mark ("ref" for references), and the member
+# text naming the class of a reference.
+function(qv_json_type mof where type array out_type)
+  if(type STREQUAL "ref")
+    set(json_type ref)
+  else()
+    string(TOLOWER "${type}" json_type)
+    if(NOT json_type IN_LIST qv_cim_types)
+      qv_fail("${mof}" "${where}: unknown type '${type}'")
+    endif()
+  endif()
+  if(array)
+    string(APPEND json_type "[]")
+  endif()
+  set(${out_type} "${json_type}" PARENT_SCOPE)
+endfunction()
+
+# Whether a qualifier list (the text between the brackets) names the qualifier, in any case.
+function(qv_has_qualifier qualifiers name out)
+  string(TOLOWER "${qualifiers}" lower)
+  string(TOLOWER "${name}" name)
+  if(lower MATCHES "(^|[ ,])${name}($|[ ,(])")
+    set(${out} true PARENT_SCOPE)
+  else()
+    set(${out} false PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The parameters of a method as JSON objects.
+function(qv_parameters mof where text out)
+  set(identifier "[A-Za-z_][A-Za-z_0-9]*")
+  set(parameter "(<[^>]*>)? *${identifier}( +REF)? +${identifier}( *<>)?")
+  string(REGEX MATCHALL "${parameter}" parameters "${text}")
+  string(REGEX REPLACE "${parameter}" "" rest "${text}")
+  string(REGEX REPLACE "[ ,]" "" rest "${rest}")
+  if(NOT rest STREQUAL "")
+    qv_fail("${mof}" "${where}: cannot read the parameters '${text}'")
+  endif()
+  set(json "")
+  foreach(p IN LISTS parameters)
+    string(REGEX MATCH "^(<([^>]*)>)? *(${identifier})( +REF)? +(${identifier})( *<>)?$" ignored "${p}")
+    set(p_qualifiers "${CMAKE_MATCH_2}")
+    set(p_type "${CMAKE_MATCH_3}")
+    set(p_ref "${CMAKE_MATCH_4}")
+    set(p_name "${CMAKE_MATCH_5}")
+    set(p_array "${CMAKE_MATCH_6}")
+    set(p_class "")
+    if(p_ref)
+      set(p_class ", \"class\": \"${p_type}\"")
+      set(p_type ref)
+    endif()
+    qv_json_type("${mof}" "${where}.${p_name}" "${p_type}" "${p_array}" p_json_type)
+    # In is true unless the parameter says In(false); Out only where it says so.
+    string(TOLOWER "${p_qualifiers}" lower)
+    set(p_in true)
+    if(lower MATCHES "(^|[ ,])in *\\( *false *\\)")
+      set(p_in false)
+    endif()
+    qv_has_qualifier("${p_qualifiers}" out p_out)
+    list(APPEND json "{ \"name\": \"${p_name}\", \"type\": \"${p_json_type}\"${p_class}, \"in\": ${p_in}, \"out\": ${p_out} }")
+  endforeach()
+  list(JOIN json ", " json)
+  set(${out} "${json}" PARENT_SCOPE)
+endfunction()
+
 string(ASCII 1 sep)
 set(json_classes "")
 set(header_classes "")
-# Several files may come separated by "|".
+# Several files may come separated by "|"; the schema's classes come first, into the class file only.
+string(REPLACE "|" ";" SCHEMA "${SCHEMA}")
 string(REPLACE "|" ";" MOF "${MOF}")
+set(sources "")
+foreach(mof IN LISTS SCHEMA)
+  list(APPEND sources "schema|${mof}")
+endforeach()
 foreach(mof IN LISTS MOF)
+  list(APPEND sources "library|${mof}")
+endforeach()
+foreach(source IN LISTS sources)
+  string(REGEX REPLACE "^([a-z]+)\\|(.*)$" "\\1" kind "${source}")
+  string(REGEX REPLACE "^([a-z]+)\\|(.*)$" "\\2" mof "${source}")
   file(READ "${mof}" text)
   # Brackets would group list elements; comments go first.
   string(REPLACE "[" "<" text "${text}")
@@ -59,17 +139,29 @@ foreach(mof IN LISTS MOF)
     qv_fail("${mof}" "not a class declaration of the subset read here: '${rest}'")
   endif()
   foreach(class IN LISTS classes)
-    string(REGEX MATCH "^(<[^>]*>)? *class +([A-Za-z_][A-Za-z_0-9]*)" head "${class}")
-    set(qualifiers "${CMAKE_MATCH_1}")
-    set(name "${CMAKE_MATCH_2}")
-    set(provider "")
-    if(qualifiers MATCHES "Provider *\\( *\"([^\"]*)\" *\\)")
-      set(provider "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "^(<([^>]*)>)? *class +([A-Za-z_][A-Za-z_0-9]*)( *: *([A-Za-z_][A-Za-z_0-9]*))?" head "${class}")
+    set(qualifiers "${CMAKE_MATCH_2}")
+    set(name "${CMAKE_MATCH_3}")
+    set(superclass "${CMAKE_MATCH_5}")
+    set(json_head "")
+    if(superclass)
+      string(APPEND json_head ", \"superclass\": \"${superclass}\"")
+    endif()
+    foreach(qualifier Association Indication)
+      qv_has_qualifier("${qualifiers}" ${qualifier} has)
+      if(has)
+        string(TOLOWER "${qualifier}" member)
+        string(APPEND json_head ", \"${member}\": true")
+      endif()
+    endforeach()
+    if(qualifiers MATCHES "[Pp]rovider *\\( *\"([^\"]*)\" *\\)")
+      string(APPEND json_head ", \"provider\": \"${CMAKE_MATCH_1}\"")
     endif()
     string(REGEX MATCH "{([^}]*)}" body "${class}")
     string(REPLACE "${sep}" ";" body "${CMAKE_MATCH_1}")
     # One member a list element: the ";" of the body separate them.
     set(json_props "")
+    set(json_methods "")
     set(header_members "")
     set(names "")
     foreach(member IN LISTS body)
@@ -79,53 +171,57 @@ foreach(mof IN LISTS MOF)
       endif()
       set(key false)
       if(member MATCHES "^<([^>]*)> *(.*)$")
-        set(member_qualifiers "${CMAKE_MATCH_1}")
         set(member "${CMAKE_MATCH_2}")
-        if(member_qualifiers MATCHES "(^|[ ,])[Kk]ey($|[ ,(])")
-          set(key true)
-        endif()
+        qv_has_qualifier("${CMAKE_MATCH_1}" key key)
       endif()
       if(member MATCHES "^([A-Za-z_][A-Za-z_0-9]*) +([A-Za-z_][A-Za-z_0-9]*) *\\((.*)\\)$")
-        # A method: its name for the provider; the host serves no method definitions.
-        string(APPEND header_members "    static constexpr char const* Method_${CMAKE_MATCH_2} = \"${CMAKE_MATCH_2}\";\n")
+        set(method "${CMAKE_MATCH_2}")
+        set(return_type "${CMAKE_MATCH_1}")
+        qv_parameters("${mof}" "class ${name}: method ${method}" "${CMAKE_MATCH_3}" json_parameters)
+        qv_json_type("${mof}" "class ${name}: method ${method}" "${return_type}" "" json_return)
+        list(APPEND json_methods
+             "        { \"name\": \"${method}\", \"type\": \"${json_return}\", \"parameters\": [${json_parameters}] }")
+        string(APPEND header_members "    static constexpr char const* Method_${method} = \"${method}\";\n")
         continue()
       endif()
+      set(json_class "")
       if(member MATCHES "^([A-Za-z_][A-Za-z_0-9]*) +REF +([A-Za-z_][A-Za-z_0-9]*)$")
         set(type ref)
         set(property "${CMAKE_MATCH_2}")
         set(array "")
+        set(json_class ", \"class\": \"${CMAKE_MATCH_1}\"")
       elseif(member MATCHES "^([A-Za-z_][A-Za-z_0-9]*) +([A-Za-z_][A-Za-z_0-9]*) *(<>)?$")
-        string(TOLOWER "${CMAKE_MATCH_1}" type)
+        set(type "${CMAKE_MATCH_1}")
         set(property "${CMAKE_MATCH_2}")
         set(array "${CMAKE_MATCH_3}")
-        if(NOT type IN_LIST qv_cim_types)
-          qv_fail("${mof}" "class ${name}: unknown type '${CMAKE_MATCH_1}' of ${property}")
-        endif()
       else()
         qv_fail("${mof}" "class ${name}: cannot read the member '${member}'")
       endif()
-      set(cmpi "${qv_cmpi_${type}}")
-      set(json_type "${type}")
+      qv_json_type("${mof}" "class ${name}" "${type}" "${array}" json_type)
+      string(REPLACE "[]" "" base_type "${json_type}")
+      set(cmpi "${qv_cmpi_${base_type}}")
       if(array)
         set(cmpi "${cmpi}A")
-        set(json_type "${type}[]")
       endif()
       set(json_key "")
       if(key)
         set(json_key ", \"key\": true")
       endif()
-      list(APPEND json_props "        { \"name\": \"${property}\", \"type\": \"${json_type}\"${json_key} }")
+      list(APPEND json_props "        { \"name\": \"${property}\", \"type\": \"${json_type}\"${json_class}${json_key} }")
       string(APPEND header_members
              "    static constexpr ::RQ::Property<${cmpi}> ${property}{\"${property}\", ${key}};\n")
       list(APPEND names "\"${property}\"")
     endforeach()
-    set(json_provider "")
-    if(provider)
-      set(json_provider ", \"provider\": \"${provider}\"")
-    endif()
     list(JOIN json_props ",\n" json_props)
-    list(APPEND json_classes
-         "    { \"name\": \"${name}\"${json_provider},\n      \"properties\": [\n${json_props}\n      ] }")
+    set(json_class_text "    { \"name\": \"${name}\"${json_head},\n      \"properties\": [\n${json_props}\n      ]")
+    if(json_methods)
+      list(JOIN json_methods ",\n" json_methods)
+      string(APPEND json_class_text ",\n      \"methods\": [\n${json_methods}\n      ]")
+    endif()
+    list(APPEND json_classes "${json_class_text} }")
+    if(kind STREQUAL "schema")
+      continue()
+    endif()
     if(names)
       list(JOIN names ", " names)
       string(APPEND header_members "    // Every property, in declaration order.\n"

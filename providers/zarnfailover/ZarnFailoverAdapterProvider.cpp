@@ -1,9 +1,11 @@
 // The indication interface of ZarnFailoverAdapterProvider: filters of QvoLMR_ZarnFailoverAdapter
-// are activated and deactivated, and indications enabled and disabled.
+// (or of a class it derives from) are activated and deactivated, and indications enabled and
+// disabled.
 #include "ZarnFailoverIndication.h"
 
 #include <providercommon/Road.h>
 #include <providercommon/Trace.h>
+#include <cmpizarnfailover/Classes.h>
 
 #include <exception>
 #include <string>
@@ -41,14 +43,38 @@ constexpr char kNoContextText[] = "The indication context could not be prepared"
 constexpr CMPIStatus kSuccess{CMPI_RC_OK, nullptr};
 constexpr CMPIStatus kNotSupported{CMPI_RC_ERR_NOT_SUPPORTED, nullptr};
 
+// Whether the indication class derives from the class a filter names: a management server
+// subscribes to a superclass ("SELECT * FROM CIM_AlertIndication") and asks the provider of each
+// subclass to serve it. The broker knows the class hierarchy.
+bool derivesFrom(const CMPIObjectPath* classPath, const std::string& className)
+{
+    const CMPIBroker* broker = ProviderBroker::ZarnFailoverAdapterProvider().get();
+    if (broker == nullptr || className.empty()) {
+        return false;
+    }
+    std::string const nameSpace = textOf(classPath->ft->getNameSpace(classPath, nullptr));
+    CMPIObjectPath* const ours =
+        broker->eft->newObjectPath(broker, nameSpace.c_str(), Classes::QvoLMR_ZarnFailoverAdapter::ClassName, nullptr);
+    if (!isUsable(ours)) {
+        return false;
+    }
+    CMPIStatus status{CMPI_RC_OK, nullptr};
+    const CMPIBoolean isA = broker->eft->classPathIsA(broker, ours, className.c_str(), &status);
+    return status.rc == CMPI_RC_OK && isA != 0;
+}
+
 // The class a filter names, from its class path; false (traced, the function exits) when the
-// provider does not serve it.
+// provider does not serve it: neither its own class nor one it derives from.
 bool supportedClass(InterfaceTrace& trace, const FilterLines& lines, const CMPIObjectPath* classPath,
                     const char* refusal, std::uint16_t& id)
 {
     std::string const className = isUsable(classPath) ? textOf(classPath->ft->getClassName(classPath, nullptr)) : "";
     traceVariable(trace.component(), trace.function(), trace.file(), lines.className, "className", className);
     if (getZarnFailoverIndicationId(className.c_str(), id)) {
+        return true;
+    }
+    if (isUsable(classPath) && derivesFrom(classPath, className)) {
+        id = ZarnFailoverIndicationId;
         return true;
     }
     trace.message(lines.notSupported, refusal, TraceLevelFailure);

@@ -183,7 +183,11 @@ std::vector<cimhost::NamedValue> methodArgs(const Options& o)
         if (!code) {
             throw UsageError("unknown type " + type + " in --arg " + spec);
         }
-        scratch.add({"Arg", "", {{name, *code, false}}});
+        cimhost::ClassDef arg;
+        arg.name = "Arg";
+        arg.association = true; // the class of a reference argument too
+        arg.properties.push_back({name, *code, false, ""});
+        scratch.add(arg);
         out.push_back({name, scratch.parseValue("Arg", name, spec.substr(eq + 1))});
     }
     return out;

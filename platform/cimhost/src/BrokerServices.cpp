@@ -154,7 +154,8 @@ CMPISelectExp* eNewSelectExp(const CMPIBroker* mb, const char* query, const char
     return newSelectExpObject(currentArena(host), query, lang != nullptr ? lang : "");
 }
 
-CMPIBoolean eClassPathIsA(const CMPIBroker*, const CMPIObjectPath* op, const char* type, CMPIStatus* rc)
+// From the class hierarchy the host knows; a class it does not know is only itself.
+CMPIBoolean eClassPathIsA(const CMPIBroker* mb, const CMPIObjectPath* op, const char* type, CMPIStatus* rc)
 {
     const ObjectPathData* path = objectPathData(op);
     if (path == nullptr || type == nullptr) {
@@ -162,7 +163,7 @@ CMPIBoolean eClassPathIsA(const CMPIBroker*, const CMPIObjectPath* op, const cha
         return 0;
     }
     setStatus(rc, CMPI_RC_OK);
-    return namesEqual(path->className, type) ? 1 : 0;
+    return namesEqual(path->className, type) || hostOf(mb).classes.isA(path->className, type) ? 1 : 0;
 }
 
 CMPIString* eToString(const CMPIBroker* mb, const void* object, CMPIStatus* rc)

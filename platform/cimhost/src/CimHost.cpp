@@ -197,11 +197,24 @@ Response CimHost::referenceNames(const ObjectPathData& path, const std::string& 
 
 namespace {
 
+// The CIM indication class every indication class derives from.
+constexpr char kIndicationClass[] = "CIM_Indication";
+
+// Runs an indication request on the provider of the class and on those of the classes derived
+// from it, in turn; the first refusal is the answer (a CIM server refuses the whole subscription).
 template <class Call>
 Response indicationRequest(HostImpl& host, const std::string& className, Call&& call)
 {
-    detail::LoadedProvider* p = host.providerOf(className);
-    if (p == nullptr) {
+    const ClassDef* def = host.classes.find(className);
+    if (def != nullptr && !host.classes.isA(className, kIndicationClass)) {
+        return detail::failure(CMPI_RC_ERR_NOT_SUPPORTED, def->name + " is not an indication class");
+    }
+    const std::vector<detail::LoadedProvider*> targets = host.indicationProviders(className);
+    if (targets.empty()) {
+        detail::LoadedProvider* p = host.providerOf(className);
+        if (p != nullptr) {
+            return detail::failure(CMPI_RC_ERR_NOT_SUPPORTED, p->name + " serves no indications");
+        }
         if (std::optional<Response> r = host.unloadedProviderFailure(className)) {
             return std::move(*r);
         }
@@ -209,13 +222,16 @@ Response indicationRequest(HostImpl& host, const std::string& className, Call&& 
                    ? detail::failure(CMPI_RC_ERR_NOT_SUPPORTED, "no provider serves " + className)
                    : detail::failure(CMPI_RC_ERR_INVALID_CLASS, "unknown class " + className);
     }
-    if (p->indicationMI == nullptr) {
-        return detail::failure(CMPI_RC_ERR_NOT_SUPPORTED, p->name + " serves no indications");
-    }
-    Arena arena(host);
-    ArenaScope scope(arena);
     Response r;
-    detail::callProvider(r, [&] { return call(arena, p->indicationMI); });
+    for (detail::LoadedProvider* p : targets) {
+        Arena arena(host);
+        ArenaScope scope(arena);
+        r = Response{};
+        detail::callProvider(r, [&] { return call(arena, p->indicationMI); });
+        if (!r.ok()) {
+            break;
+        }
+    }
     return r;
 }
 

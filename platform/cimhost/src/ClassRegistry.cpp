@@ -199,6 +199,76 @@ std::string stringMember(const json& object, const char* name, const std::string
     return item.get<std::string>();
 }
 
+// An optional member: its text, or "" when absent.
+std::string optionalString(const json& object, const char* name, const std::string& origin, const std::string& where)
+{
+    return object.contains(name) ? stringMember(object, name, origin, where) : std::string();
+}
+
+bool optionalFlag(const json& object, const char* name, bool otherwise, const std::string& origin,
+                  const std::string& where)
+{
+    const auto it = object.find(name);
+    if (it == object.end()) {
+        return otherwise;
+    }
+    if (!it->is_boolean()) {
+        fail(origin, where + ": \"" + name + "\" must be true or false");
+    }
+    return it->get<bool>();
+}
+
+CMPIType typeMember(const json& object, const std::string& origin, const std::string& where)
+{
+    const std::string typeText = stringMember(object, "type", origin, where);
+    const std::optional<CMPIType> type = typeFromName(typeText);
+    if (!type) {
+        fail(origin, where + ": unknown type \"" + typeText + "\"");
+    }
+    return *type;
+}
+
+const json& arrayMember(const json& object, const char* name, const std::string& origin, const std::string& where)
+{
+    const json& item = member(object, name, origin, where);
+    if (!item.is_array()) {
+        fail(origin, where + ": \"" + name + "\" must be an array");
+    }
+    return item;
+}
+
+MethodDef methodFromJson(const json& m, const std::string& origin, const std::string& where)
+{
+    if (!m.is_object()) {
+        fail(origin, where + ": each method must be an object");
+    }
+    MethodDef method;
+    method.name = stringMember(m, "name", origin, where);
+    const std::string at = where + "." + method.name;
+    method.returnType = typeMember(m, origin, at);
+    if (m.contains("parameters")) {
+        for (const json& p : arrayMember(m, "parameters", origin, at)) {
+            if (!p.is_object()) {
+                fail(origin, at + ": each parameter must be an object");
+            }
+            ParameterDef parameter;
+            parameter.name = stringMember(p, "name", origin, at);
+            const std::string pat = at + "." + parameter.name;
+            parameter.type = typeMember(p, origin, pat);
+            parameter.referenceClass = optionalString(p, "class", origin, pat);
+            parameter.in = optionalFlag(p, "in", true, origin, pat);
+            parameter.out = optionalFlag(p, "out", false, origin, pat);
+            method.parameters.push_back(std::move(parameter));
+        }
+    }
+    return method;
+}
+
+bool isReference(CMPIType type)
+{
+    return (type & ~CMPI_ARRAY) == CMPI_ref;
+}
+
 } // namespace
 
 const PropertyDef* ClassDef::property(const std::string& propertyName) const
@@ -206,6 +276,16 @@ const PropertyDef* ClassDef::property(const std::string& propertyName) const
     for (const PropertyDef& p : properties) {
         if (p.name.size() == propertyName.size() && namesEqual(p.name, propertyName)) {
             return &p;
+        }
+    }
+    return nullptr;
+}
+
+const MethodDef* ClassDef::method(const std::string& methodName) const
+{
+    for (const MethodDef& m : methods) {
+        if (m.name.size() == methodName.size() && namesEqual(m.name, methodName)) {
+            return &m;
         }
     }
     return nullptr;
@@ -239,8 +319,99 @@ bool ClassRegistry::NameLess::operator()(const std::string& a, const std::string
 
 void ClassRegistry::add(ClassDef definition)
 {
-    const std::string key = definition.name;
-    classes_[key] = std::move(definition);
+    const std::string where = "class " + definition.name;
+    ClassDef resolved;
+    resolved.name = definition.name;
+    resolved.provider = definition.provider;
+    resolved.association = definition.association;
+    resolved.indication = definition.indication;
+    if (!definition.superclass.empty()) {
+        const ClassDef* super = find(definition.superclass);
+        if (super == nullptr || namesEqual(super->name, definition.name)) {
+            throw HostError(where + ": unknown superclass " + definition.superclass);
+        }
+        resolved.superclass = super->name;
+        resolved.properties = super->properties;
+        resolved.methods = super->methods;
+        // Association and Indication pass to subclasses.
+        resolved.association = resolved.association || super->association;
+        resolved.indication = resolved.indication || super->indication;
+    }
+    for (PropertyDef& p : definition.properties) {
+        PropertyDef* inherited = nullptr;
+        for (PropertyDef& q : resolved.properties) {
+            if (namesEqual(q.name, p.name) && q.name.size() == p.name.size()) {
+                inherited = &q;
+            }
+        }
+        if (inherited == nullptr) {
+            resolved.properties.push_back(std::move(p));
+            continue;
+        }
+        if (inherited->type != p.type) {
+            throw HostError(where + ": property " + p.name + " is " + typeName(inherited->type) + " in " +
+                            resolved.superclass + ", not " + typeName(p.type));
+        }
+        // A key stays a key; the subclass may narrow the class of a reference.
+        p.key = p.key || inherited->key;
+        if (p.referenceClass.empty()) {
+            p.referenceClass = inherited->referenceClass;
+        }
+        *inherited = std::move(p);
+    }
+    for (MethodDef& m : definition.methods) {
+        auto same = std::find_if(resolved.methods.begin(), resolved.methods.end(), [&](const MethodDef& inherited) {
+            return inherited.name.size() == m.name.size() && namesEqual(inherited.name, m.name);
+        });
+        if (same != resolved.methods.end()) {
+            *same = std::move(m);
+        } else {
+            resolved.methods.push_back(std::move(m));
+        }
+    }
+    if (!resolved.association) {
+        for (const PropertyDef& p : resolved.properties) {
+            if (isReference(p.type)) {
+                throw HostError(where + ": reference " + p.name + " in a class that is not an association");
+            }
+        }
+    }
+    const std::string key = resolved.name;
+    classes_[key] = std::move(resolved);
+}
+
+void ClassRegistry::checkReferences(const std::string& className) const
+{
+    const ClassDef* def = find(className);
+    if (def == nullptr) {
+        return;
+    }
+    auto known = [&](const std::string& referenceClass, const std::string& element) {
+        if (!referenceClass.empty() && find(referenceClass) == nullptr) {
+            throw HostError("class " + def->name + ": " + element + " refers to the unknown class " + referenceClass);
+        }
+    };
+    for (const PropertyDef& p : def->properties) {
+        known(p.referenceClass, "reference " + p.name);
+    }
+    for (const MethodDef& m : def->methods) {
+        for (const ParameterDef& parameter : m.parameters) {
+            known(parameter.referenceClass, "parameter " + m.name + "." + parameter.name);
+        }
+    }
+}
+
+bool ClassRegistry::isA(const std::string& className, const std::string& ancestor) const
+{
+    const ClassDef* def = find(className);
+    // A class is added after its superclass, so a chain is never longer than the registry.
+    for (size_t steps = 0; def != nullptr && steps <= classes_.size(); ++steps) {
+        if (def->name.size() == ancestor.size() && namesEqual(def->name, ancestor)) {
+            return true;
+        }
+        def = def->superclass.empty() ? nullptr : find(def->superclass);
+    }
+    return false;
 }
 
 const ClassDef* ClassRegistry::find(const std::string& className) const
@@ -297,42 +468,51 @@ void ClassRegistry::loadText(const std::string& text, const std::string& origin,
             ClassDef def;
             def.name = stringMember(c, "name", origin, "class");
             const std::string where = "class " + def.name;
-            if (c.contains("provider")) {
-                def.provider = stringMember(c, "provider", origin, where);
-            }
-            const json& props = member(c, "properties", origin, where);
-            if (!props.is_array()) {
-                fail(origin, where + ": \"properties\" must be an array");
-            }
-            for (const json& p : props) {
+            def.provider = optionalString(c, "provider", origin, where);
+            def.superclass = optionalString(c, "superclass", origin, where);
+            def.association = optionalFlag(c, "association", false, origin, where);
+            def.indication = optionalFlag(c, "indication", false, origin, where);
+            for (const json& p : arrayMember(c, "properties", origin, where)) {
                 if (!p.is_object()) {
                     fail(origin, where + ": each property must be an object");
                 }
                 PropertyDef prop;
                 prop.name = stringMember(p, "name", origin, where);
-                const std::string typeText = stringMember(p, "type", origin, where + "." + prop.name);
-                const std::optional<CMPIType> type = typeFromName(typeText);
-                if (!type) {
-                    fail(origin, where + "." + prop.name + ": unknown type \"" + typeText + "\"");
-                }
-                prop.type = *type;
-                if (p.contains("key")) {
-                    if (!p["key"].is_boolean()) {
-                        fail(origin, where + "." + prop.name + ": \"key\" must be true or false");
-                    }
-                    prop.key = p["key"].get<bool>();
-                }
+                const std::string at = where + "." + prop.name;
+                prop.type = typeMember(p, origin, at);
+                prop.key = optionalFlag(p, "key", false, origin, at);
+                prop.referenceClass = optionalString(p, "class", origin, at);
                 if (def.property(prop.name) != nullptr) {
                     fail(origin, where + ": property " + prop.name + " is defined twice");
                 }
                 def.properties.push_back(prop);
             }
+            if (c.contains("methods")) {
+                for (const json& m : arrayMember(c, "methods", origin, where)) {
+                    MethodDef method = methodFromJson(m, origin, where);
+                    if (def.method(method.name) != nullptr) {
+                        fail(origin, where + ": method " + method.name + " is defined twice");
+                    }
+                    def.methods.push_back(std::move(method));
+                }
+            }
             parsed.push_back(std::move(def));
         }
     }
+    // Each class is checked against those before it, as a CIM server takes a MOF file; the class
+    // of a reference may also come later in the file.
     ClassRegistry staged = *this;
-    for (ClassDef& def : parsed) {
-        staged.add(std::move(def));
+    std::vector<std::string> names;
+    try {
+        for (ClassDef& def : parsed) {
+            names.push_back(def.name);
+            staged.add(std::move(def));
+        }
+        for (const std::string& name : names) {
+            staged.checkReferences(name);
+        }
+    } catch (const HostError& e) {
+        fail(origin, e.what());
     }
     std::vector<InstanceData> instances;
     const auto instancesIt = document.find("instances");

@@ -136,6 +136,9 @@ public:
     bool shouldFail(BrokerOp op);
 
     LoadedProvider* providerOf(const std::string& className) const;
+    // The loaded indication providers of a class and of every class derived from it, as a CIM
+    // server asks each provider of a subclass to serve a subscription to a superclass.
+    std::vector<LoadedProvider*> indicationProviders(const std::string& className) const;
     LoadedProvider* providerNamed(const std::string& name) const;
     // Fixture instances of a class (any namespace when the path gives none).
     std::vector<const InstanceData*> fixturesOf(const ObjectPathData& path) const;

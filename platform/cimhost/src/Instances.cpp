@@ -96,6 +96,12 @@ CMPIStatus instSetProperty(const CMPIInstance* inst, const char* name, const CMP
     if (rc != CMPI_RC_OK) {
         return cmpiStatusCode(rc);
     }
+    // A reference names an object of the class it declares or of a subclass; an object of a
+    // class the host does not know may be either.
+    if (prop != nullptr && declared == CMPI_ref && !prop->referenceClass.empty() && v.ref &&
+        host.classes.find(v.ref->className) != nullptr && !host.classes.isA(v.ref->className, prop->referenceClass)) {
+        return cmpiStatusCode(CMPI_RC_ERR_TYPE_MISMATCH);
+    }
     if (!passesFilter(*o, host, key)) {
         return okStatus();
     }

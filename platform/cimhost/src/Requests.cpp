@@ -364,6 +364,11 @@ Response HostImpl::invokeMethod(const ObjectPathData& path, const std::string& m
                                 const std::vector<NamedValue>& in)
 {
     Arena& arena = currentArena(*this);
+    // As a CIM server, only a method the class declares is called.
+    const ClassDef* def = classes.find(path.className);
+    if (def != nullptr && def->method(method) == nullptr) {
+        return failure(CMPI_RC_ERR_METHOD_NOT_FOUND, "no method " + method + " in class " + def->name);
+    }
     LoadedProvider* p = providerOf(path.className);
     if (p == nullptr) {
         if (std::optional<Response> r = unloadedProviderFailure(path.className)) {
@@ -397,6 +402,10 @@ Response HostImpl::association(AssocOp op, const ObjectPathData& path, const std
     // The association class's provider, or every association provider when none is named.
     std::vector<LoadedProvider*> targets;
     if (!assocClass.empty()) {
+        const ClassDef* def = classes.find(assocClass);
+        if (def != nullptr && !def->association) {
+            return failure(CMPI_RC_ERR_INVALID_PARAMETER, def->name + " is not an association");
+        }
         LoadedProvider* p = providerOf(assocClass);
         if (p == nullptr) {
             if (std::optional<Response> r = unloadedProviderFailure(assocClass)) {
@@ -443,6 +452,23 @@ Response HostImpl::association(AssocOp op, const ObjectPathData& path, const std
         }
     }
     return r;
+}
+
+std::vector<LoadedProvider*> HostImpl::indicationProviders(const std::string& className) const
+{
+    std::vector<LoadedProvider*> out;
+    auto add = [&out](LoadedProvider* p) {
+        if (p != nullptr && p->indicationMI != nullptr && std::find(out.begin(), out.end(), p) == out.end()) {
+            out.push_back(p);
+        }
+    };
+    add(providerOf(className));
+    for (const ClassDef* def : classes.all()) {
+        if (classes.isA(def->name, className)) {
+            add(providerOf(def->name));
+        }
+    }
+    return out;
 }
 
 void HostImpl::serveClass(const std::string& className, const std::string& providerName)

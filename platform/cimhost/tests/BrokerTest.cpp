@@ -65,6 +65,51 @@ TEST_F(Broker, InstancePathTakesItsKeysFromTheClassDefinition)
     EXPECT_STREQ(cmpiChars(CDToString(mb, op, nullptr)), "root/test:Test_Widget.Name=\"alpha\"");
 }
 
+// A reference names an object of the class it declares (or of a subclass); the class of an object
+// the host does not know cannot be told apart and passes.
+TEST_F(Broker, ReferencesOfAnotherClassAreRefused)
+{
+    CMPIInstance* link = CMNewInstance(mb, CMNewObjectPath(mb, "root/test", "Test_WidgetPart", nullptr), nullptr);
+    CMPIObjectPath* widget = CMNewObjectPath(mb, "root/test", "Test_Widget", nullptr);
+    CMPIObjectPath* part = CMNewObjectPath(mb, "root/test", "test_part", nullptr);
+    CMPIObjectPath* unknown = CMNewObjectPath(mb, "root/test", "Acme_Widget", nullptr);
+    EXPECT_EQ(CMSetProperty(link, "Widget", &widget, CMPI_ref).rc, CMPI_RC_OK);
+    EXPECT_EQ(CMSetProperty(link, "Part", &part, CMPI_ref).rc, CMPI_RC_OK);
+    EXPECT_EQ(CMSetProperty(link, "Widget", &part, CMPI_ref).rc, CMPI_RC_ERR_TYPE_MISMATCH);
+    EXPECT_EQ(CMSetProperty(link, "Part", &widget, CMPI_ref).rc, CMPI_RC_ERR_TYPE_MISMATCH);
+    EXPECT_EQ(CMSetProperty(link, "Widget", &unknown, CMPI_ref).rc, CMPI_RC_OK);
+    const CMPIData kept = CMGetProperty(link, "Widget", nullptr);
+    ASSERT_EQ(kept.type, CMPI_ref);
+    EXPECT_STREQ(cmpiChars(CMGetClassName(kept.value.ref, nullptr)), "Acme_Widget");
+}
+
+struct IsACase {
+    const char* className;
+    const char* type;
+    bool expected;
+};
+
+class ClassPathIsA : public Broker, public ::testing::WithParamInterface<IsACase> {};
+
+// Answered from the class hierarchy, names without regard to case; a class the host does not know
+// is only itself.
+TEST_P(ClassPathIsA, FollowsTheClassHierarchy)
+{
+    const IsACase& c = GetParam();
+    CMPIStatus st = cmpiStatus(CMPI_RC_ERR_FAILED);
+    CMPIObjectPath* op = CMNewObjectPath(mb, "root/test", c.className, nullptr);
+    const CMPIBoolean answer = mb->eft->classPathIsA(mb, op, c.type, &st);
+    EXPECT_EQ(st.rc, CMPI_RC_OK);
+    EXPECT_EQ(answer != 0, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClassPathIsA,
+    ::testing::Values(IsACase{"Test_Alert", "CIM_Indication", true}, IsACase{"test_alert", "cim_INDICATION", true},
+                      IsACase{"Test_Alert", "Test_Alert", true}, IsACase{"CIM_Indication", "Test_Alert", false},
+                      IsACase{"Test_Part", "CIM_Indication", false}, IsACase{"Acme_Unknown", "acme_unknown", true},
+                      IsACase{"Acme_Unknown", "CIM_Indication", false}));
+
 TEST_F(Broker, PropertiesOfTheWrongTypeAreRefused)
 {
     CMPIInstance* inst = widget("alpha");

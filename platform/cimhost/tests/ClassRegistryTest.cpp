@@ -21,6 +21,58 @@ TEST(ClassRegistry, LoadsClassesKeysAndFixtures)
     ASSERT_NE(fixtures[1].path.key("PartID"), nullptr);
     EXPECT_EQ(fixtures[1].path.key("PartID")->text, "p2");
     EXPECT_EQ(*fixtures[1].property("Weight")->asUnsigned(), 7u);
+
+    const ClassDef* link = registry.find("Test_WidgetPart");
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->association);
+    EXPECT_EQ(link->property("Part")->referenceClass, "Test_Part");
+    const MethodDef* echo = widget->method("echo");
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->returnType, CMPI_uint32);
+    ASSERT_EQ(echo->parameters.size(), 1u);
+    EXPECT_EQ(echo->parameters[0].name, "Text");
+    EXPECT_TRUE(echo->parameters[0].in);
+    EXPECT_TRUE(echo->parameters[0].out);
+    EXPECT_EQ(widget->method("Vanish"), nullptr);
+}
+
+// A subclass has what its superclass declares besides its own, and is an indication or an
+// association when its superclass is; a property declared again stays where the superclass has it.
+TEST(ClassRegistry, SubclassesTakeOverTheirSuperclass)
+{
+    ClassRegistry registry;
+    std::vector<InstanceData> fixtures;
+    registry.loadText(R"({"classes": [
+        {"name": "CIM_Indication", "indication": true, "properties": [
+            {"name": "IndicationIdentifier", "type": "string"}, {"name": "IndicationTime", "type": "datetime"}],
+         "methods": [{"name": "Acknowledge", "type": "uint32"}]},
+        {"name": "Acme_Alert", "superclass": "cim_indication", "properties": [
+            {"name": "Detail", "type": "string"}, {"name": "indicationtime", "type": "datetime"}]},
+        {"name": "Acme_Link", "association": true, "properties": [
+            {"name": "Alert", "type": "ref", "class": "Acme_Later", "key": true}]},
+        {"name": "Acme_LinkOfLinks", "superclass": "Acme_Link", "properties": []},
+        {"name": "Acme_Later", "properties": []}
+    ]})",
+                      "inherit.json", fixtures);
+    const ClassDef* alert = registry.find("acme_alert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->superclass, "CIM_Indication");
+    EXPECT_TRUE(alert->indication);
+    EXPECT_FALSE(alert->association);
+    std::vector<std::string> names;
+    for (const PropertyDef& p : alert->properties) {
+        names.push_back(p.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"IndicationIdentifier", "indicationtime", "Detail"}));
+    EXPECT_NE(alert->method("Acknowledge"), nullptr);
+    EXPECT_TRUE(registry.find("Acme_LinkOfLinks")->association);
+    EXPECT_EQ(registry.find("Acme_LinkOfLinks")->keyNames(), std::vector<std::string>{"Alert"});
+
+    EXPECT_TRUE(registry.isA("ACME_ALERT", "cim_indication"));
+    EXPECT_TRUE(registry.isA("Acme_Alert", "Acme_Alert"));
+    EXPECT_FALSE(registry.isA("CIM_Indication", "Acme_Alert"));
+    EXPECT_FALSE(registry.isA("Acme_Link", "CIM_Indication"));
+    EXPECT_FALSE(registry.isA("Acme_Unknown", "Acme_Unknown"));
 }
 
 TEST(ClassRegistry, UnreadableFileIsNamed)
@@ -78,7 +130,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "'300' is not a valid uint8"},
         BadFile{"{\"classes\": [{\"name\": \"A\", \"properties\": [{\"name\": \"N\", \"type\": \"uint8\"}]}],"
                 " \"instances\": [{\"class\": \"A\", \"properties\": {\"M\": 1}}]}",
-                "unknown property M"}));
+                "unknown property M"},
+        // What a CIM server refuses in a class definition.
+        BadFile{R"({"classes": [{"name": "A", "superclass": "B", "properties": []}]})",
+                "class A: unknown superclass B"},
+        BadFile{R"({"classes": [{"name": "A", "superclass": "B", "properties": []},
+                                {"name": "B", "properties": []}]})",
+                "class A: unknown superclass B"},
+        BadFile{R"({"classes": [{"name": "A", "properties": [{"name": "R", "type": "ref"}]}]})",
+                "class A: reference R in a class that is not an association"},
+        BadFile{R"({"classes": [{"name": "A", "association": true,
+                                 "properties": [{"name": "R", "type": "ref", "class": "Nope"}]}]})",
+                "class A: reference R refers to the unknown class Nope"},
+        BadFile{R"({"classes": [{"name": "A", "properties": [], "methods": [{"name": "M", "type": "uint32",
+                                 "parameters": [{"name": "P", "type": "ref", "class": "Nope"}]}]}]})",
+                "class A: parameter M.P refers to the unknown class Nope"},
+        BadFile{R"({"classes": [{"name": "B", "properties": [{"name": "P", "type": "string"}]},
+                                {"name": "A", "superclass": "B", "properties": [{"name": "p", "type": "uint16"}]}]})",
+                "class A: property p is string in B, not uint16"},
+        BadFile{R"({"classes": [{"name": "A", "properties": [],
+                                 "methods": [{"name": "M", "type": "uint32"}, {"name": "m", "type": "uint32"}]}]})",
+                "class A: method m is defined twice"},
+        BadFile{R"({"classes": [{"name": "A", "association": "yes", "properties": []}]})",
+                "class A: \"association\" must be true or false"}));
 
 struct TextValue {
     const char* type;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace cimhost {
@@ -243,6 +244,60 @@ TEST_F(TestProvider, IndicationsFromTheProvidersOwnThread)
     EXPECT_EQ(delivered[0].second.path.className, "Test_Alert");
     EXPECT_EQ(delivered[0].second.property("Message")->text, "widget alpha is hot");
     EXPECT_EQ(probe.attachedThreads(), 0u);
+}
+
+// What the class definitions rule out is refused by the host, as by a CIM server, without calling
+// the provider.
+ObjectPathData alpha()
+{
+    return classPath(kNs, "Test_Widget", {{"Name", Value::ofString("alpha")}});
+}
+
+struct RuledOutCase {
+    const char* name;
+    std::function<Response(CimHost&)> request;
+    CMPIrc rc;
+    const char* message;
+};
+
+class RuledOut : public TestProvider, public ::testing::WithParamInterface<RuledOutCase> {};
+
+TEST_P(RuledOut, IsRefusedByTheHost)
+{
+    const Response r = GetParam().request(host);
+    EXPECT_EQ(r.rc, GetParam().rc);
+    EXPECT_EQ(r.message, GetParam().message);
+    EXPECT_TRUE(r.sequence.empty());
+    EXPECT_TRUE(probe.traces().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuledOut,
+    ::testing::Values(
+        RuledOutCase{"UndeclaredMethod", [](CimHost& h) { return h.invokeMethod(alpha(), "Vanish", {}); },
+                     CMPI_RC_ERR_METHOD_NOT_FOUND, "no method Vanish in class Test_Widget"},
+        RuledOutCase{"AssociatorsOfAClass", [](CimHost& h) { return h.associators(alpha(), "test_part", "", "", ""); },
+                     CMPI_RC_ERR_INVALID_PARAMETER, "Test_Part is not an association"},
+        RuledOutCase{"ReferenceNamesOfAClass", [](CimHost& h) { return h.referenceNames(alpha(), "Test_Widget", ""); },
+                     CMPI_RC_ERR_INVALID_PARAMETER, "Test_Widget is not an association"},
+        RuledOutCase{"FilterOfAClass", [](CimHost& h) { return h.activateFilter(classPath(kNs, "Test_Widget"), true); },
+                     CMPI_RC_ERR_NOT_SUPPORTED, "Test_Widget is not an indication class"},
+        RuledOutCase{"IndicationsOfAClass", [](CimHost& h) { return h.enableIndications("Test_Part"); },
+                     CMPI_RC_ERR_NOT_SUPPORTED, "Test_Part is not an indication class"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A subscription to a superclass is served by the providers of its subclasses: each is asked, and
+// the first refusal is the answer.
+TEST_F(TestProvider, SubscriptionToASuperclassReachesTheProvidersOfItsSubclasses)
+{
+    ASSERT_TRUE(host.enableIndications("cim_indication").ok());
+    ASSERT_EQ(probe.traces().size(), 1u);
+    EXPECT_EQ(probe.traces()[0].text, "indications enabled");
+    // The test provider takes only filters that name its own class.
+    const Response r = host.activateFilter(classPath(kNs, "CIM_Indication"), true);
+    EXPECT_EQ(r.rc, CMPI_RC_ERR_NOT_SUPPORTED);
+    EXPECT_FALSE(r.hasMessage);
+    EXPECT_TRUE(host.disableIndications("CIM_Indication").ok());
 }
 
 TEST_F(TestProvider, ClassesWithoutProvider)

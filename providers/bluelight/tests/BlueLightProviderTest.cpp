@@ -461,7 +461,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BlueLightProvider, OtherClassIsNotServed)
 {
     addServer();
-    host.classes().add(cimhost::ClassDef{"Acme_Light", "", {{"DeviceID", CMPI_string, true}}});
+    cimhost::ClassDef acme{"Acme_Light", "", {{"DeviceID", CMPI_string, true}}};
+    acme.methods.push_back({"SetAlarmState"});
+    host.classes().add(acme);
     host.serveClass("Acme_Light", "CompositeBlueLightProvider");
     tree.recordWrites();
     const Response r = host.enumerateInstances(classPath(kNs, "Acme_Light"));
@@ -476,17 +478,24 @@ TEST_F(BlueLightProvider, OtherClassIsNotServed)
     EXPECT_TRUE(tree.writes().empty());
 }
 
-// Only "SetAlarmState", exactly, is a method of the class: anything else is not found.
+// Only "SetAlarmState", exactly, is a method of the class: the name in another case reaches the
+// provider (CIM names ignore case) and is not found there; a name the class does not declare is
+// refused by the server without calling the provider.
 TEST_F(BlueLightProvider, OtherMethodNamesAreNotFound)
 {
     addServer();
     tree.recordWrites();
-    for (const char* method : {"setalarmstate", "SetAlarmStates", "RequestStateChange"}) {
-        const Response r = setAlarmState(lightPath(kLights[0].deviceID()), kRequestSteady, method);
-        EXPECT_EQ(r.rc, CMPI_RC_ERR_METHOD_NOT_FOUND) << method;
-        EXPECT_EQ(r.message, "MethodName is not present") << method;
-        EXPECT_TRUE(r.data.empty()) << method;
-        EXPECT_EQ(r.doneCount, 1u) << method;
+    const Response r = setAlarmState(lightPath(kLights[0].deviceID()), kRequestSteady, "setalarmstate");
+    EXPECT_EQ(r.rc, CMPI_RC_ERR_METHOD_NOT_FOUND);
+    EXPECT_EQ(r.message, "MethodName is not present");
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_EQ(r.doneCount, 1u);
+    for (const char* method : {"SetAlarmStates", "RequestStateChange"}) {
+        const Response refused = setAlarmState(lightPath(kLights[0].deviceID()), kRequestSteady, method);
+        EXPECT_EQ(refused.rc, CMPI_RC_ERR_METHOD_NOT_FOUND) << method;
+        EXPECT_EQ(refused.message,
+                  std::string("no method ") + method + " in class Qvox_MgmtHwSystemIdentificationLight");
+        EXPECT_EQ(refused.doneCount, 0u) << method;
     }
     EXPECT_TRUE(tree.writes().empty());
 }

@@ -377,7 +377,7 @@ TEST_F(RecordLogProvider, RecordLogMethodsAreForwardedWithTheirOutArgumentsAndRe
     EXPECT_EQ(findNamed(r.outArgs, "Cleared")->value.text, "System@" + dnsHostName());
     EXPECT_EQ(r.doneCount, 1u);
 
-    const Response refused = host.invokeMethod(log, "Refuse", {});
+    const Response refused = host.invokeMethod(log, "ClearLog", {{"Refuse", Value::ofBoolean(true)}});
     EXPECT_EQ(refused.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(refused.message, "Execute Method Failed");
     ASSERT_EQ(refused.data.size(), 1u);
@@ -385,14 +385,26 @@ TEST_F(RecordLogProvider, RecordLogMethodsAreForwardedWithTheirOutArgumentsAndRe
     EXPECT_EQ(refused.doneCount, 1u);
 }
 
+// A method of another class that the provider is asked for (the server routed it here) succeeds
+// with 0 and is not forwarded; a method its class does not declare never reaches the provider.
 TEST_F(RecordLogProvider, MethodsOfOtherClassesAreNotForwarded)
 {
-    const ObjectPathData entry = classPath(kNs, "Windows_LogEntry", {{"InstanceID", Value::ofString("1")}});
-    const Response r = host.invokeMethod(entry, "ClearLog", {});
+    cimhost::ClassDef other{"Windows_Other", "", {{"InstanceID", CMPI_string, true}}};
+    other.methods.push_back({"ClearLog"});
+    host.classes().add(other);
+    host.serveClass("Windows_Other", "CompositeRecordLogProvider");
+    const Response r =
+        host.invokeMethod(classPath(kNs, "Windows_Other", {{"InstanceID", Value::ofString("1")}}), "ClearLog", {});
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.data.size(), 1u);
     EXPECT_EQ(valueText(r.data[0]), "0");
     EXPECT_EQ(probe.calls(Fault::InvokeMethod), 0u);
+
+    const ObjectPathData entry = classPath(kNs, "Windows_LogEntry", {{"InstanceID", Value::ofString("1")}});
+    const Response refused = host.invokeMethod(entry, "ClearLog", {});
+    EXPECT_EQ(refused.rc, CMPI_RC_ERR_METHOD_NOT_FOUND);
+    EXPECT_EQ(refused.message, "no method ClearLog in class Windows_LogEntry");
+    EXPECT_TRUE(refused.data.empty());
 }
 
 // Every log event of a request, in order.

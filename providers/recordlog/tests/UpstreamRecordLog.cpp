@@ -1,7 +1,7 @@
 // The methods of QvoRQ_RecordLog as another provider of the agent might serve them, for the
 // record log provider's tests of forwarded methods:
 //   ClearLog(Records: uint32) -> Records + 1000; out Cleared = the InstanceID key of the path
-//   Refuse()                  -> status CMPI_RC_ERR_ACCESS_DENIED
+//   ClearLog(Refuse: true)    -> status CMPI_RC_ERR_ACCESS_DENIED
 #include <cmpi/CmpiMacros.h>
 #include <qv/export.h>
 
@@ -19,10 +19,11 @@ CMPIStatus cleanup(CMPIMethodMI*, const CMPIContext*, CMPIBoolean)
 CMPIStatus invokeMethod(CMPIMethodMI*, const CMPIContext*, const CMPIResult* result, const CMPIObjectPath* path,
                         const char* method, const CMPIArgs* in, CMPIArgs* out)
 {
-    if (std::strcmp(method, "Refuse") == 0) {
+    CMPIStatus status = cmpiStatus(CMPI_RC_OK);
+    const CMPIData refuse = CMGetArg(in, "Refuse", nullptr);
+    if (std::strcmp(method, "ClearLog") != 0 || (refuse.type == CMPI_boolean && refuse.value.boolean != 0)) {
         return cmpiStatusWithChars(gBroker, CMPI_RC_ERR_ACCESS_DENIED, "refused");
     }
-    CMPIStatus status = cmpiStatus(CMPI_RC_OK);
     const CMPIData records = CMGetArg(in, "Records", &status);
     CMPIUint32 answer = 1000 + (records.type == CMPI_uint32 ? records.value.uint32 : 0);
     const CMPIData key = path->ft->getKey(path, "InstanceID", nullptr);

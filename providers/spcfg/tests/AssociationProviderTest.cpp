@@ -545,5 +545,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReferencesWithoutAssociationPath,
                                                "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With only the library's own class file (no sample of the computer systems), the computer system
+// is a class the server knows: the computer-system associations answer success with nothing.
+TEST_F(SpConfigHost, ShippedClassesServeTheComputerSystemAssociations)
+{
+    for (const char* provider : {"MgmtHwCSAcOnSystemProvider", "MgmtHwSrvAvlToElmtProvider"}) {
+        host.loadProvider(provider, SPCFG_PROVIDER);
+    }
+    addServiceProcessor();
+    for (const char* association : {kAccountOnSystem, kServiceAvailable}) {
+        const Response r = host.enumerateInstanceNames(classPath(kNs, association));
+        EXPECT_TRUE(r.ok()) << association << ": " << r.message;
+        EXPECT_EQ(r.sequence, std::vector<Response::Item>{Response::Item::Done}) << association;
+    }
+    const Response r = host.associators(accountPath("USERID"), kAccountOnSystem, "", "", "");
+    EXPECT_TRUE(r.ok()) << r.message;
+    EXPECT_TRUE(r.instances.empty());
+}
+
 } // namespace
 } // namespace spcfg_test

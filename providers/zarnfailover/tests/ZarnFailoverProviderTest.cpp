@@ -148,8 +148,9 @@ TEST_F(Failover, CacheIsTheFileOfTheDataFolder)
     }
 }
 
-// A filter names the class by its path; any other name, also the same in another case, is refused
-// with 7 and no message, and the refused activation saves nothing (a later enable makes no up-call).
+// A filter names the class by its path; a class that is neither ours nor one ours derives from is
+// refused with 7 and no message, and the refused activation saves nothing (a later enable makes no
+// up-call).
 struct FilterCase {
     const char* label;
     bool activation;
@@ -191,14 +192,47 @@ TEST_P(RefusedFilter, IsNotSupported)
 
 INSTANTIATE_TEST_SUITE_P(Failover, RefusedFilter,
                          ::testing::Values(FilterCase{"ActivateOtherClass", true, "QvoLMR_OtherAlert"},
-                                           FilterCase{"ActivateOtherCase", true, "qvolmr_zarnfailoveradapter"},
-                                           FilterCase{"DeactivateOtherClass", false, "QvoLMR_OtherAlert"},
-                                           FilterCase{"DeactivateOtherCase", false, "QVOLMR_ZARNFAILOVERADAPTER"}),
+                                           FilterCase{"DeactivateOtherClass", false, "QvoLMR_OtherAlert"}),
                          [](const ::testing::TestParamInfo<FilterCase>& info) {
                              return std::string(info.param.label);
                          });
 
 // Activation of the class: its traces, and the context it keeps.
+// A management server subscribes to a class ours derives from (the DMTF alert indication, or any
+// indication) and asks every provider of a subclass to serve the filter: ours takes it, and a
+// changed UUID reaches that subscription.
+class SuperclassFilter : public Failover, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SuperclassFilter, IsServed)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    const char* superclass = GetParam();
+    const Response activated = server.host.activateFilter(classPath(kNs, superclass), true);
+    ASSERT_TRUE(activated.ok()) << cimhost::statusName(activated.rc);
+    ASSERT_TRUE(server.host.enableIndications(superclass).ok());
+    ASSERT_EQ(server.delivered(), 1u);
+    EXPECT_EQ(server.host.deliveredIndications()[0].second.path.className, kClass);
+    EXPECT_TRUE(server.host.disableIndications(superclass).ok());
+    EXPECT_TRUE(server.host.deActivateFilter(classPath(kNs, superclass), true).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failover, SuperclassFilter, ::testing::Values("CIM_AlertIndication", "cim_indication"));
+
+// The class that a standard server knows from the DMTF schema: an alert indication.
+TEST_F(Failover, ClassIsAnAlertIndication)
+{
+    CimHost host;
+    host.loadClasses(FAILOVER_CLASSES);
+    EXPECT_TRUE(host.classes().isA(kClass, "CIM_AlertIndication"));
+    const cimhost::ClassDef* indication = host.classes().find(kClass);
+    ASSERT_NE(indication, nullptr);
+    EXPECT_TRUE(indication->indication);
+    for (const char* alertProperty : {"AlertType", "PerceivedSeverity", "ProbableCause", "AlertingManagedElement"}) {
+        EXPECT_NE(indication->property(alertProperty), nullptr) << alertProperty;
+    }
+}
+
 TEST_F(Failover, ActivationKeepsOnePreparedContext)
 {
     Server server({kUuidA});
