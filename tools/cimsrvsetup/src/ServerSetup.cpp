@@ -86,7 +86,7 @@ bool makeDirectory(const std::string& path)
 bool restrict(const std::string& path, bool directory)
 {
     ErrorCode error = 0;
-    if (!qv::win32::restrictToOwner(path, directory, error)) {
+    if (!qv::win32::restrictToOwnerAndAdministrators(path, directory, error)) {
         LogMessage("Error in restricting access to %s: %d\n", path.c_str(), static_cast<int>(error));
         return false;
     }

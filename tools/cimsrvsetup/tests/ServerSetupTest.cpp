@@ -91,7 +91,8 @@ protected:
         std::string const probe = nativeString(scratch() / "access-probe");
         writeFile(probe, "probe");
         qv::win32::ErrorCode error = 0;
-        return qv::win32::restrictToOwner(probe, false, error) && qv::win32::testing::isOwnerOnly(probe);
+        return qv::win32::restrictToOwnerAndAdministrators(probe, false, error) &&
+               qv::win32::testing::isOwnerAndAdministratorsOnly(probe);
     }
 };
 
@@ -155,10 +156,10 @@ TEST_F(ServerSetupTest, CommandsReachTheProgramAsArgumentVectors)
                                         "Successfully created certificate signing request\n",
                                         "Successfully created server certificate\n"}));
     EXPECT_FALSE(fs::exists(request));
-    // The key and its store are the owner's alone.
+    // The key and its store are for the owner, SYSTEM and the administrators alone.
     if (accessListsKept()) {
-        EXPECT_TRUE(qv::win32::testing::isOwnerOnly(nativeString(keystore())));
-        EXPECT_TRUE(qv::win32::testing::isOwnerOnly(key));
+        EXPECT_TRUE(qv::win32::testing::isOwnerAndAdministratorsOnly(nativeString(keystore())));
+        EXPECT_TRUE(qv::win32::testing::isOwnerAndAdministratorsOnly(key));
     }
     // PATH ends with the cimom bin directory and the root, with the system's separator.
     std::string path;
@@ -397,7 +398,7 @@ TEST_P(RealOpenSslTest, MakesKeyAndCertificate)
               std::string("subject=CN=") + kServer + ",C=DE\n");
     EXPECT_EQ(validFor(499 * kDay), 0u);
     EXPECT_EQ(validFor(501 * kDay), 1u);
-    EXPECT_TRUE(qv::win32::testing::isOwnerOnly(nativeString(keystore() / "wmicimserver.key")));
+    EXPECT_TRUE(qv::win32::testing::isOwnerAndAdministratorsOnly(nativeString(keystore() / "wmicimserver.key")));
 
     // A second run keeps what the first made.
     std::string const certificate = readFile(keystore() / "wmicimserver.cert");
