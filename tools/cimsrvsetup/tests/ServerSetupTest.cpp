@@ -412,6 +412,37 @@ INSTANTIATE_TEST_SUITE_P(Modes, RealOpenSslTest, ::testing::Values(false, true),
                              return std::string(info.param ? "Compatible" : "Normal");
                          });
 
+// The fixture leaves the environment as it found it: a variable that was unset (PATH too) is
+// unset again, not set to "".
+TEST(SetupFixtureTest, UnsetVariablesStayUnset)
+{
+    struct Probe : SetupFixture {
+        void TestBody() override {}
+        using SetupFixture::setEnv;
+        using SetupFixture::SetUp;
+        using SetupFixture::TearDown;
+    };
+    std::string path;
+    const bool pathSet = qv::win32::getEnvironment("PATH", path);
+    ASSERT_TRUE(qv::win32::testing::unsetEnvironment("PATH"));
+    ASSERT_TRUE(qv::win32::testing::unsetEnvironment("QV_FAKE_OPENSSL_MODE"));
+    {
+        Probe probe;
+        probe.SetUp();
+        Probe::setEnv("PATH", "/set/by/a/test");
+        Probe::setEnv("QV_FAKE_OPENSSL_MODE", "write");
+        probe.TearDown();
+    }
+    std::string value;
+    const bool pathAfter = qv::win32::getEnvironment("PATH", value);
+    const bool modeAfter = qv::win32::getEnvironment("QV_FAKE_OPENSSL_MODE", value);
+    if (pathSet) {
+        Probe::setEnv("PATH", path);
+    }
+    EXPECT_FALSE(pathAfter);
+    EXPECT_FALSE(modeAfter);
+}
+
 TEST(GetServerNameTest, HostName)
 {
     char buffer[256];
