@@ -161,12 +161,70 @@ TEST_F(ServerSetupTest, CommandsReachTheProgramAsArgumentVectors)
         EXPECT_TRUE(qv::win32::testing::isOwnerAndAdministratorsOnly(nativeString(keystore())));
         EXPECT_TRUE(qv::win32::testing::isOwnerAndAdministratorsOnly(key));
     }
-    // PATH ends with the cimom bin directory and the root, with the system's separator.
+}
+
+struct PathCase {
+    const char* name;
+    const char* before; // nullptr: PATH is not set
+    const char* after;  // B stands for the cimom bin directory, R for the root, ':' for the separator
+};
+
+class PathTest : public ServerSetupTest, public ::testing::WithParamInterface<PathCase> {};
+
+// On Linux an empty entry of PATH is the working directory: none is added. The Windows form
+// ends the added entries with ';', as the installer always wrote them.
+const PathCase kPathCases[] = {
+    {"appended", "/usr/bin", "/usr/bin:B:R"},
+    {"unset", nullptr, "B:R"},
+    {"empty", "", "B:R"},
+};
+
+TEST_P(PathTest, ExtendsPathWithoutAnEmptyEntry)
+{
+    const PathCase& c = GetParam();
+    installFakeOpenSsl("nothing");
+    if (c.before == nullptr) {
+        ASSERT_TRUE(qv::win32::testing::unsetEnvironment("PATH"));
+    } else {
+        setEnv("PATH", c.before);
+    }
+    ConfigureServer(root(), kServer);
+    const bool windowsForm = qv::win32::programFileName("openssl") == "openssl.exe";
+    std::string expected;
+    for (const char* p = c.after; *p != '\0'; ++p) {
+        expected += *p == 'B'   ? native(under("\\cimom\\bin"))
+                    : *p == 'R' ? native(root())
+                    : *p == ':' ? std::string(windowsForm ? ";" : ":")
+                                : std::string(1, *p);
+    }
+    if (windowsForm) {
+        expected += ";";
+    }
     std::string path;
     ASSERT_TRUE(qv::win32::getEnvironment("PATH", path));
-    const char s = qv::win32::pathListSeparator();
-    std::string const tail = s + native(under("\\cimom\\bin")) + s + native(root()) + s;
-    EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
+    EXPECT_EQ(path, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathTest, ::testing::ValuesIn(kPathCases),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// A key whose certificate could not be made would stop every later run at "already exist": it is
+// removed, and the next run makes both.
+TEST_F(ServerSetupTest, KeyWithoutCertificateIsRemoved)
+{
+    installFakeOpenSsl("key");
+    ConfigureServer(root(), kServer);
+    std::string const key = under("\\cimom\\data\\keystore\\wmicimserver.key");
+    EXPECT_TRUE(containsInOrder(
+        log(), {"Successfully created server private key\n", "Error: could not create server certificate: ",
+                "No server certificate was made: removed the server private key " + key + "\n"}));
+    EXPECT_FALSE(fs::exists(keystore() / "wmicimserver.key"));
+
+    installFakeOpenSsl("write");
+    ConfigureServer(root(), kServer);
+    EXPECT_EQ(log().find("already exist"), std::string::npos) << log();
+    EXPECT_TRUE(fs::exists(keystore() / "wmicimserver.key"));
+    EXPECT_TRUE(fs::exists(keystore() / "wmicimserver.cert"));
 }
 
 // A step whose program fails is an error even when it left its output file.
