@@ -124,29 +124,37 @@ TEST_F(ProviderDirTest, LineBreakInTheRootWritesNothing)
 }
 
 // The server's file is shared: the update changes the one line and keeps every other byte (CR LF
-// line ends, Latin-1 bytes, no line end at the end), the file's owner and its access.
+// line ends, Latin-1 bytes, no line end at the end).
 TEST_F(ProviderDirTest, UpdateChangesTheOneLine)
 {
     setRoot(L"D:\\Agent");
-    std::string const before = "# Gr\xFC\xDF\xE9 \r\nport = 5989\r\n\r\n  providerDir = c:\\QVO\\Helmar\\cimom\\bin ; "
-                               "e:\\x\r\nname=\xE9t\xE9\nlast=1";
-    writeFile(sharedFile(), before);
+    writeFile(sharedFile(),
+              "# Gr\xFC\xDF\xE9 \r\nport = 5989\r\n\r\n  providerDir = c:\\QVO\\Helmar\\cimom\\bin ; e:\\x\r\n"
+              "name=\xE9t\xE9\nlast=1");
+    EXPECT_TRUE(UpdateProviderDir());
+    EXPECT_EQ(readBytes(sharedFile()),
+              "# Gr\xFC\xDF\xE9 \r\nport = 5989\r\n\r\nproviderDir=D:\\Agent\\cimom\\bin;e:\\x\r\n"
+              "name=\xE9t\xE9\nlast=1");
+}
+
+// The file keeps its owner and its access (Linux: owner, group and mode; Windows: the access list).
+TEST_F(ProviderDirTest, UpdateKeepsOwnerAndAccess)
+{
+    setRoot(L"D:\\Agent");
+    writeFile(sharedFile(), "providerDir=c:\\qvo\\helmar\\cimom\\bin\n");
     std::string const path = nativeString(sharedFile());
     qv::win32::ErrorCode error = 0;
     ASSERT_TRUE(qv::win32::restrictToOwnerAndAdministrators(path, false, error));
     qv::win32::testing::giveToAnotherOwner(path);
     std::string const access = qv::win32::testing::ownerAndAccess(path);
-
-    EXPECT_TRUE(UpdateProviderDir());
-    EXPECT_EQ(readBytes(sharedFile()),
-              "# Gr\xFC\xDF\xE9 \r\nport = 5989\r\n\r\nproviderDir=D:\\Agent\\cimom\\bin;e:\\x\r\n"
-              "name=\xE9t\xE9\nlast=1");
-    EXPECT_EQ(qv::win32::testing::ownerAndAccess(path), access);
     // The fixture's owner and access differ from those of a file made anew.
     writeFile(scratch() / "fresh", "x");
     if (access == qv::win32::testing::ownerAndAccess(nativeString(scratch() / "fresh"))) {
         GTEST_SKIP() << "this system keeps no owner or access list of a file's own: " << access;
     }
+    EXPECT_TRUE(UpdateProviderDir());
+    EXPECT_EQ(readFile(sharedFile()), "providerDir=D:\\Agent\\cimom\\bin\n");
+    EXPECT_EQ(qv::win32::testing::ownerAndAccess(path), access);
 }
 
 // A file without the key gets a line that ends as the file's lines do.
