@@ -208,13 +208,28 @@ TEST_P(PathTest, ExtendsPathWithoutAnEmptyEntry)
 INSTANTIATE_TEST_SUITE_P(Cases, PathTest, ::testing::ValuesIn(kPathCases),
                          [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
+struct KeyCase {
+    const char* name;
+    const char* mode; // the stand-in's mode: only the key is made
+    bool relative;    // the key was made at its path relative to the working directory
+};
+
+class KeyWithoutCertificateTest : public ServerSetupTest, public ::testing::WithParamInterface<KeyCase> {};
+
+const KeyCase kKeyCases[] = {
+    {"absolute", "key", false},
+    {"relative", "relative-key", true},
+};
+
 // A key whose certificate could not be made would stop every later run at "already exist": it is
 // removed, and the next run makes both.
-TEST_F(ServerSetupTest, KeyWithoutCertificateIsRemoved)
+TEST_P(KeyWithoutCertificateTest, KeyIsRemoved)
 {
-    installFakeOpenSsl("key");
+    const KeyCase& c = GetParam();
+    installFakeOpenSsl(c.mode);
     ConfigureServer(root(), kServer);
-    std::string const key = under("\\cimom\\data\\keystore\\wmicimserver.key");
+    std::string const key = c.relative ? std::string("..\\data\\keystore\\wmicimserver.key")
+                                       : under("\\cimom\\data\\keystore\\wmicimserver.key");
     EXPECT_TRUE(containsInOrder(
         log(), {"Successfully created server private key\n", "Error: could not create server certificate: ",
                 "No server certificate was made: removed the server private key " + key + "\n"}));
@@ -226,6 +241,9 @@ TEST_F(ServerSetupTest, KeyWithoutCertificateIsRemoved)
     EXPECT_TRUE(fs::exists(keystore() / "wmicimserver.key"));
     EXPECT_TRUE(fs::exists(keystore() / "wmicimserver.cert"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyWithoutCertificateTest, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // A step whose program fails is an error even when it left its output file.
 TEST_F(ServerSetupTest, FailedExitStatusIsAnError)

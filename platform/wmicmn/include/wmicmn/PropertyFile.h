@@ -2,9 +2,9 @@
 #ifndef WMICMN_PROPERTYFILE_H
 #define WMICMN_PROPERTYFILE_H
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
-#include <cstddef>
 
 namespace WMIA {
 
