@@ -51,6 +51,11 @@ char pathListSeparator()
     return ':';
 }
 
+std::string pathListEnd()
+{
+    return std::string();
+}
+
 std::string nativePath(const std::string& path)
 {
     std::string result = path;
@@ -132,7 +137,7 @@ DirectoryResult createDirectory(const std::string& path, ErrorCode& error)
     return error == kErrorAlreadyExists ? DirectoryResult::AlreadyExists : DirectoryResult::Failed;
 }
 
-bool restrictToOwner(const std::string& path, bool directory, ErrorCode& error)
+bool restrictToOwnerAndAdministrators(const std::string& path, bool directory, ErrorCode& error)
 {
     if (::chmod(nativePath(path).c_str(), directory ? 0700 : 0600) != 0) {
         error = fromErrno(errno);
@@ -163,7 +168,41 @@ bool pathExists(const std::string& path, ErrorCode& error)
 
 std::FILE* openFile(const std::string& path, const char* mode)
 {
-    return std::fopen(nativePath(path).c_str(), mode);
+    std::string const native = nativePath(path);
+    std::size_t failAfter = 0;
+    if (standin::takeStreamFailure(native, failAfter)) {
+        return standin::failingStream(std::fopen(native.c_str(), mode), mode, failAfter);
+    }
+    return std::fopen(native.c_str(), mode);
+}
+
+std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode& error)
+{
+    std::string const native = nativePath(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ELOOP ? kErrorAccessDenied : fromErrno(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = kErrorAccessDenied;
+        return nullptr;
+    }
+    // Reads of a regular file never wait; the descriptor goes back to blocking for the stream.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* const file = ::fdopen(fd, mode);
+    if (file == nullptr) {
+        error = fromErrno(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    std::size_t failAfter = 0;
+    if (standin::takeStreamFailure(native, failAfter)) {
+        return standin::failingStream(file, mode, failAfter);
+    }
+    return file;
 }
 
 std::FILE* openFile(const std::wstring& path, const char* mode)
@@ -192,6 +231,39 @@ bool replaceFile(const std::string& from, const std::string& to, ErrorCode& erro
         return false;
     }
     return true;
+}
+
+bool replaceFileKeepingAccess(const std::string& from, const std::string& to, ErrorCode& error)
+{
+    std::string const source = nativePath(from);
+    std::string const target = nativePath(to);
+    struct stat replaced;
+    if (::lstat(target.c_str(), &replaced) != 0) {
+        if (errno != ENOENT) {
+            error = fromErrno(errno);
+            return false;
+        }
+        return replaceFile(from, to, error);
+    }
+    if (!S_ISREG(replaced.st_mode)) {
+        error = kErrorAccessDenied;
+        return false;
+    }
+    struct stat made;
+    if (::lstat(source.c_str(), &made) != 0) {
+        error = fromErrno(errno);
+        return false;
+    }
+    if ((made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
+        ::lchown(source.c_str(), replaced.st_uid, replaced.st_gid) != 0) {
+        error = fromErrno(errno);
+        return false;
+    }
+    if (::chmod(source.c_str(), replaced.st_mode & 07777) != 0) {
+        error = fromErrno(errno);
+        return false;
+    }
+    return replaceFile(from, to, error);
 }
 
 std::string longPathName(const std::string& path)

@@ -3,9 +3,12 @@
 #include <qv/win32_setup.h>
 
 #include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
 #include <shlobj.h>
 #include <winsock2.h>
 
+#include <cstring>
 #include <memory>
 
 namespace qv::win32 {
@@ -54,6 +57,11 @@ void appendQuoted(std::string& line, const std::string& argument)
 char pathListSeparator()
 {
     return ';';
+}
+
+std::string pathListEnd()
+{
+    return ";";
 }
 
 std::string nativePath(const std::string& path)
@@ -107,9 +115,10 @@ DirectoryResult createDirectory(const std::string& path, ErrorCode& error)
     return error == ERROR_ALREADY_EXISTS ? DirectoryResult::AlreadyExists : DirectoryResult::Failed;
 }
 
-bool restrictToOwner(const std::string& path, bool directory, ErrorCode& error)
+bool restrictToOwnerAndAdministrators(const std::string& path, bool directory, ErrorCode& error)
 {
-    // A protected access list with one entry: full control for the user this process runs as.
+    // A protected access list: full control for the user this process runs as, SYSTEM and the
+    // Administrators group. On a directory the entries are inherited by what is in it.
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
         error = GetLastError();
@@ -125,15 +134,32 @@ bool restrictToOwner(const std::string& path, bool directory, ErrorCode& error)
     }
     CloseHandle(token);
 
-    EXPLICIT_ACCESSA access = {};
-    access.grfAccessPermissions = GENERIC_ALL;
-    access.grfAccessMode = SET_ACCESS;
-    access.grfInheritance = directory ? SUB_CONTAINERS_AND_OBJECTS_INHERIT : NO_INHERITANCE;
-    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    access.Trustee.ptstrName = static_cast<LPSTR>(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid);
+    BYTE system[SECURITY_MAX_SID_SIZE];
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD systemSize = sizeof system;
+    DWORD administratorsSize = sizeof administrators;
+    if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &systemSize) ||
+        !CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &administratorsSize)) {
+        error = GetLastError();
+        return false;
+    }
+    const struct {
+        PSID sid;
+        TRUSTEE_TYPE type;
+    } trustees[] = {{reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid, TRUSTEE_IS_USER},
+                    {system, TRUSTEE_IS_WELL_KNOWN_GROUP},
+                    {administrators, TRUSTEE_IS_GROUP}};
+    EXPLICIT_ACCESSA access[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        access[i].grfAccessPermissions = GENERIC_ALL;
+        access[i].grfAccessMode = SET_ACCESS;
+        access[i].grfInheritance = directory ? SUB_CONTAINERS_AND_OBJECTS_INHERIT : NO_INHERITANCE;
+        access[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        access[i].Trustee.TrusteeType = trustees[i].type;
+        access[i].Trustee.ptstrName = static_cast<LPSTR>(trustees[i].sid);
+    }
     PACL acl = nullptr;
-    DWORD rc = SetEntriesInAclA(1, &access, nullptr, &acl);
+    DWORD rc = SetEntriesInAclA(3, access, nullptr, &acl);
     if (rc == ERROR_SUCCESS) {
         rc = SetNamedSecurityInfoA(const_cast<LPSTR>(path.c_str()), SE_FILE_OBJECT,
                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
@@ -179,6 +205,37 @@ std::FILE* openFile(const std::wstring& path, const char* mode)
     return _wfopen(path.c_str(), wideMode.c_str());
 }
 
+std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode& error)
+{
+    // A link is opened as itself, so that it is seen and refused.
+    HANDLE const h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        CloseHandle(h);
+        error = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    const int text = std::strchr(mode, 'b') == nullptr ? _O_TEXT : _O_BINARY;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | text);
+    if (fd < 0) {
+        CloseHandle(h);
+        error = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    std::FILE* const file = _fdopen(fd, mode);
+    if (file == nullptr) {
+        _close(fd);
+        error = ERROR_INVALID_HANDLE;
+    }
+    return file;
+}
+
 bool deleteFile(const std::string& path, ErrorCode& error)
 {
     if (!DeleteFileA(path.c_str())) {
@@ -196,6 +253,25 @@ bool setNormalAttributes(const std::string& path)
 bool replaceFile(const std::string& from, const std::string& to, ErrorCode& error)
 {
     if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+        return false;
+    }
+    return true;
+}
+
+bool replaceFileKeepingAccess(const std::string& from, const std::string& to, ErrorCode& error)
+{
+    DWORD const attributes = GetFileAttributesA(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND && replaceFile(from, to, error);
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    // The replaced file's access list, attributes and identity pass to the new file.
+    if (!ReplaceFileA(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)) {
         error = GetLastError();
         return false;
     }

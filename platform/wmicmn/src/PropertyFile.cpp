@@ -56,40 +56,49 @@ void PropertyFile::open(int mode)
     if (mode != Read && mode != ReadWrite) {
         throw PropertyFileError("unknown open mode");
     }
-    lines_.clear();
-    FilePtr file(qv::win32::openFile(path_.str(), "rb"));
+    content_.clear();
+    qv::win32::ErrorCode error = 0;
+    FilePtr file(qv::win32::openRegularFile(qv::win32::narrow(path_.str()), "rb", error));
     if (!file) {
-        qv::win32::ErrorCode error = 0;
-        const bool missing =
-            !qv::win32::pathExists(qv::win32::narrow(path_.str()), error) && error == qv::win32::kErrorFileNotFound;
-        if (mode != ReadWrite || !missing) {
+        if (mode != ReadWrite || error != qv::win32::kErrorFileNotFound) {
             throw PropertyFileError("cannot read the property file");
         }
     } else {
-        std::string content;
         char buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-            content.append(buffer, n);
+            if (content_.size() + n > kMaxFileBytes) {
+                throw PropertyFileError("the property file is too large");
+            }
+            content_.append(buffer, n);
         }
         if (std::ferror(file.get())) {
             throw PropertyFileError("cannot read the property file");
         }
-        std::size_t start = 0;
-        while (start < content.size()) {
-            std::size_t end = content.find('\n', start);
-            if (end == std::string::npos) {
-                end = content.size();
-            }
-            std::string line = content.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            lines_.push_back(qv::win32::widen(line));
-            start = end + 1;
-        }
     }
     mode_ = mode;
+}
+
+bool PropertyFile::findLine(const std::wstring& key, std::size_t& begin, std::size_t& end) const
+{
+    std::size_t start = 0;
+    while (start < content_.size()) {
+        std::size_t next = content_.find('\n', start);
+        std::size_t stop = next == std::string::npos ? content_.size() : next;
+        next = next == std::string::npos ? content_.size() : next + 1;
+        if (stop > start && content_[stop - 1] == '\r') {
+            --stop;
+        }
+        std::wstring k;
+        std::wstring v;
+        if (parseLine(qv::win32::widen(content_.substr(start, stop - start)), k, v) && k == key) {
+            begin = start;
+            end = stop;
+            return true;
+        }
+        start = next;
+    }
+    return false;
 }
 
 std::wstring PropertyFile::getValue(const std::wstring& key) const
@@ -97,14 +106,15 @@ std::wstring PropertyFile::getValue(const std::wstring& key) const
     if (mode_ == 0) {
         throw PropertyFileError("the property file is not open");
     }
-    for (const std::wstring& line : lines_) {
-        std::wstring k;
-        std::wstring v;
-        if (parseLine(line, k, v) && k == key) {
-            return v;
-        }
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!findLine(key, begin, end)) {
+        return std::wstring();
     }
-    return std::wstring();
+    std::wstring k;
+    std::wstring v;
+    parseLine(qv::win32::widen(content_.substr(begin, end - begin)), k, v);
+    return v;
 }
 
 void PropertyFile::setValue(const std::wstring& key, const std::wstring& value)
@@ -116,19 +126,22 @@ void PropertyFile::setValue(const std::wstring& key, const std::wstring& value)
     if ((key + value).find_first_of(L"\r\n") != std::wstring::npos) {
         throw PropertyFileError("a property key or value holds a line break");
     }
-    std::wstring const newLine = key + L"=" + value;
-    bool replaced = false;
-    for (std::wstring& line : lines_) {
-        std::wstring k;
-        std::wstring v;
-        if (parseLine(line, k, v) && k == key) {
-            line = newLine;
-            replaced = true;
-            break;
+    std::string const newLine = qv::win32::narrow(key + L"=" + value);
+    std::string content = content_;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (findLine(key, begin, end)) {
+        content.replace(begin, end - begin, newLine);
+    } else {
+        // A new last line ends as the file's first line does.
+        std::size_t const firstEnd = content.find('\n');
+        std::string const lineEnd = firstEnd != std::string::npos && firstEnd > 0 && content[firstEnd - 1] == '\r'
+                                        ? std::string("\r\n")
+                                        : std::string("\n");
+        if (!content.empty() && content.back() != '\n') {
+            content += lineEnd;
         }
-    }
-    if (!replaced) {
-        lines_.push_back(newLine);
+        content += newLine + lineEnd;
     }
 
     std::string const path = qv::win32::narrow(path_.str());
@@ -138,11 +151,7 @@ void PropertyFile::setValue(const std::wstring& key, const std::wstring& value)
         if (!out) {
             throw PropertyFileError("cannot write the property file");
         }
-        bool written = true;
-        for (const std::wstring& line : lines_) {
-            std::string const text = qv::win32::narrow(line) + "\n";
-            written = written && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-        }
+        const bool written = std::fwrite(content.data(), 1, content.size(), out.get()) == content.size();
         if (std::fclose(out.release()) != 0 || !written) {
             qv::win32::ErrorCode ignored = 0;
             qv::win32::deleteFile(temporary, ignored);
@@ -150,16 +159,17 @@ void PropertyFile::setValue(const std::wstring& key, const std::wstring& value)
         }
     }
     qv::win32::ErrorCode error = 0;
-    if (!qv::win32::replaceFile(temporary, path, error)) {
+    if (!qv::win32::replaceFileKeepingAccess(temporary, path, error)) {
         qv::win32::deleteFile(temporary, error);
         throw PropertyFileError("cannot replace the property file");
     }
+    content_ = content;
 }
 
 void PropertyFile::close()
 {
     mode_ = 0;
-    lines_.clear();
+    content_.clear();
 }
 
 } // namespace WMIA

@@ -86,7 +86,7 @@ bool makeDirectory(const std::string& path)
 bool restrict(const std::string& path, bool directory)
 {
     ErrorCode error = 0;
-    if (!qv::win32::restrictToOwner(path, directory, error)) {
+    if (!qv::win32::restrictToOwnerAndAdministrators(path, directory, error)) {
         LogMessage("Error in restricting access to %s: %d\n", path.c_str(), static_cast<int>(error));
         return false;
     }
@@ -175,7 +175,8 @@ bool outputMade(unsigned long exitCode, const Command& command, const std::strin
     return present(output);
 }
 
-// Extends PATH by the cimom bin directory and the root, with the system's separator.
+// Extends PATH by the cimom bin directory and the root, with the system's separator; no entry
+// it adds is empty.
 std::string extendPath(const std::string& root)
 {
     LogMessage("OLD PATH\n");
@@ -188,9 +189,9 @@ std::string extendPath(const std::string& root)
         LogMessage("Path exceeds logging limit\n");
     }
     const char separator = qv::win32::pathListSeparator();
-    std::string const added =
-        qv::win32::nativePath(root + "\\cimom\\bin") + separator + qv::win32::nativePath(root) + separator;
-    std::string const value = set ? old + separator + added : added;
+    std::string const added = qv::win32::nativePath(root + "\\cimom\\bin") + separator + qv::win32::nativePath(root) +
+                              qv::win32::pathListEnd();
+    std::string const value = set && !old.empty() ? old + separator + added : added;
     if (value.size() < kMaxLoggedPath) {
         LogMessage("Setting path to:\n");
         LogText(value);
@@ -219,6 +220,8 @@ public:
 private:
     bool makeDirectories();
     bool makeKey();
+    bool makeRequestAndCertificate();
+    void removeKeyWithoutCertificate();
     Command keyCommand() const;
     Command requestCommand() const;
     Command certificateCommand() const;
@@ -232,6 +235,8 @@ private:
     KeyPaths paths_;
     OpenSslOptions options_ = kNormal;
     qv::win32::InputFile details_;
+    // The key made by this run, until a certificate was made with it.
+    bool keyWithoutCertificate_ = false;
 };
 
 Command Setup::keyCommand() const
@@ -303,6 +308,7 @@ bool Setup::makeKey()
         return false;
     }
     if (outputMade(exitCode, command, paths_.key)) {
+        keyWithoutCertificate_ = true;
         restrict(paths_.key, false);
         LogMessage("Successfully created server private key\n");
         return true;
@@ -314,6 +320,7 @@ bool Setup::makeKey()
         return false;
     }
     if (outputMade(exitCode, command, paths_.key)) {
+        keyWithoutCertificate_ = true;
         restrict(paths_.key, false);
         LogMessage("Successfully created server private key\n");
         paths_ = kRelativePaths;
@@ -321,6 +328,52 @@ bool Setup::makeKey()
         LogMessage("Error: could not create server key(2): %s\n", paths_.key.c_str());
     }
     return true;
+}
+
+// The request and the certificate; false when a run could not be started or watched.
+bool Setup::makeRequestAndCertificate()
+{
+    unsigned long exitCode = 0;
+    const Command request = requestCommand();
+    if (!runStep(request, &details_, "Error in executing process for command : %s, %d \n", exitCode)) {
+        return false;
+    }
+    if (outputMade(exitCode, request, paths_.request)) {
+        LogMessage("Successfully created certificate signing request\n");
+    } else {
+        LogMessage("Error: could not create certificate signing request: %s\n", paths_.request.c_str());
+    }
+
+    LogMessage("NOT setting stdinput to NULL\n");
+    const Command certificateRun = certificateCommand();
+    if (!runStep(certificateRun, &details_, "Error in executing process for command : %s, %d \n", exitCode)) {
+        return false;
+    }
+    if (outputMade(exitCode, certificateRun, paths_.certificate)) {
+        keyWithoutCertificate_ = false;
+        LogMessage("Successfully created server certificate\n");
+    } else {
+        LogMessage("Error: could not create server certificate: %s\n", paths_.certificate.c_str());
+    }
+    return true;
+}
+
+// A key left without a certificate would stop every later run at "already exist": the key this
+// run made goes, so that the next run makes both.
+void Setup::removeKeyWithoutCertificate()
+{
+    if (!keyWithoutCertificate_) {
+        return;
+    }
+    keyWithoutCertificate_ = false;
+    // The relative key path is relative to the children's working directory.
+    std::string const key = paths_.key == kRelativePaths.key ? binDirectory_ + paths_.key : paths_.key;
+    ErrorCode error = 0;
+    if (qv::win32::deleteFile(key, error)) {
+        LogMessage("No server certificate was made: removed the server private key %s\n", paths_.key.c_str());
+    } else {
+        LogMessage("Error in removing the server private key %s: %d\n", paths_.key.c_str(), static_cast<int>(error));
+    }
 }
 
 void Setup::run()
@@ -403,28 +456,11 @@ void Setup::run()
         return;
     }
 
-    unsigned long exitCode = 0;
-    const Command request = requestCommand();
-    if (!runStep(request, &details_, "Error in executing process for command : %s, %d \n", exitCode)) {
+    const bool ran = makeRequestAndCertificate();
+    removeKeyWithoutCertificate();
+    if (!ran) {
         return;
     }
-    if (outputMade(exitCode, request, paths_.request)) {
-        LogMessage("Successfully created certificate signing request\n");
-    } else {
-        LogMessage("Error: could not create certificate signing request: %s\n", paths_.request.c_str());
-    }
-
-    LogMessage("NOT setting stdinput to NULL\n");
-    const Command certificateRun = certificateCommand();
-    if (!runStep(certificateRun, &details_, "Error in executing process for command : %s, %d \n", exitCode)) {
-        return;
-    }
-    if (outputMade(exitCode, certificateRun, paths_.certificate)) {
-        LogMessage("Successfully created server certificate\n");
-    } else {
-        LogMessage("Error: could not create server certificate: %s\n", paths_.certificate.c_str());
-    }
-
     if (!qv::win32::deleteFile(paths_.request, error)) {
         LogMessage("Error in deleting server.csr %d \n", static_cast<int>(error));
     }

@@ -110,7 +110,7 @@ bool ExpandTemplateFile(const std::string& root, const std::string& relativePath
         LogMessage("Could not find %s (%d)\n", templatePath.c_str(), static_cast<int>(error));
         return false;
     }
-    std::FILE* const in = qv::win32::openFile(templatePath, "r");
+    std::FILE* const in = qv::win32::openRegularFile(templatePath, "r", error);
     if (in == nullptr) {
         LogMessage("Could not open \"%s\" for input\n", templatePath.c_str());
         return false;
@@ -143,13 +143,18 @@ bool ExpandTemplateFile(const std::string& root, const std::string& relativePath
             }
         }
     }
-    complete = complete && !std::ferror(in);
+    if (complete && std::ferror(in)) {
+        LogMessage("Could not read \"%s\"\n", templatePath.c_str());
+        complete = false;
+    }
     std::fclose(in);
     if (std::fclose(out) != 0 && complete) {
         LogMessage("fclose(\"%s\") failed\n", temporaryPath.c_str());
         complete = false;
     }
     if (!complete) {
+        // Nothing of a failed expansion stays behind; the template is as it was.
+        qv::win32::deleteFile(temporaryPath, error);
         return false;
     }
 
@@ -157,6 +162,7 @@ bool ExpandTemplateFile(const std::string& root, const std::string& relativePath
     if (!qv::win32::replaceFile(temporaryPath, templatePath, error)) {
         LogMessage("MoveFile(\"%s\", \"%s\") returned %d\n", temporaryPath.c_str(), templatePath.c_str(),
                    static_cast<int>(error));
+        qv::win32::deleteFile(temporaryPath, error);
         return false;
     }
     return true;

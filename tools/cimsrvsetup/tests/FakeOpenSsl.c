@@ -1,7 +1,8 @@
 /* A stand-in for the OpenSSL program. QV_FAKE_OPENSSL_MODE says what it does with the file after
  * "-out": "write" writes it, "fail" writes it and ends with status 1, "relative" writes it only
- * when it is a relative path, anything else leaves it alone. QV_FAKE_OPENSSL_RECORD names a file that gets, per run,
- * one "arg:" line per argument, the working directory and, for "req", what arrived on standard input. */
+ * when it is a relative path, "key" writes it only for "genrsa", "relative-key" only for "genrsa" with a relative path,
+ * anything else leaves it alone. QV_FAKE_OPENSSL_RECORD names a file that gets, per run, one "arg:" line per argument,
+ * the working directory and, for "req", what arrived on standard input. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -46,8 +47,11 @@ int main(int argc, char** argv)
         }
     }
     int absolute = out != NULL && (out[0] == '/' || out[0] == '\\' || (out[0] != '\0' && out[1] == ':'));
-    int make = mode != NULL && (strcmp(mode, "write") == 0 || strcmp(mode, "fail") == 0 ||
-                                (strcmp(mode, "relative") == 0 && !absolute));
+    int make =
+        mode != NULL &&
+        (strcmp(mode, "write") == 0 || strcmp(mode, "fail") == 0 || (strcmp(mode, "relative") == 0 && !absolute) ||
+         (strcmp(mode, "key") == 0 && argc > 1 && strcmp(argv[1], "genrsa") == 0) ||
+         (strcmp(mode, "relative-key") == 0 && !absolute && argc > 1 && strcmp(argv[1], "genrsa") == 0));
     if (make && out != NULL) {
         FILE* f = fopen(out, "w");
         if (f != NULL) {

@@ -123,6 +123,69 @@ TEST_F(ProviderDirTest, LineBreakInTheRootWritesNothing)
     EXPECT_EQ(readFile(sharedFile()), before);
 }
 
+// The server's file is shared: the update changes the one line and keeps every other byte (CR LF
+// line ends, Latin-1 bytes, no line end at the end).
+TEST_F(ProviderDirTest, UpdateChangesTheOneLine)
+{
+    setRoot(L"D:\\Agent");
+    writeFile(sharedFile(),
+              "# Gr\xFC\xDF\xE9 \r\nport = 5989\r\n\r\n  providerDir = c:\\QVO\\Helmar\\cimom\\bin ; e:\\x\r\n"
+              "name=\xE9t\xE9\nlast=1");
+    EXPECT_TRUE(UpdateProviderDir());
+    EXPECT_EQ(readBytes(sharedFile()),
+              "# Gr\xFC\xDF\xE9 \r\nport = 5989\r\n\r\nproviderDir=D:\\Agent\\cimom\\bin;e:\\x\r\n"
+              "name=\xE9t\xE9\nlast=1");
+}
+
+// The file keeps its owner and its access (Linux: owner, group and mode; Windows: the access list).
+TEST_F(ProviderDirTest, UpdateKeepsOwnerAndAccess)
+{
+    setRoot(L"D:\\Agent");
+    writeFile(sharedFile(), "providerDir=c:\\qvo\\helmar\\cimom\\bin\n");
+    std::string const path = nativeString(sharedFile());
+    qv::win32::ErrorCode error = 0;
+    ASSERT_TRUE(qv::win32::restrictToOwnerAndAdministrators(path, false, error));
+    qv::win32::testing::giveToAnotherOwner(path);
+    std::string const access = qv::win32::testing::ownerAndAccess(path);
+    // The fixture's owner and access differ from those of a file made anew.
+    writeFile(scratch() / "fresh", "x");
+    if (access == qv::win32::testing::ownerAndAccess(nativeString(scratch() / "fresh"))) {
+        GTEST_SKIP() << "this system keeps no owner or access list of a file's own: " << access;
+    }
+    EXPECT_TRUE(UpdateProviderDir());
+    EXPECT_EQ(readFile(sharedFile()), "providerDir=D:\\Agent\\cimom\\bin\n");
+    EXPECT_EQ(qv::win32::testing::ownerAndAccess(path), access);
+}
+
+// A file without the key gets a line that ends as the file's lines do.
+TEST_F(ProviderDirTest, AddedLineEndsAsTheFileLinesDo)
+{
+    setRoot(L"D:\\Agent");
+    writeFile(sharedFile(), "port=5989\r\nlast=1");
+    EXPECT_TRUE(UpdateProviderDir());
+    std::string const text = readBytes(sharedFile());
+    EXPECT_EQ(text.substr(0, 19), "port=5989\r\nlast=1\r\n");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(text.find('\n', 19), text.size() - 1) << text;
+}
+
+// A link in the shared file's place is not the file: it stays a link, and nothing is written.
+TEST_F(ProviderDirTest, LinkIsKept)
+{
+    setRoot(L"D:\\Agent");
+    std::string const target = "providerDir=c:\\qvo\\helmar\\cimom\\bin\n";
+    writeFile(scratch() / "elsewhere.properties", target);
+    fs::create_directories(sharedFile().parent_path());
+    std::error_code linked;
+    fs::create_symlink(scratch() / "elsewhere.properties", sharedFile(), linked);
+    if (linked) {
+        GTEST_SKIP() << "no links here: " << linked.message();
+    }
+    EXPECT_FALSE(UpdateProviderDir());
+    EXPECT_TRUE(fs::is_symlink(sharedFile()));
+    EXPECT_EQ(readBytes(scratch() / "elsewhere.properties"), target);
+}
+
 TEST_F(ProviderDirTest, UnwritableFileGivesFalse)
 {
     // The shared file's folder does not exist.

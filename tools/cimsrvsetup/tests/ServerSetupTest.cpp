@@ -91,7 +91,8 @@ protected:
         std::string const probe = nativeString(scratch() / "access-probe");
         writeFile(probe, "probe");
         qv::win32::ErrorCode error = 0;
-        return qv::win32::restrictToOwner(probe, false, error) && qv::win32::testing::isOwnerOnly(probe);
+        return qv::win32::restrictToOwnerAndAdministrators(probe, false, error) &&
+               qv::win32::testing::isOwnerAndAdministratorsOnly(probe);
     }
 };
 
@@ -155,18 +156,94 @@ TEST_F(ServerSetupTest, CommandsReachTheProgramAsArgumentVectors)
                                         "Successfully created certificate signing request\n",
                                         "Successfully created server certificate\n"}));
     EXPECT_FALSE(fs::exists(request));
-    // The key and its store are the owner's alone.
+    // The key and its store are for the owner, SYSTEM and the administrators alone.
     if (accessListsKept()) {
-        EXPECT_TRUE(qv::win32::testing::isOwnerOnly(nativeString(keystore())));
-        EXPECT_TRUE(qv::win32::testing::isOwnerOnly(key));
+        EXPECT_TRUE(qv::win32::testing::isOwnerAndAdministratorsOnly(nativeString(keystore())));
+        EXPECT_TRUE(qv::win32::testing::isOwnerAndAdministratorsOnly(key));
     }
-    // PATH ends with the cimom bin directory and the root, with the system's separator.
+}
+
+struct PathCase {
+    const char* name;
+    const char* before; // nullptr: PATH is not set
+    const char* after;  // B stands for the cimom bin directory, R for the root, ':' for the separator
+};
+
+class PathTest : public ServerSetupTest, public ::testing::WithParamInterface<PathCase> {};
+
+// On Linux an empty entry of PATH is the working directory: none is added. The Windows form
+// ends the added entries with ';', as the installer always wrote them.
+const PathCase kPathCases[] = {
+    {"appended", "/usr/bin", "/usr/bin:B:R"},
+    {"unset", nullptr, "B:R"},
+    {"empty", "", "B:R"},
+};
+
+TEST_P(PathTest, ExtendsPathWithoutAnEmptyEntry)
+{
+    const PathCase& c = GetParam();
+    installFakeOpenSsl("nothing");
+    if (c.before == nullptr) {
+        ASSERT_TRUE(qv::win32::testing::unsetEnvironment("PATH"));
+    } else {
+        setEnv("PATH", c.before);
+    }
+    ConfigureServer(root(), kServer);
+    const bool windowsForm = qv::win32::programFileName("openssl") == "openssl.exe";
+    std::string expected;
+    for (const char* p = c.after; *p != '\0'; ++p) {
+        expected += *p == 'B'   ? native(under("\\cimom\\bin"))
+                    : *p == 'R' ? native(root())
+                    : *p == ':' ? std::string(windowsForm ? ";" : ":")
+                                : std::string(1, *p);
+    }
+    if (windowsForm) {
+        expected += ";";
+    }
     std::string path;
     ASSERT_TRUE(qv::win32::getEnvironment("PATH", path));
-    const char s = qv::win32::pathListSeparator();
-    std::string const tail = s + native(under("\\cimom\\bin")) + s + native(root()) + s;
-    EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
+    EXPECT_EQ(path, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathTest, ::testing::ValuesIn(kPathCases),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+struct KeyCase {
+    const char* name;
+    const char* mode; // the stand-in's mode: only the key is made
+    bool relative;    // the key was made at its path relative to the working directory
+};
+
+class KeyWithoutCertificateTest : public ServerSetupTest, public ::testing::WithParamInterface<KeyCase> {};
+
+const KeyCase kKeyCases[] = {
+    {"absolute", "key", false},
+    {"relative", "relative-key", true},
+};
+
+// A key whose certificate could not be made would stop every later run at "already exist": it is
+// removed, and the next run makes both.
+TEST_P(KeyWithoutCertificateTest, KeyIsRemoved)
+{
+    const KeyCase& c = GetParam();
+    installFakeOpenSsl(c.mode);
+    ConfigureServer(root(), kServer);
+    std::string const key = c.relative ? std::string("..\\data\\keystore\\wmicimserver.key")
+                                       : under("\\cimom\\data\\keystore\\wmicimserver.key");
+    EXPECT_TRUE(containsInOrder(
+        log(), {"Successfully created server private key\n", "Error: could not create server certificate: ",
+                "No server certificate was made: removed the server private key " + key + "\n"}));
+    EXPECT_FALSE(fs::exists(keystore() / "wmicimserver.key"));
+
+    installFakeOpenSsl("write");
+    ConfigureServer(root(), kServer);
+    EXPECT_EQ(log().find("already exist"), std::string::npos) << log();
+    EXPECT_TRUE(fs::exists(keystore() / "wmicimserver.key"));
+    EXPECT_TRUE(fs::exists(keystore() / "wmicimserver.cert"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyWithoutCertificateTest, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 // A step whose program fails is an error even when it left its output file.
 TEST_F(ServerSetupTest, FailedExitStatusIsAnError)
@@ -397,7 +474,7 @@ TEST_P(RealOpenSslTest, MakesKeyAndCertificate)
               std::string("subject=CN=") + kServer + ",C=DE\n");
     EXPECT_EQ(validFor(499 * kDay), 0u);
     EXPECT_EQ(validFor(501 * kDay), 1u);
-    EXPECT_TRUE(qv::win32::testing::isOwnerOnly(nativeString(keystore() / "wmicimserver.key")));
+    EXPECT_TRUE(qv::win32::testing::isOwnerAndAdministratorsOnly(nativeString(keystore() / "wmicimserver.key")));
 
     // A second run keeps what the first made.
     std::string const certificate = readFile(keystore() / "wmicimserver.cert");
@@ -410,6 +487,37 @@ INSTANTIATE_TEST_SUITE_P(Modes, RealOpenSslTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Compatible" : "Normal");
                          });
+
+// The fixture leaves the environment as it found it: a variable that was unset (PATH too) is
+// unset again, not set to "".
+TEST(SetupFixtureTest, UnsetVariablesStayUnset)
+{
+    struct Probe : SetupFixture {
+        void TestBody() override {}
+        using SetupFixture::setEnv;
+        using SetupFixture::SetUp;
+        using SetupFixture::TearDown;
+    };
+    std::string path;
+    const bool pathSet = qv::win32::getEnvironment("PATH", path);
+    ASSERT_TRUE(qv::win32::testing::unsetEnvironment("PATH"));
+    ASSERT_TRUE(qv::win32::testing::unsetEnvironment("QV_FAKE_OPENSSL_MODE"));
+    {
+        Probe probe;
+        probe.SetUp();
+        Probe::setEnv("PATH", "/set/by/a/test");
+        Probe::setEnv("QV_FAKE_OPENSSL_MODE", "write");
+        probe.TearDown();
+    }
+    std::string value;
+    const bool pathAfter = qv::win32::getEnvironment("PATH", value);
+    const bool modeAfter = qv::win32::getEnvironment("QV_FAKE_OPENSSL_MODE", value);
+    if (pathSet) {
+        Probe::setEnv("PATH", path);
+    }
+    EXPECT_FALSE(pathAfter);
+    EXPECT_FALSE(modeAfter);
+}
 
 TEST(GetServerNameTest, HostName)
 {

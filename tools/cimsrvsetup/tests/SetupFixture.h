@@ -6,6 +6,7 @@
 #include "SetupLog.h"
 
 #include <qv/win32_setup.h>
+#include <qv/win32_setup_testing.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -38,6 +40,15 @@ inline std::string readFile(const fs::path& path)
     return result;
 }
 
+// The file's bytes as they are.
+inline std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 inline void writeFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
@@ -61,7 +72,9 @@ inline ::testing::AssertionResult containsInOrder(const std::string& text, const
 
 class SetupFixture : public ::testing::Test {
 protected:
-    // The root's last folder holds blanks and characters a shell would read.
+    // The root's last folder holds blanks and characters a shell would read, and the root is
+    // passed with a backslash before it in both forms (Linux reads it as a slash), so that the
+    // root with forward slashes and the root as passed are different texts.
     void SetUp() override
     {
         std::string const name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -75,11 +88,13 @@ protected:
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
         rootPath_ = scratch_ / "agent root;$(touch injected)";
+        root_ = nativeString(scratch_) + "\\agent root;$(touch injected)";
         fs::create_directories(rootPath_);
-        saved_ = {{"PATH", ""},     {"CommonProgramFiles", ""},   {"ProgramFiles", ""},          {"OPENSSL_CONF", ""},
-                  {"RANDFILE", ""}, {"QV_FAKE_OPENSSL_MODE", ""}, {"QV_FAKE_OPENSSL_RECORD", ""}};
-        for (auto& [variable, value] : saved_) {
-            set_[variable] = qv::win32::getEnvironment(variable, value);
+        for (const char* variable : {"PATH", "CommonProgramFiles", "ProgramFiles", "OPENSSL_CONF", "RANDFILE",
+                                     "QV_FAKE_OPENSSL_MODE", "QV_FAKE_OPENSSL_RECORD"}) {
+            std::string value;
+            saved_[variable] =
+                qv::win32::getEnvironment(variable, value) ? std::optional<std::string>(value) : std::nullopt;
         }
         qv::win32::getCurrentDirectory(cwd_);
         setEnv("CommonProgramFiles", nativeString(scratch_ / "common"));
@@ -90,9 +105,14 @@ protected:
     {
         CloseLogFile();
         qv::win32::setCurrentDirectory(cwd_);
+        // What was unset is unset again; a variable set to "" would still be set.
         for (const auto& [variable, value] : saved_) {
             qv::win32::ErrorCode error = 0;
-            qv::win32::setEnvironment(variable, set_[variable] ? value : "", error);
+            if (value) {
+                qv::win32::setEnvironment(variable, *value, error);
+            } else {
+                qv::win32::testing::unsetEnvironment(variable);
+            }
         }
         std::error_code ignored;
         fs::remove_all(scratch_, ignored);
@@ -106,16 +126,16 @@ protected:
         ASSERT_TRUE(qv::win32::setEnvironment(name, value, error)) << name;
     }
 
-    // The root as the installer passes it: the system's own spelling.
-    std::string root() const { return nativeString(rootPath_); }
+    // The root as the installer passes it.
+    std::string root() const { return root_; }
     fs::path rootPath() const { return rootPath_; }
     fs::path scratch() const { return scratch_; }
 
     fs::path rootPath_;
+    std::string root_;
     fs::path scratch_;
     std::string cwd_;
-    std::map<std::string, std::string> saved_;
-    std::map<std::string, bool> set_;
+    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 } // namespace cimsrvsetup::testing

@@ -96,15 +96,60 @@ TEST_F(TemplateFileTest, MissingTemplateIsLoggedAndNothingIsMade)
     EXPECT_FALSE(fs::exists(templatePath()));
 }
 
-// The expansion cannot be written: the template stays as it was.
-TEST_F(TemplateFileTest, UnwritableExpansionKeepsTheTemplate)
+struct FailureCase {
+    const char* name;
+    // Makes the expansion fail; false when this system cannot (the test is then skipped).
+    bool (*arrange)(const fs::path& templatePath);
+    const char* log; // <T> stands for the template's path as logged
+};
+
+class TemplateFailureTest : public TemplateFileTest, public ::testing::WithParamInterface<FailureCase> {};
+
+const FailureCase kFailureCases[] = {
+    {"temporary_file_unopenable", [](const fs::path& t) { return fs::create_directories(t.string() + ".tmp"); },
+     "Could not open \"<T>.tmp\" for output\n"},
+    {"write_fails_part_way",
+     [](const fs::path& t) { return qv::win32::testing::failStreamAfter(t.string() + ".tmp", 8); },
+     "fputs(\"srv\") failed\n"},
+    {"read_fails_part_way", [](const fs::path& t) { return qv::win32::testing::failStreamAfter(t.string(), 4); },
+     "Could not read \"<T>\"\n"},
+};
+
+// The template stays as it was, the failure is logged, and no temporary file stays behind.
+TEST_P(TemplateFailureTest, KeepsTheTemplate)
 {
-    writeFile(templatePath(), "cn=%HelmarAgentServerName%\n");
-    fs::create_directories(templatePath().string() + ".tmp");
-    std::string const log = expand("srv", false);
-    EXPECT_TRUE(
-        containsInOrder(log, {"Could not open \"" + rootWithSlashes() + "/" + kTemplate + ".tmp\" for output\n"}));
-    EXPECT_EQ(readFile(templatePath()), "cn=%HelmarAgentServerName%\n");
+    const FailureCase& c = GetParam();
+    std::string const before = "c=DE\ncn=%HelmarAgentServerName%\n";
+    writeFile(templatePath(), before);
+    fs::remove_all(templatePath().string() + ".tmp");
+    if (!c.arrange(templatePath())) {
+        GTEST_SKIP() << "this system's file streams cannot be made to fail";
+    }
+    std::string expected = c.log;
+    std::size_t const at = expected.find("<T>");
+    if (at != std::string::npos) {
+        expected.replace(at, 3, rootWithSlashes() + "/cimom\\bin\\wmisrv_certdetails.txt");
+    }
+    EXPECT_EQ(expand("srv", false), expected);
+    EXPECT_EQ(readFile(templatePath()), before);
+    if (std::string(c.name) != "temporary_file_unopenable") {
+        EXPECT_FALSE(fs::exists(templatePath().string() + ".tmp"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TemplateFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A folder in the template's place is no template: logged, and nothing is made.
+TEST_F(TemplateFileTest, FolderInPlaceOfTheTemplateIsLogged)
+{
+    fs::create_directories(templatePath());
+    EXPECT_EQ(expand("srv", false),
+              "Could not open \"" + rootWithSlashes() + "/cimom\\bin\\wmisrv_certdetails.txt\" for input\n");
+    EXPECT_FALSE(fs::exists(templatePath().string() + ".tmp"));
+    EXPECT_TRUE(fs::is_directory(templatePath()));
 }
 
 // A line end in the server name would answer the next question of the signing request.

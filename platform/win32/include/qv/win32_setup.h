@@ -23,6 +23,9 @@ const ErrorCode kErrorAlreadyExists = 183;
 
 // The separator of the entries of PATH: ';' in the Windows form, ':' on Linux.
 char pathListSeparator();
+// What follows the last entry the setup adds to PATH: ";" in the Windows form, nothing on Linux,
+// where an empty entry would name the working directory.
+std::string pathListEnd();
 // The path in the spelling of the running system: on Linux every backslash becomes a slash.
 std::string nativePath(const std::string& path);
 // A program's file name: "name.exe" in the Windows form, "name" on Linux.
@@ -40,9 +43,12 @@ std::string narrow(const std::wstring& text);
 enum class DirectoryResult { Created, AlreadyExists, Failed };
 DirectoryResult createDirectory(const std::string& path, ErrorCode& error);
 
-// Leaves access to the file or directory to its owner alone (a directory passes that on to what
-// is created in it). False with the error when the system refuses.
-bool restrictToOwner(const std::string& path, bool directory, ErrorCode& error);
+// Leaves access to the file or directory to its owner, the system account and the administrators
+// (Windows: a protected access list granting full control to the user this process runs as,
+// SYSTEM and the Administrators group; Linux: the owner's permission bits alone). A directory
+// passes that on to what is in it and what is created in it. False with the error when the
+// system refuses.
+bool restrictToOwnerAndAdministrators(const std::string& path, bool directory, ErrorCode& error);
 
 // Opens an existing file for reading (shared for reading) and closes it at once: 0 when that
 // worked, else the system error (kErrorFileNotFound for a missing file).
@@ -51,12 +57,22 @@ ErrorCode probeFile(const std::string& path);
 bool pathExists(const std::string& path, ErrorCode& error);
 // The C library's fopen of the path (mode as for fopen).
 std::FILE* openFile(const std::string& path, const char* mode);
+// Opens an existing regular file for reading ("r" or "rb"), without following a link and without
+// waiting on a device; nullptr with the system error otherwise (kErrorFileNotFound when nothing
+// has the name, kErrorAccessDenied for a folder, a link or another kind of file).
+std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode& error);
 std::FILE* openFile(const std::wstring& path, const char* mode);
 bool deleteFile(const std::string& path, ErrorCode& error);
 // Clears the read-only attribute (Windows form); nothing to do on Linux.
 bool setNormalAttributes(const std::string& path);
 // Moves a file onto another name in one step, replacing a file of that name.
 bool replaceFile(const std::string& from, const std::string& to, ErrorCode& error);
+// Moves a new file onto an existing regular file in one step; the new file takes the replaced
+// one's owner and access (Linux: owner, group and mode; Windows: the replaced file's access list,
+// owner and attributes). When nothing has the name yet, the new file is moved there. False with
+// the error when the name is a link or another kind of file, or the access cannot be kept;
+// the new file then stays where it is.
+bool replaceFileKeepingAccess(const std::string& from, const std::string& to, ErrorCode& error);
 // The long form of a path; empty when the system cannot convert it.
 std::string longPathName(const std::string& path);
 bool setCurrentDirectory(const std::string& path);

@@ -2,9 +2,9 @@
 #ifndef WMICMN_PROPERTYFILE_H
 #define WMICMN_PROPERTYFILE_H
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace WMIA {
 
@@ -36,23 +36,31 @@ public:
 
     explicit PropertyFile(const File::Path& path);
 
-    // Reads the file. ReadWrite also accepts a file that does not exist yet. Throws
-    // PropertyFileError when the file cannot be read or the mode is unknown.
+    // Reads the file: a regular file (not a link) of at most kMaxFileBytes bytes. ReadWrite also
+    // accepts a file that does not exist yet. Throws PropertyFileError when the file cannot be
+    // read or the mode is unknown.
     void open(int mode);
     // The value of the key's first line; empty when no line has the key. Throws when not open.
     std::wstring getValue(const std::wstring& key) const;
-    // Sets the key's first line to the value (or adds a line) and writes the file at once, whole,
-    // through a new file moved onto it. Throws when not open for writing or writing fails.
+    // Sets the key's first line to "key=value" (or adds that line) and writes the file at once
+    // through a new file moved onto it. Every other byte stays as it was, line ends included; the
+    // file keeps its owner and access (mode, access list). Throws when not open for writing or
+    // writing fails; the file is then as it was.
     void setValue(const std::wstring& key, const std::wstring& value);
     void close();
 
     // The key and value of one line; false for a comment, a blank line or a line without '='.
     static bool parseLine(const std::wstring& line, std::wstring& key, std::wstring& value);
 
+    static const std::size_t kMaxFileBytes = 1024 * 1024;
+
 private:
+    // Where the key's first line is in the file's bytes: its text, without its line end.
+    bool findLine(const std::wstring& key, std::size_t& begin, std::size_t& end) const;
+
     File::Path path_;
     int mode_ = 0;
-    std::vector<std::wstring> lines_;
+    std::string content_;
 };
 
 } // namespace WMIA
