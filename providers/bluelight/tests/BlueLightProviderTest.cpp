@@ -339,14 +339,16 @@ TEST_F(BlueLightProvider, EnumerationLogsEveryEventInOrder)
     EXPECT_EQ(loggedEvents(log.events()), expected);
 }
 
-// A walk ended by an exception serves nothing and says so in the log.
-TEST_F(BlueLightProvider, WalkFailureServesNothing)
+// A walk ended by an exception after the first light still joins that light (and only it), and
+// says so in the log.
+TEST_F(BlueLightProvider, WalkEndedByAnExceptionServesTheLightsReadBefore)
 {
     addServer();
     tree.throwOn(EnvelopeCall::GetNodeDescription, 1);
     const Response r = host.enumerateInstances(classPath(kNs, kClass));
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_TRUE(r.instances.empty());
+    EXPECT_EQ(deviceIDs(r.instances), std::vector<std::string>{kLights[0].deviceID()});
+    EXPECT_EQ(r.doneCount, 1u);
     bool logged = false;
     for (const auto& e : log.events()) {
         logged |=
