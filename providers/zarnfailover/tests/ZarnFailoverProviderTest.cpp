@@ -148,8 +148,8 @@ TEST_F(Failover, CacheIsTheFileOfTheDataFolder)
     }
 }
 
-// A filter names the class by its path; any other name, also the same in another case, is refused
-// with 7 and no message, and the refused activation saves nothing (a later enable makes no up-call).
+// A filter names the class by its path; any other class is refused with 7 and no message, and the
+// refused activation saves nothing (a later enable makes no up-call).
 struct FilterCase {
     const char* label;
     bool activation;
@@ -191,12 +191,27 @@ TEST_P(RefusedFilter, IsNotSupported)
 
 INSTANTIATE_TEST_SUITE_P(Failover, RefusedFilter,
                          ::testing::Values(FilterCase{"ActivateOtherClass", true, "QvoLMR_OtherAlert"},
-                                           FilterCase{"ActivateOtherCase", true, "qvolmr_zarnfailoveradapter"},
-                                           FilterCase{"DeactivateOtherClass", false, "QvoLMR_OtherAlert"},
-                                           FilterCase{"DeactivateOtherCase", false, "QVOLMR_ZARNFAILOVERADAPTER"}),
+                                           FilterCase{"DeactivateOtherClass", false, "QvoLMR_OtherAlert"}),
                          [](const ::testing::TestParamInfo<FilterCase>& info) {
                              return std::string(info.param.label);
                          });
+
+// Class names compare without case: a filter that spells the class otherwise is the class's own.
+// Its activation saves the pair (the enable up-calls and caches the UUID), and its deactivation is
+// accepted too.
+TEST_F(Failover, FilterOfTheClassInAnotherSpellingIsAccepted)
+{
+    for (const char* spelling : {"qvolmr_zarnfailoveradapter", "QVOLMR_ZARNFAILOVERADAPTER"}) {
+        cache(std::nullopt);
+        Server server({kUuidA});
+        const Response activated = server.activate(spelling);
+        EXPECT_EQ(activated.rc, CMPI_RC_OK) << spelling;
+        ASSERT_TRUE(server.enable().ok()) << spelling;
+        EXPECT_EQ(server.probe.calls(Fault::EnumerateInstances), 1u) << spelling;
+        EXPECT_EQ(cached(), std::optional<std::string>(kUuidA)) << spelling;
+        EXPECT_EQ(server.deactivate(spelling).rc, CMPI_RC_OK) << spelling;
+    }
+}
 
 // Activation of the class: its traces, and the context it keeps.
 TEST_F(Failover, ActivationKeepsOnePreparedContext)
