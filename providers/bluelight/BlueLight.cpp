@@ -48,8 +48,7 @@ int getBlueLightInstances(BlueLights& lights)
             ++cursor;
         }
     } catch (const std::exception&) {
-        // Lights read before the failure are not served: the tree could not be read as a whole.
-        lights.clear();
+        // The lights read before the failure stay in the map and are still joined.
         trace.message(kWalkLines.exception, "Exception Caught", TraceLevelFailure);
         trace.leaveUntraced();
         return 1;

@@ -36,7 +36,7 @@ using BlueLights = std::map<std::string, BlueLightInfo>;
 std::string deviceIdOf(const Instrumentation& cursor);
 
 // Fills `lights` from the tree: 0 when at least one light node was read, 1 when there was none or
-// an exception ended the walk (then `lights` is left empty).
+// an exception ended the walk (then `lights` keeps the lights read before it).
 int getBlueLightInstances(BlueLights& lights);
 
 } // namespace BlueLightComposite

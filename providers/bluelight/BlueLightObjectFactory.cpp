@@ -3,6 +3,7 @@
 #include <cmpibluelight/Classes.h>
 #include <instrenvelope/Instrumentation.h>
 #include <provcommon/ProvCommon.h>
+#include <providercommon/ClassName.h>
 #include <providercommon/Road.h>
 #include <rqcommon/MapProperty.h>
 #include <rqcommon/Strings.h>
@@ -92,7 +93,7 @@ BlueLightObjectFactory::BlueLightObjectFactory(const char* className)
 {
     InnerTrace trace(BlueLightLogComponent, kFile,
                      "RQ::BlueLightComposite::BlueLightObjectFactory::BlueLightObjectFactory", kConstructorLines);
-    if (textEqual(className, Served::ClassName) && getBlueLightInstances(lights_) == 0) {
+    if (sameClassName(className, Served::ClassName) && getBlueLightInstances(lights_) == 0) {
         lightCount_ = static_cast<unsigned>(lights_.size());
     }
 }
@@ -106,7 +107,7 @@ int BlueLightObjectFactory::getAllCompositeBlueLightCMPIInstances(const CMPIBrok
     InnerTrace trace(BlueLightLogComponent, kFile,
                      "RQ::BlueLightComposite::BlueLightObjectFactory::getAllCompositeBlueLightCMPIInstances",
                      kAllInstancesLines);
-    if (!textEqual(className, Served::ClassName)) {
+    if (!sameClassName(className, Served::ClassName)) {
         brokerTrace(broker, CMPI_LEV_WARNING, BlueLightTraceComponent, "***No instance found***");
         trace.leaveUntraced();
         return 1;

@@ -22,7 +22,7 @@ class BlueLightObjectFactory {
 public:
     explicit BlueLightObjectFactory(const char* className);
 
-    // Lights after a walk that read at least one; else 0.
+    // Lights after a walk that read at least one and ended normally; else 0.
     unsigned lightCount() const { return lightCount_; }
     const BlueLights& lights() const { return lights_; }
 

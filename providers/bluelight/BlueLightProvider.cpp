@@ -5,6 +5,7 @@
 
 #include <cmpibluelight/Classes.h>
 #include <provcommon/ProvCommon.h>
+#include <providercommon/ClassName.h>
 #include <providercommon/Road.h>
 #include <providercommon/Trace.h>
 
@@ -139,7 +140,7 @@ CMPIStatus CompositeBlueLight_InvokeMethod(CMPIMethodMI*, const CMPIContext*, co
         return status;
     }
     CMPIUint32 returned = AlarmStateWritten;
-    if (className == Served::ClassName) {
+    if (sameClassName(className, Served::ClassName)) {
         std::string deviceID;
         if (!readText(path->ft->getKey(path, Served::DeviceID.name, nullptr), deviceID)) {
             status = statusWithMessage(broker(), CMPI_RC_ERR_FAILED, kDeviceIdMissingText);

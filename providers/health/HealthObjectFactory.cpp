@@ -1,6 +1,7 @@
 #include "HealthObjectFactory.h"
 
 #include <cmpihealth/Classes.h>
+#include <providercommon/ClassName.h>
 #include <rqcommon/Mutex.h>
 
 #include <string>
@@ -32,21 +33,6 @@ constexpr EventClassRow kEventClasses[] = {
     {"QvoLMR_PhysicalNetworkAdapter", 2, "QvoLMR_NetworkAdapterOnlineEvent"},
     {"QvoLMR_PhysicalNetworkAdapter", 3, "QvoLMR_NetworkAdapterOfflineEvent"},
 };
-
-bool sameClassName(const std::string& a, const char* b)
-{
-    std::size_t const length = std::char_traits<char>::length(b);
-    if (a.size() != length) {
-        return false;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 

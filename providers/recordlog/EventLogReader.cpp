@@ -28,6 +28,19 @@ bool readDword(HKEY key, const char* name, DWORD& value)
     return true;
 }
 
+// A subkey of the services key is an event log when it holds at least one of the values a log has
+// ("MaxSize", "File", "Retention"), of whatever type. Other subkeys (such as "Parameters" or
+// "State") are not logs; OpenEventLogA would open the Application log for their names.
+bool isLogKey(HKEY key)
+{
+    for (const char* name : {"MaxSize", "File", "Retention"}) {
+        if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // "File" as a terminated text with its environment references expanded; false when the value is
 // missing, not a text, or the path does not fit in kPathSize characters before or after expansion.
 bool readLogFilePath(HKEY key, std::string& path)
@@ -100,7 +113,7 @@ bool EventLogReader::findNextLog()
                 ERROR_SUCCESS &&
             logNameLength < kLogNameSize && RegOpenKeyExA(rootKey, logName, 0, kRights, &logKey) == ERROR_SUCCESS) {
             recordCount = 0;
-            eventLog = OpenEventLogA(nullptr, logName);
+            eventLog = isLogKey(logKey) ? OpenEventLogA(nullptr, logName) : nullptr;
             if (eventLog != nullptr) {
                 DWORD records = 0;
                 if (GetNumberOfEventLogRecords(eventLog, &records) && records > 0) {

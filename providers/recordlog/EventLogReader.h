@@ -22,8 +22,9 @@ public:
     EventLogReader(const EventLogReader&) = delete;
     EventLogReader& operator=(const EventLogReader&) = delete;
 
-    // From the current index on, stops at the first log that opens and holds records; false when
-    // there is none left. Without closeCurrentLog it examines the same subkey again.
+    // From the current index on, stops at the first subkey that is a log (it holds "MaxSize",
+    // "File" or "Retention") and whose event log opens and holds records; false when there is none
+    // left. Without closeCurrentLog it examines the same subkey again.
     bool nextLog();
     // Closes the current log's handles and moves to the next subkey.
     void closeCurrentLog();

@@ -3,11 +3,10 @@
 #include "EventLogReader.h"
 
 #include <cmpirecordlog/Classes.h>
+#include <providercommon/ClassName.h>
 #include <providercommon/Road.h>
 #include <qv/win32.h>
 #include <rqcommon/MapProperty.h>
-
-#include <cctype>
 
 namespace RQ {
 namespace RecordLogComposite {
@@ -26,18 +25,6 @@ constexpr char kFile[] = "RecordLogObjectFactory";
 constexpr char kUpstreamNamespace[] = "root/qvose";
 constexpr char kReturningText[] = "***Returning One RecorLog instance***";
 constexpr char kNoInstanceText[] = "***No instance found***";
-
-// Class names compare without regard to case.
-bool sameName(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return i == a.size() && b[i] == '\0';
-}
 
 // One served class: its name, its keys (the property filter's key list) and its builder with the
 // builder's fixed log lines.
@@ -242,12 +229,12 @@ std::string CompositeRecordLogObjectFactory::getDnsHostName()
 
 bool CompositeRecordLogObjectFactory::isRecordLogClass(const std::string& className)
 {
-    return sameName(className, kRecordLog.name);
+    return sameClassName(className, kRecordLog.name);
 }
 
 bool CompositeRecordLogObjectFactory::isAssociationClass(const std::string& className)
 {
-    return !sameName(className, kRecordLog.name) && !sameName(className, kLogEntry.name);
+    return !sameClassName(className, kRecordLog.name) && !sameClassName(className, kLogEntry.name);
 }
 
 CMPIInstance* CompositeRecordLogObjectFactory::makeLinuxRecordLogInstance(const CMPIBroker* broker,
@@ -286,7 +273,7 @@ int CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances(const CMPIBrok
                                                                   CMPIStatus* status) const
 {
     InnerTrace trace(RecordLogLogComponent, kFile, kCollect, kCollectLines);
-    if (sameName(className, kRecordLog.name)) {
+    if (sameClassName(className, kRecordLog.name)) {
         trace.message(kRecordLogBeforeLine, kRecordLogBeforeText);
         EventLogReader reader;
         while (reader.nextLog()) {
@@ -302,7 +289,7 @@ int CompositeRecordLogObjectFactory::getAllRecordLogCMPIInstances(const CMPIBrok
         return 0;
     }
     for (const UpCallClass& upCall : kUpCallClasses) {
-        if (sameName(className, upCall.served.name)) {
+        if (sameClassName(className, upCall.served.name)) {
             collectUpstream(upCall, dnsHostName_, broker, context, requestPath, properties, instances, status, trace);
             return 0;
         }

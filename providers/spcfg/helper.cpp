@@ -1,10 +1,10 @@
 #include "helper.h"
 
 #include <provcommon/ProvCommon.h>
+#include <providercommon/ClassName.h>
 #include <providercommon/Road.h>
 #include <providercommon/Trace.h>
 
-#include <cstring>
 #include <string>
 
 namespace RQ {
@@ -24,7 +24,7 @@ const char* const CSAccountComponent = "AssociationProvider_MgmtHwCSAcOnSystemAn
 const char* const AccountAlertComponent = "AssociationProvider_MgmtHwAcAndMgmtHwOOBAlertService";
 const char* const ServiceAvailableComponent = "Association Provider: Qvo_MgmtHwServiceAvailableToElement";
 
-// Tried in order; both classes must match exactly.
+// Tried in order; both classes must match (class names, compared without case).
 const TargetRow TargetRows[] = {
     {"Qvox_MgmtHwComputerSystem", "Qvo_MgmtHwComputerSystemAccountOnSystem", "Qvox_MgmtHwAccount", CSAccountComponent,
      "Target Class is MgmtHwAccount"},
@@ -50,7 +50,7 @@ const char* getAssociationTargetClass(const CMPIBroker* broker, const CMPIObject
         return "";
     }
     for (const TargetRow& row : TargetRows) {
-        if (sourceClass == row.sourceClass && std::strcmp(associationClass, row.associationClass) == 0) {
+        if (sameClassName(sourceClass, row.sourceClass) && sameClassName(associationClass, row.associationClass)) {
             brokerTrace(broker, CMPI_LEV_INFO, row.traceComponent, row.traceText);
             return row.targetClass;
         }
@@ -77,7 +77,7 @@ CMPIObjectPath* makeTargetObjectPath(const CMPIBroker* broker, const CMPIObjectP
 
 bool isClass(const CMPIObjectPath* path, const char* className, CMPIStatus* status)
 {
-    return classNameOf(path, status) == className;
+    return sameClassName(classNameOf(path, status), className);
 }
 
 } // namespace SPConfigComposite

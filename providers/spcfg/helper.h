@@ -8,7 +8,8 @@
 namespace RQ {
 namespace SPConfigComposite {
 
-// True when the path is of the class named (exactly); `status` receives the broker's status.
+// True when the path is of the class named (compared without case); `status` receives the broker's
+// status.
 bool isClass(const CMPIObjectPath* path, const char* className, CMPIStatus* status);
 
 // The class at the other end of an association of the class named, seen from the source path's

@@ -3,6 +3,7 @@
 #include "ZarnFailoverCache.h"
 #include "ZarnFailoverInstance.h"
 
+#include <providercommon/ClassName.h>
 #include <providercommon/Road.h>
 #include <providercommon/Trace.h>
 #include <rqcommon/Mutex.h>
@@ -259,7 +260,7 @@ bool getZarnFailoverIndicationId(const char* className, std::uint16_t& id)
                      kIdLines);
     trace.leaveUntraced();
     std::string const name = className != nullptr ? className : "";
-    id = name == Indication::ClassName ? ZarnFailoverIndicationId : UnsupportedIndicationId;
+    id = sameClassName(name, Indication::ClassName) ? ZarnFailoverIndicationId : UnsupportedIndicationId;
     traceValue(trace, kIdLines.className, "classname", name);
     traceNumber(trace, kIdLines.id, "indicationClassId", id);
     return id != UnsupportedIndicationId;

@@ -13,6 +13,8 @@ using namespace qv::win32::standin;
 
 namespace {
 
+constexpr char kFallbackLog[] = "Application";
+
 BOOL closeObject(HANDLE object, Handle::Kind kind)
 {
     auto lock = lockState();
@@ -36,7 +38,11 @@ HANDLE OpenEventLogA(LPCSTR server, LPCSTR sourceName)
     }
     auto lock = lockState();
     State& s = state();
-    const auto it = s.eventLogs.find(sourceName);
+    auto it = s.eventLogs.find(sourceName);
+    if (it == s.eventLogs.end()) {
+        // As on Windows: a name that is no event log opens the Application log.
+        it = s.eventLogs.find(kFallbackLog);
+    }
     if (it == s.eventLogs.end() || !it->second.opens) {
         setLastError(it == s.eventLogs.end() ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return nullptr;

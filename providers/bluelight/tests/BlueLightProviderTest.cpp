@@ -339,14 +339,16 @@ TEST_F(BlueLightProvider, EnumerationLogsEveryEventInOrder)
     EXPECT_EQ(loggedEvents(log.events()), expected);
 }
 
-// A walk ended by an exception serves nothing and says so in the log.
-TEST_F(BlueLightProvider, WalkFailureServesNothing)
+// A walk ended by an exception after the first light still joins that light (and only it), and
+// says so in the log.
+TEST_F(BlueLightProvider, WalkEndedByAnExceptionServesTheLightsReadBefore)
 {
     addServer();
     tree.throwOn(EnvelopeCall::GetNodeDescription, 1);
     const Response r = host.enumerateInstances(classPath(kNs, kClass));
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_TRUE(r.instances.empty());
+    EXPECT_EQ(deviceIDs(r.instances), std::vector<std::string>{kLights[0].deviceID()});
+    EXPECT_EQ(r.doneCount, 1u);
     bool logged = false;
     for (const auto& e : log.events()) {
         logged |=
@@ -476,6 +478,38 @@ TEST_F(BlueLightProvider, OtherClassIsNotServed)
     EXPECT_TRUE(set.ok()) << set.message;
     EXPECT_EQ(set.data, std::vector<Value>{Value::ofUint32(0)});
     EXPECT_TRUE(tree.writes().empty());
+}
+
+// Class names compare without case: a client that spells the class otherwise is answered as one
+// that spells it as declared, and SetAlarmState writes the light.
+TEST_F(BlueLightProvider, ClassNameInAnySpellingIsServed)
+{
+    addServer();
+    const std::vector<std::string> all = {kLights[2].deviceID(), kLights[0].deviceID(), kLights[1].deviceID()};
+    for (const char* spelling : {"Qvox_MgmtHwSystemIdentificationLight", "qvox_mgmthwsystemidentificationlight",
+                                 "QVOX_MGMTHWSYSTEMIDENTIFICATIONLIGHT"}) {
+        const Response listed = host.enumerateInstances(classPath(kNs, spelling));
+        ASSERT_TRUE(listed.ok()) << spelling << ": " << listed.message;
+        EXPECT_EQ(deviceIDs(listed.instances), all) << spelling;
+        EXPECT_EQ(listed.doneCount, 1u) << spelling;
+        EXPECT_EQ(host.enumerateInstanceNames(classPath(kNs, spelling)).names.size(), 3u) << spelling;
+
+        ObjectPathData path = lightPath(kLights[1].deviceID());
+        path.className = spelling;
+        const Response got = host.getInstance(path);
+        ASSERT_TRUE(got.ok()) << spelling << ": " << got.message;
+        ASSERT_EQ(got.instances.size(), 1u) << spelling;
+        EXPECT_EQ(got.instances[0].property("DeviceID")->text, kLights[1].deviceID()) << spelling;
+
+        tree.recordWrites();
+        const Response set = setAlarmState(path, {{"RequestedAlarmState", Value::ofUint16(4)}});
+        ASSERT_TRUE(set.ok()) << spelling << ": " << set.message;
+        EXPECT_EQ(set.data, std::vector<Value>{Value::ofUint32(0)}) << spelling;
+        const auto writes = tree.writes();
+        ASSERT_EQ(writes.size(), 1u) << spelling;
+        EXPECT_EQ(writes[0].path, kLights[1].path) << spelling;
+        EXPECT_EQ(writes[0].value, RQ::testing::PropertyValue{4u}) << spelling;
+    }
 }
 
 // Only "SetAlarmState", exactly, is a method of the class: the name in another case reaches the

@@ -53,10 +53,14 @@ protected:
         standin::resetEventLogStandin();
     }
 
-    // A subkey of the services key, kept for the test.
-    void addLogKey(const std::string& name)
+    // A subkey of the services key, kept for the test; a log's key holds the value "File".
+    TestKey& addLogKey(const std::string& name, bool isLog = true)
     {
         logs.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\" + name));
+        if (isLog) {
+            logs.back()->setText("File", "%SystemRoot%\\System32\\Config\\" + name + ".evt");
+        }
+        return *logs.back();
     }
 
     // Handles open apart from the test's own keys.
@@ -69,11 +73,11 @@ TEST_F(EventLogReaderWalk, YieldsOnlyLogsThatOpenAndHoldRecords)
 {
     std::string const name63(63, 'L');
     std::string const name64(64, 'M');
-    for (const std::string& name :
-         {std::string("System"), std::string("application"), std::string("Empty"), std::string("Shut"),
-          std::string("Uncounted"), std::string("NoEventLog"), name63, name64}) {
+    for (const std::string& name : {std::string("System"), std::string("application"), std::string("Empty"),
+                                    std::string("Shut"), std::string("Uncounted"), name63, name64}) {
         addLogKey(name);
     }
+    addLogKey("NotALog", false);
     standin::setEventLog("Application", 2000); // names compare without case
     standin::setEventLog("System", 7);
     standin::setEventLog("Empty", 0);
@@ -100,6 +104,58 @@ TEST_F(EventLogReaderWalk, YieldsOnlyLogsThatOpenAndHoldRecords)
     }
     // The services key, the log's key and its event log while a log is current.
     EXPECT_EQ(handles, (std::vector<std::size_t>{3, 3, 3}));
+}
+
+// As on Windows, opening an event log by a name that is no log opens the Application log, so the
+// reader serves a subkey only where it is a log: it holds "MaxSize", "File" or "Retention". Other
+// subkeys of the services key, such as "Parameters" and "State", are passed over.
+TEST_F(EventLogReaderWalk, SubkeysThatAreNoLogsArePassedOver)
+{
+    addLogKey("Application");
+    addLogKey("Parameters", false).setText("ServiceDll", "%SystemRoot%\\System32\\wevtsvc.dll");
+    addLogKey("Sized", false).setDword("MaxSize", 1048576);
+    addLogKey("State", false).setDword("LastAliveStamp", 7);
+    addLogKey("Kept", false).setDword("Retention", 0);
+    standin::setEventLog("Application", 2000);
+    standin::setEventLog("Sized", 11);
+    standin::setEventLog("Kept", 12);
+
+    std::vector<std::size_t> handles;
+    RQ::EventLogReader reader;
+    const std::vector<Walked> walked = walk(
+        reader, [this] { return this->handles(); }, handles);
+    std::vector<std::string> names;
+    std::vector<std::uint64_t> records;
+    for (const Walked& w : walked) {
+        names.push_back(w.logName);
+        records.push_back(w.records);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Application", "Kept", "Sized"}));
+    EXPECT_EQ(records, (std::vector<std::uint64_t>{2000, 12, 11}));
+}
+
+// The stand-in's event-log service: a name that is no event log opens the Application log (its
+// record count), and fails when there is no Application log either.
+TEST_F(EventLogReaderWalk, StandInOpensTheApplicationLogForAnUnknownName)
+{
+    HANDLE none = OpenEventLogA(nullptr, "Parameters");
+    EXPECT_EQ(none, nullptr);
+    standin::setEventLog("Application", 2000);
+    standin::setEventLog("System", 7);
+    for (const char* name : {"Parameters", "State", "application"}) {
+        HANDLE log = OpenEventLogA(nullptr, name);
+        ASSERT_NE(log, nullptr) << name;
+        DWORD count = 0;
+        EXPECT_TRUE(GetNumberOfEventLogRecords(log, &count)) << name;
+        EXPECT_EQ(count, 2000u) << name;
+        EXPECT_TRUE(CloseEventLog(log));
+    }
+    HANDLE system = OpenEventLogA(nullptr, "System");
+    ASSERT_NE(system, nullptr);
+    DWORD count = 0;
+    EXPECT_TRUE(GetNumberOfEventLogRecords(system, &count));
+    EXPECT_EQ(count, 7u);
+    EXPECT_TRUE(CloseEventLog(system));
 }
 
 TEST_F(EventLogReaderWalk, WithoutCloseCurrentLogExaminesTheSameLogAgain)

@@ -187,6 +187,24 @@ TEST_F(RecordLogProvider, ServesEveryLogThatHoldsRecords)
     EXPECT_EQ(tracesOf(probe, CMPI_LEV_INFO, kReturningText), 2u);
 }
 
+// Subkeys of the services key that are no logs ("Parameters", "State": none of "MaxSize", "File",
+// "Retention") are not served, although Windows opens the Application log for their names.
+TEST_F(RecordLogProvider, SubkeysThatAreNoLogsAreNotServed)
+{
+    addServerLogs();
+    keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\Parameters"));
+    keys.back()->setText("ServiceDll", "%SystemRoot%\\System32\\wevtsvc.dll");
+    keys.push_back(std::make_unique<TestKey>(HKEY_LOCAL_MACHINE, std::string(kServices) + "\\State"));
+    keys.back()->setDword("LastAliveStamp", 7);
+    const Response r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
+    ASSERT_TRUE(r.ok()) << r.message;
+    std::vector<std::string> names;
+    for (const InstanceData& log : r.instances) {
+        names.push_back(text(log, "Name"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Application", "Security"}));
+}
+
 TEST_F(RecordLogProvider, LogsWithoutSizesLeaveTheirPropertiesUnset)
 {
     TestKey& bare = addLog("Bare", 4);

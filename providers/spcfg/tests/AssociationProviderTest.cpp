@@ -213,11 +213,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, TargetClasses,
                                            TargetRowCase{"ServiceToSystem", kManagementService, kServiceAvailable,
                                                          "Association Provider: Qvo_MgmtHwServiceAvailableToElement",
                                                          "Target Class is Qvox_MgmtHwComputerSystem"},
-                                           TargetRowCase{"ClassNamesAreCaseSensitive", "qvox_mgmthwaccount",
-                                                         kAccountOnSystem, nullptr, nullptr},
+                                           TargetRowCase{"SourceInLowerCase", "qvox_mgmthwaccount", kAccountOnSystem,
+                                                         kCSAccountComponent, "Target Class is MgmtHwComputerSystem"},
+                                           TargetRowCase{"AssociationInUpperCase", kComputerSystem,
+                                                         "QVO_MGMTHWCOMPUTERSYSTEMACCOUNTONSYSTEM", kCSAccountComponent,
+                                                         "Target Class is MgmtHwAccount"},
                                            TargetRowCase{"AccountWithTheServiceAssociation", kAccount,
                                                          kServiceAvailable, nullptr, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Class names compare without case: a client that spells the source class and the association
+// class otherwise gets the same ends as one that spells them as declared.
+TEST_F(Associations, ClassNamesInAnySpellingGiveTheSameEnds)
+{
+    addServiceProcessor();
+    struct Spelling {
+        const char* system;
+        const char* account;
+        const char* association;
+    };
+    for (const Spelling& spelling :
+         {Spelling{kComputerSystem, kAccount, kAccountOnSystem},
+          Spelling{"qvox_mgmthwcomputersystem", "qvox_mgmthwaccount", "qvo_mgmthwcomputersystemaccountonsystem"},
+          Spelling{"QVOX_MGMTHWCOMPUTERSYSTEM", "QVOX_MGMTHWACCOUNT", "QVO_MGMTHWCOMPUTERSYSTEMACCOUNTONSYSTEM"}}) {
+        ObjectPathData system = systemPath("server-02");
+        system.className = spelling.system;
+        ObjectPathData account = accountPath("OPERATOR");
+        account.className = spelling.account;
+
+        const Response accounts = host.associatorNames(system, spelling.association, "", "", "");
+        ASSERT_TRUE(accounts.ok()) << spelling.system << ": " << accounts.message;
+        std::vector<std::string> names;
+        for (const ObjectPathData& name : accounts.names) {
+            names.push_back(keyText(name, "Name"));
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"USERID", "OPERATOR", "MONITOR"})) << spelling.system;
+
+        const Response systems = host.associators(account, spelling.association, "", "", "");
+        ASSERT_TRUE(systems.ok()) << spelling.account << ": " << systems.message;
+        ASSERT_EQ(systems.instances.size(), 2u) << spelling.account;
+        EXPECT_EQ(shown(systems.instances[0], "Name"), "server-01") << spelling.account;
+
+        const Response references = host.referenceNames(system, spelling.association, "");
+        ASSERT_TRUE(references.ok()) << spelling.system << ": " << references.message;
+        ASSERT_EQ(references.names.size(), 3u) << spelling.system;
+        EXPECT_EQ(refName(references.names[2], "PartComponent"), "MONITOR") << spelling.system;
+    }
+}
 
 TEST_F(Associations, ReferencesFromAComputerSystemIgnoreTheRole)
 {

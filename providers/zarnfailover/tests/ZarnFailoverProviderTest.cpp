@@ -197,7 +197,23 @@ INSTANTIATE_TEST_SUITE_P(Failover, RefusedFilter,
                              return std::string(info.param.label);
                          });
 
-// Activation of the class: its traces, and the context it keeps.
+// Class names compare without case: a filter that spells the class otherwise is the class's own.
+// Its activation saves the pair (the enable up-calls and caches the UUID), and its deactivation is
+// accepted too.
+TEST_F(Failover, FilterOfTheClassInAnotherSpellingIsAccepted)
+{
+    for (const char* spelling : {"qvolmr_zarnfailoveradapter", "QVOLMR_ZARNFAILOVERADAPTER"}) {
+        cache(std::nullopt);
+        Server server({kUuidA});
+        const Response activated = server.activate(spelling);
+        EXPECT_EQ(activated.rc, CMPI_RC_OK) << spelling;
+        ASSERT_TRUE(server.enable().ok()) << spelling;
+        EXPECT_EQ(server.probe.calls(Fault::EnumerateInstances), 1u) << spelling;
+        EXPECT_EQ(cached(), std::optional<std::string>(kUuidA)) << spelling;
+        EXPECT_EQ(server.deactivate(spelling).rc, CMPI_RC_OK) << spelling;
+    }
+}
+
 // A management server subscribes to a class ours derives from (the DMTF alert indication, or any
 // indication) and asks every provider of a subclass to serve the filter: ours takes it, and a
 // changed UUID reaches that subscription.
@@ -233,6 +249,7 @@ TEST_F(Failover, ClassIsAnAlertIndication)
     }
 }
 
+// Activation of the class: its traces, and the context it keeps.
 TEST_F(Failover, ActivationKeepsOnePreparedContext)
 {
     Server server({kUuidA});

@@ -94,7 +94,8 @@ QV_WIN32_EVENTLOG_API LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD r
                                              DWORD dataLength);
 QV_WIN32_EVENTLOG_API LSTATUS RegDeleteTreeA(HKEY key, LPCSTR subKey);
 
-// Event logs: the logs of the local computer only (server must be null or empty).
+// Event logs: the logs of the local computer only (server must be null or empty). As on Windows, a
+// name that is not an event log opens the Application log.
 QV_WIN32_EVENTLOG_API HANDLE OpenEventLogA(LPCSTR server, LPCSTR sourceName);
 QV_WIN32_EVENTLOG_API BOOL GetNumberOfEventLogRecords(HANDLE eventLog, PDWORD numberOfRecords);
 QV_WIN32_EVENTLOG_API BOOL CloseEventLog(HANDLE eventLog);

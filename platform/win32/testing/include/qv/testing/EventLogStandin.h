@@ -39,7 +39,9 @@ QV_WIN32_EVENTLOG_API void resetEventLogStandin();
 QV_WIN32_EVENTLOG_API void loadSetupFile(const std::string& path);
 
 // An event log of the local computer with its record count; `opens` false makes OpenEventLogA
-// fail for it, `counts` false makes GetNumberOfEventLogRecords fail.
+// fail for it, `counts` false makes GetNumberOfEventLogRecords fail. As on Windows, OpenEventLogA
+// of a name that is no event log of this table opens the "Application" log (and fails when there
+// is none).
 QV_WIN32_EVENTLOG_API void setEventLog(const std::string& name, DWORD records, bool opens = true, bool counts = true);
 
 // Registry keys, event logs and files opened and not yet closed (predefined roots not counted).
