@@ -4,9 +4,9 @@
 #include <cimhost/testing/HostTesting.h>
 #include <cmpibluelight/Classes.h>
 #include <instrenvelope/TestTree.h>
-#include <ktlogger/LogCapture.h>
 #include <provcommon/ProvCommon.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 
 #include <gtest/gtest.h>
 
@@ -95,13 +95,9 @@ std::vector<std::string> deviceIDs(const std::vector<InstanceData>& instances)
     return out;
 }
 
-class BlueLightProvider : public ::testing::Test {
+class BlueLightProvider : public RQ::testing::ProviderTest<> {
 protected:
-    void SetUp() override
-    {
-        host.loadClasses(BLUELIGHT_CLASSES);
-        host.loadProvider("CompositeBlueLightProvider", BLUELIGHT_PROVIDER);
-    }
+    void SetUp() override { load(BLUELIGHT_CLASSES, BLUELIGHT_PROVIDER, {"CompositeBlueLightProvider"}); }
 
     // Three light nodes, their upstream instances (in another order), one upstream instance that
     // names no light and one without a DeviceID.
@@ -145,9 +141,6 @@ protected:
     }
 
     RQ::testing::TestTree tree;
-    cimhost::CimHost host;
-    HostProbe probe{host};
-    KTLog::testing::LogCapture log;
 };
 
 TEST_F(BlueLightProvider, JoinsLightNodesWithTheirUpstreamInstances)

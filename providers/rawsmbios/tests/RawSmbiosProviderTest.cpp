@@ -4,9 +4,9 @@
 #include <cmpirawsmbios/Classes.h>
 #include <instrenvelope/SmbiosWriter.h>
 #include <instrenvelope/TestTree.h>
-#include <ktlogger/LogCapture.h>
 #include <provcommon/ProvCommon.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 
 #include <gtest/gtest.h>
 
@@ -80,13 +80,9 @@ std::vector<unsigned> handles(const std::vector<InstanceData>& instances)
     return out;
 }
 
-class RawSmbiosProvider : public ::testing::Test {
+class RawSmbiosProvider : public RQ::testing::ProviderTest<> {
 protected:
-    void SetUp() override
-    {
-        host.loadClasses(RAWSMBIOS_CLASSES);
-        host.loadProvider("RawSmBiosProvider", RAWSMBIOS_PROVIDER);
-    }
+    void SetUp() override { load(RAWSMBIOS_CLASSES, RAWSMBIOS_PROVIDER, {"RawSmBiosProvider"}); }
 
     // Three structures in tree order 0x20, 0x05, 0x10, and a later node with Handle 0x10 again.
     void addServerNodes()
@@ -105,9 +101,6 @@ protected:
     static ObjectPathData withHandle(Value key) { return classPath(kNs, kClass, {{"Handle", std::move(key)}}); }
 
     RQ::testing::TestTree tree;
-    cimhost::CimHost host;
-    HostProbe probe{host};
-    KTLog::testing::LogCapture log;
 };
 
 TEST_F(RawSmbiosProvider, ServesEveryStructureOnceInAscendingHandleOrder)

@@ -4,8 +4,8 @@
 #include "RegistryFixture.h"
 
 #include <cimhost/testing/HostTesting.h>
-#include <ktlogger/LogCapture.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 #include <qv/testing/EventLogStandin.h>
 
 #include <gtest/gtest.h>
@@ -74,13 +74,12 @@ ObjectPathData upstreamEntry(const std::string& id)
                       {"RecordID", Value::ofString(id)}});
 }
 
-class RecordLogProvider : public ::testing::Test {
+class RecordLogProvider : public RQ::testing::ProviderTest<> {
 public:
     void SetUp() override
     {
         standin::resetEventLogStandin();
-        host.loadClasses(RECORDLOG_CLASSES);
-        host.loadProvider("CompositeRecordLogProvider", RECORDLOG_PROVIDER);
+        load(RECORDLOG_CLASSES, RECORDLOG_PROVIDER, {"CompositeRecordLogProvider"});
         host.loadProvider("UpstreamRecordLog", RECORDLOG_UPSTREAM);
         host.serveClass("QvoRQ_RecordLog", "UpstreamRecordLog");
     }
@@ -151,9 +150,6 @@ public:
 
     TempFolder folder{"provider"};
     std::vector<std::unique_ptr<TestKey>> keys;
-    cimhost::CimHost host;
-    HostProbe probe{host};
-    KTLog::testing::LogCapture log;
 };
 
 TEST_F(RecordLogProvider, ServesEveryLogThatHoldsRecords)

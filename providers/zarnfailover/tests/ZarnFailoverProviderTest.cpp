@@ -6,6 +6,7 @@
 #include <cmpizarnfailover/Classes.h>
 #include <ktlogger/LogCapture.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 
 #include <qv/winsock.h>
 
@@ -98,12 +99,11 @@ InstanceData computerSystem(const std::string& uuid, int index)
 
 // One CIM host with the provider loaded and the computer systems given, as a CIM server serves a
 // subscription: the filter is activated, then indications are enabled.
-class Server {
+class Server : public ProviderHost {
 public:
     explicit Server(const std::vector<std::string>& uuids)
     {
-        host.loadClasses(FAILOVER_CLASSES);
-        host.loadProvider(kProvider, FAILOVER_PROVIDER);
+        load(FAILOVER_CLASSES, FAILOVER_PROVIDER, {kProvider});
         for (std::size_t i = 0; i < uuids.size(); ++i) {
             host.addFixture(computerSystem(uuids[i], static_cast<int>(i)));
         }
@@ -119,9 +119,6 @@ public:
     }
     Response enable() { return host.enableIndications(kClass); }
     std::size_t delivered() const { return host.deliveredIndications().size(); }
-
-    CimHost host;
-    HostProbe probe{host};
 };
 
 class Failover : public ::testing::Test {
