@@ -1,7 +1,6 @@
 // cmpirawsmbios loaded by the CIM host through RawSmBiosProvider_Create_InstanceMI, over a tree the
 // test builds; assertions on what comes back through the broker and on the log events.
 #include <cimhost/testing/HostTesting.h>
-#include <cmpirawsmbios/Classes.h>
 #include <instrenvelope/SmbiosWriter.h>
 #include <instrenvelope/TestTree.h>
 #include <provcommon/ProvCommon.h>
@@ -35,9 +34,10 @@ constexpr char kTraceComponent[] = "CompositeRawSmbiosProvider";
 constexpr char kLogComponent[] = "Corvane.CompositeRawSmbiosProvider";
 constexpr unsigned kSmbiosTable = 55;
 
-// Every property of the class, in its declared order.
-const std::vector<std::string> kAllProperties(std::begin(RQ::Classes::QvoLMR_RawSMBIOSTable::PropertyNames),
-                                              std::end(RQ::Classes::QvoLMR_RawSMBIOSTable::PropertyNames));
+// Every property of an instance, in the order it is served.
+const std::vector<std::string> kAllProperties = {"Caption",     "ElementName", "SettingID",       "Description",
+                                                 "Handle",      "Type",        "StructureLength", "NumberOfString",
+                                                 "StringTable", "DataTable"};
 
 const std::vector<std::string> kWithoutTables(kAllProperties.begin(), kAllProperties.end() - 2);
 const std::vector<std::string> kWithoutStrings = {"Caption",         "ElementName",    "SettingID",

@@ -3,7 +3,6 @@
 // The suite runs with QV_DATA_DIR naming its own data folder (without a closing separator) and a
 // resource library whose failover text is longer than an indication carries.
 #include <cimhost/testing/HostTesting.h>
-#include <cmpizarnfailover/Classes.h>
 #include <ktlogger/LogCapture.h>
 #include <providercommon/testing/LogEvents.h>
 #include <providercommon/testing/ProviderTest.h>
@@ -305,12 +304,15 @@ TEST_F(Failover, ChangedUuidIndicationCarriesEveryProperty)
     EXPECT_EQ(ind.path.className, kClass);
     EXPECT_EQ(ind.path.host, host);
 
-    using Served = RQ::Classes::QvoLMR_ZarnFailoverAdapter;
     std::vector<std::string> names;
     for (const auto& p : ind.properties) {
         names.push_back(p.name);
     }
-    EXPECT_EQ(names, std::vector<std::string>(std::begin(Served::PropertyNames), std::end(Served::PropertyNames)));
+    EXPECT_EQ(names, (std::vector<std::string>{"IndicationIdentifier", "EventID", "IndicationTime", "EventTime",
+                                               "AlertingManagedElement", "CorrelatedIndications", "PerceivedSeverity",
+                                               "Description", "Message", "MessageID", "AlertingElementFormat",
+                                               "AlertType", "SystemCreationClassName", "SystemName", "UniqueSystemID",
+                                               "OwningEntity", "ProviderName"}));
 
     std::string const identifier = "ZarnFailover:ComputerZarnFailover Occured";
     // The resource text cut to 511 wide characters: the accented letter counts as one.
