@@ -278,6 +278,38 @@ INSTANTIATE_TEST_SUITE_P(
                       UpCallCase{"Windows_LogManagesRecord", "QvoRQ_LogManagesRecord", {"Log", "Record"}}),
     [](const auto& info) { return std::string(info.param.served); });
 
+// The associations the library serves (through its instance interface only): the role of each
+// end, the class it names and their order, on instances and on instance names.
+struct RolesCase {
+    const char* association;
+    std::vector<std::string> roles; // "Role=Class", in order
+};
+
+class AssociationRoles : public RecordLogProvider, public ::testing::WithParamInterface<RolesCase> {};
+
+TEST_P(AssociationRoles, NameTheirEndsInOrder)
+{
+    addEntryFixtures();
+    addAssociationFixtures();
+    const RolesCase& c = GetParam();
+    const Response instances = host.enumerateInstances(classPath(kNs, c.association));
+    ASSERT_TRUE(instances.ok()) << instances.message;
+    ASSERT_EQ(instances.instances.size(), 1u);
+    EXPECT_EQ(RQ::testing::referenceRoles(instances.instances[0].properties), c.roles);
+
+    const Response names = host.enumerateInstanceNames(classPath(kNs, c.association));
+    ASSERT_TRUE(names.ok()) << names.message;
+    ASSERT_EQ(names.names.size(), 1u);
+    EXPECT_EQ(names.names[0].className, c.association);
+    EXPECT_EQ(RQ::testing::referenceRoles(names.names[0].keys), c.roles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssociationRoles,
+    ::testing::Values(RolesCase{"Windows_UseOfLog", {"Antecedent=QvoRQ_RecordLog", "Dependent=QvoRQ_Server"}},
+                      RolesCase{"Windows_LogManagesRecord", {"Log=QvoRQ_RecordLog", "Record=QvoRQ_LogEntry"}}),
+    [](const auto& info) { return std::string(info.param.association); });
+
 TEST_F(RecordLogProvider, AClassNotServedFails)
 {
     cimhost::ClassDef other;

@@ -67,6 +67,119 @@ protected:
     }
 };
 
+// ---- The roles of every association, as a CIM client sees them ---------------------------------
+
+// One end of an association: its role and the class of the objects it names.
+struct End {
+    const char* role;
+    const char* className;
+};
+
+struct RolesCase {
+    const char* name;
+    const char* association;
+    End first;                         // the role set first on an instance
+    End second;                        // the role set second
+    std::vector<const char*> nameKeys; // the roles of an instance name, in key order
+};
+
+std::string role(const End& end)
+{
+    return std::string(end.role) + "=" + end.className;
+}
+
+class Roles : public Associations, public ::testing::WithParamInterface<RolesCase> {
+protected:
+    // An object of each end class; the answers depend on its class only.
+    static ObjectPathData objectOf(const std::string& className)
+    {
+        if (className == kComputerSystem) {
+            return systemPath("server-01");
+        }
+        if (className == kAccount) {
+            return accountPath("USERID");
+        }
+        if (className == kAlertService) {
+            return alertPath();
+        }
+        return classPath(kNs, kManagementService,
+                         {{"CreationClassName", Value::ofString(kManagementService)},
+                          {"SystemCreationClassName", Value::ofString("CIM_Service")},
+                          {"SystemName", Value::ofString("BMC:-1")},
+                          {"Name", Value::ofString("Management Hardware Alert Configuration 0")}});
+    }
+};
+
+TEST_P(Roles, NameTheirEndsInOrder)
+{
+    addServiceProcessorWithAlerts();
+    const RolesCase& c = GetParam();
+    const std::vector<std::string> instanceRoles{role(c.first), role(c.second)};
+
+    const Response instances = host.enumerateInstances(classPath(kNs, c.association));
+    ASSERT_TRUE(instances.ok()) << instances.message;
+    ASSERT_FALSE(instances.instances.empty());
+    for (const InstanceData& i : instances.instances) {
+        EXPECT_EQ(i.path.className, c.association);
+        EXPECT_EQ(RQ::testing::referenceRoles(i.properties), instanceRoles) << "enumerate instances";
+    }
+
+    std::vector<std::string> nameRoles;
+    for (const char* key : c.nameKeys) {
+        nameRoles.push_back(role(std::string(key) == c.first.role ? c.first : c.second));
+    }
+    const Response names = host.enumerateInstanceNames(classPath(kNs, c.association));
+    ASSERT_TRUE(names.ok()) << names.message;
+    ASSERT_FALSE(names.names.empty());
+    for (const ObjectPathData& name : names.names) {
+        EXPECT_EQ(name.className, c.association);
+        EXPECT_EQ(RQ::testing::referenceRoles(name.keys), nameRoles) << "enumerate instance names";
+    }
+
+    // From an object of each end: the references name it in its own role, and the associators are
+    // the objects of the other end.
+    for (const End* from : {&c.first, &c.second}) {
+        const End& other = from == &c.first ? c.second : c.first;
+        const ObjectPathData source = objectOf(from->className);
+        SCOPED_TRACE(std::string("from ") + from->className);
+
+        const Response references = host.references(source, c.association, "");
+        ASSERT_TRUE(references.ok()) << references.message;
+        ASSERT_FALSE(references.instances.empty());
+        for (const InstanceData& i : references.instances) {
+            EXPECT_EQ(RQ::testing::referenceRoles(i.properties), instanceRoles) << "references";
+            const Value* own = i.property(from->role);
+            ASSERT_TRUE(own != nullptr && own->ref);
+            EXPECT_EQ(keyText(*own->ref, "Name"), keyText(source, "Name"));
+        }
+
+        const Response associators = host.associators(source, c.association, "", "", "");
+        ASSERT_TRUE(associators.ok()) << associators.message;
+        ASSERT_FALSE(associators.instances.empty());
+        for (const InstanceData& i : associators.instances) {
+            EXPECT_EQ(i.path.className, other.className) << "associators";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Roles,
+                         ::testing::Values(RolesCase{"ComputerSystemAccountOnSystem",
+                                                     "Qvo_MgmtHwComputerSystemAccountOnSystem",
+                                                     {"GroupComponent", "Qvox_MgmtHwComputerSystem"},
+                                                     {"PartComponent", "Qvox_MgmtHwAccount"},
+                                                     {"GroupComponent", "PartComponent"}},
+                                           RolesCase{"ServiceAvailableToElement",
+                                                     "Qvo_MgmtHwServiceAvailableToElement",
+                                                     {"UserOfService", "Qvox_MgmtHwComputerSystem"},
+                                                     {"ServiceProvided", "Qvox_MgmtHwManagementService"},
+                                                     {"UserOfService", "ServiceProvided"}},
+                                           RolesCase{"AccountServiceAffectsElement",
+                                                     "Qvo_MgmtHwAccountServiceAffectsElement",
+                                                     {"AffectingElement", "Qvox_MgmtHwOOBAlertService"},
+                                                     {"AffectedElement", "Qvox_MgmtHwAccount"},
+                                                     {"AffectedElement", "AffectingElement"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Associations, EveryComputerSystemWithEveryAccountInOrder)
 {
     addServiceProcessor();

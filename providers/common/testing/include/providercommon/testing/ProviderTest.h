@@ -16,6 +16,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace RQ {
 namespace testing {
@@ -34,6 +35,16 @@ struct ProviderHost {
     cimhost::CimHost host;
     cimhost::testing::HostProbe probe{host};
 };
+
+// The references among an instance's properties or a path's keys, in order, as "Role=Class".
+inline std::vector<std::string> referenceRoles(const std::vector<cimhost::NamedValue>& values)
+{
+    std::vector<std::string> roles;
+    for (const cimhost::NamedValue& v : values) {
+        roles.push_back(v.name + "=" + (v.value.ref ? v.value.ref->className : std::string("<not a reference>")));
+    }
+    return roles;
+}
 
 template <typename Base = ::testing::Test>
 class ProviderTest : public Base, public ProviderHost {
