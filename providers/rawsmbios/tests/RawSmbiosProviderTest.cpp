@@ -460,6 +460,21 @@ TEST_F(RawSmbiosProvider, NodeWithHandleAbove16BitsIsLeftOut)
     EXPECT_EQ(got.instances[0].property("Caption")->text, "Chassis Information");
 }
 
+// The largest Handle a 16-bit field holds names a structure like any other.
+TEST_F(RawSmbiosProvider, LargestHandleIsServed)
+{
+    addServerNodes();
+    tree.add(smbiosNode("/smbios/4", "End of Table", 65535, 127, {127, 4, 0xFF, 0xFF}, {}));
+    const Response r = enumerate();
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(handles(r.instances), (std::vector<unsigned>{0x05, 0x10, 0x20, 65535}));
+    const Response got = host.getInstance(withHandle(Value::ofUint16(65535)));
+    ASSERT_TRUE(got.ok()) << got.message;
+    ASSERT_EQ(got.instances.size(), 1u);
+    EXPECT_EQ(got.instances[0].property("Caption")->text, "End of Table");
+    EXPECT_EQ(valueText(*got.instances[0].property("Handle")), "65535");
+}
+
 // CIM strings are UTF-8: table text that is not valid UTF-8 is read as Latin-1.
 TEST_F(RawSmbiosProvider, TextIsHandedAsUtf8)
 {
