@@ -494,12 +494,14 @@ TEST_F(Modify, OfAnUnknownAccountFindsNoNode)
 
 class StateChange : public Accounts {
 protected:
-    // Two nodes named USERID under the service processor and one elsewhere.
+    // Two nodes named USERID under the service processor and one elsewhere. The change looks at the
+    // parent's description, not at the node's own: the second one is described otherwise than an
+    // account and is changed all the same.
     void SetUp() override
     {
         Accounts::SetUp();
         addServiceProcessor();
-        tree.add(userNode({"/Root/Bmc/User9", "USERID", "9", 16, 4, "", ""}));
+        tree.add(userNode({"/Root/Bmc/User9", "USERID", "9", 16, 4, "", "", "Spare BMC Slot"}));
         tree.add(plainNode("/Root/Other", kBmc, "Other"));
         tree.add(userNode({"/Root/Other/User1", "USERID", "1", 16, 4, "", ""}));
     }
