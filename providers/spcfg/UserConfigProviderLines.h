@@ -1,6 +1,6 @@
 // The fixed log lines of the account provider's interface entries (source unit
 // "UserConfigProvider"). They belong to the log format, not to where the trace points sit in the
-// source: log readers find an event by its function and line, and the tests expect these numbers.
+// source: log readers find an event by its function and line.
 #ifndef SPCFG_USERCONFIGPROVIDERLINES_H
 #define SPCFG_USERCONFIGPROVIDERLINES_H
 

@@ -1,8 +1,6 @@
 // Every functional plug-in, loaded through the framework's loader as the framework loads it.
 #include <PlugInTable.h>
 
-#include "../src/PlugInLogLines.h"
-
 #include <ic/CompositeFP.h>
 #include <ic/ManagementInterface.h>
 #include <ic/MutableNode.h>
@@ -59,11 +57,10 @@ protected:
             EXPECT_EQ(event.file, row.className);
             EXPECT_EQ(event.component, row.component);
             EXPECT_EQ(event.level, 3000);
-            namespace lines = IC::plugInLogLines;
-            const int line = event.message == "OpenFP: Entry"       ? lines::openFPEntry
-                             : event.message == "OpenFP: Return"    ? lines::openFPReturn
-                             : event.message == "initialize: Entry" ? lines::initializeEntry
-                                                                    : lines::initializeReturn;
+            const int line = event.message == "OpenFP: Entry"       ? 60
+                             : event.message == "OpenFP: Return"    ? 63
+                             : event.message == "initialize: Entry" ? 78
+                                                                    : 84;
             EXPECT_EQ(event.line, line) << event.message;
         }
     }

@@ -12,57 +12,18 @@ namespace utf {
 
 String decode(const char* text, std::size_t size)
 {
-    constexpr Char16 replacement = qv::replacementCharacter;
     String out;
     out.reserveCapacity(static_cast<Uint32>(size));
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t need = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (lead < 0x80) {
-            out.append(static_cast<Char16>(lead));
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            need = 1;
-            c = lead & 0x1F;
-            min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            need = 2;
-            c = lead & 0x0F;
-            min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            need = 3;
-            c = lead & 0x07;
-            min = 0x10000;
-        } else {
-            out.append(replacement);
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        for (; j <= need; ++j) {
-            if (i + j >= size || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) {
-                break;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
-        }
-        if (j <= need || c < min || c > 0x10FFFF) {
-            out.append(replacement);
-            i += j;
-            continue;
-        }
+    qv::decodeUtf8(text, size, [&out](char32_t c) {
         if (c >= 0x10000) {
             c -= 0x10000;
             out.append(static_cast<Char16>(0xD800 + (c >> 10)));
             out.append(static_cast<Char16>(0xDC00 + (c & 0x3FF)));
         } else {
+            // A surrogate code point is kept as that unit.
             out.append(static_cast<Char16>(c));
         }
-        i += need + 1;
-    }
+    });
     return out;
 }
 

@@ -52,46 +52,8 @@ std::wstring make_wstring(const std::string& text)
 {
     std::wstring out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t need = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            need = 1;
-            c = lead & 0x1F;
-            min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            need = 2;
-            c = lead & 0x0F;
-            min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            need = 3;
-            c = lead & 0x07;
-            min = 0x10000;
-        } else {
-            appendWide(out, replacement);
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        for (; j <= need; ++j) {
-            if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) {
-                break;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
-        }
-        if (j <= need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            appendWide(out, replacement);
-            i += j;
-            continue;
-        }
-        appendWide(out, c);
-        i += need + 1;
-    }
+    qv::decodeUtf8(text.data(), text.size(),
+                   [&out](char32_t c) { appendWide(out, qv::isSurrogate(c) ? replacement : c); });
     return out;
 }
 

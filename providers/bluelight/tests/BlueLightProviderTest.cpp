@@ -2,11 +2,10 @@
 // QvoRQ_BlueLight instances the host serves to the provider's up-call; assertions on what comes
 // back through the broker, on the tree's writes and on the log events.
 #include <cimhost/testing/HostTesting.h>
-#include <cmpibluelight/Classes.h>
 #include <instrenvelope/TestTree.h>
-#include <ktlogger/LogCapture.h>
 #include <provcommon/ProvCommon.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +28,6 @@ using cimhost::testing::HostProbe;
 using RQ::testing::EnvelopeCall;
 using RQ::testing::Events;
 using RQ::testing::TestNode;
-using Served = RQ::Classes::Qvox_MgmtHwSystemIdentificationLight;
 
 constexpr char kNs[] = "root/qvose";
 constexpr char kClass[] = "Qvox_MgmtHwSystemIdentificationLight";
@@ -95,13 +93,9 @@ std::vector<std::string> deviceIDs(const std::vector<InstanceData>& instances)
     return out;
 }
 
-class BlueLightProvider : public ::testing::Test {
+class BlueLightProvider : public RQ::testing::ProviderTest<> {
 protected:
-    void SetUp() override
-    {
-        host.loadClasses(BLUELIGHT_CLASSES);
-        host.loadProvider("CompositeBlueLightProvider", BLUELIGHT_PROVIDER);
-    }
+    void SetUp() override { load(BLUELIGHT_CLASSES, BLUELIGHT_PROVIDER, {"CompositeBlueLightProvider"}); }
 
     // Three light nodes, their upstream instances (in another order), one upstream instance that
     // names no light and one without a DeviceID.
@@ -145,9 +139,6 @@ protected:
     }
 
     RQ::testing::TestTree tree;
-    cimhost::CimHost host;
-    HostProbe probe{host};
-    KTLog::testing::LogCapture log;
 };
 
 TEST_F(BlueLightProvider, JoinsLightNodesWithTheirUpstreamInstances)
@@ -165,7 +156,9 @@ TEST_F(BlueLightProvider, JoinsLightNodesWithTheirUpstreamInstances)
 
     const InstanceData& front = r.instances[1];
     EXPECT_EQ(propertyNames(front),
-              std::vector<std::string>(std::begin(Served::PropertyNames), std::end(Served::PropertyNames)));
+              (std::vector<std::string>{"SystemCreationClassName", "Urgency", "DeviceID", "CreationClassName",
+                                        "Caption", "Description", "Name", "SystemName", "AudibleAlarm", "VisibleAlarm",
+                                        "MotionAlarm", "AlarmState"}));
     EXPECT_EQ(front.property("SystemCreationClassName")->text, "QvoLMR_ComputerSystem");
     EXPECT_EQ(valueText(*front.property("Urgency")), "3");
     EXPECT_EQ(front.property("CreationClassName")->text, kClass);

@@ -2,9 +2,9 @@
 // component instances the test gives the host; assertions on what comes back through the broker
 // and on the log events.
 #include <cimhost/testing/HostTesting.h>
-#include <ktlogger/LogCapture.h>
 #include <provcommon/ProvCommon.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 
 #include <gtest/gtest.h>
 
@@ -105,13 +105,9 @@ std::string text(const InstanceData& instance, const char* property)
     return v == nullptr ? "<unset>" : valueText(*v);
 }
 
-class HealthProviders : public ::testing::TestWithParam<const Library*> {
+class HealthProviders : public RQ::testing::ProviderTest<::testing::TestWithParam<const Library*>> {
 protected:
-    void SetUp() override
-    {
-        host.loadClasses(lib().classes);
-        host.loadProvider(lib().provider, lib().path);
-    }
+    void SetUp() override { load(lib().classes, lib().path, {lib().provider}); }
 
     const Library& lib() const { return *GetParam(); }
 
@@ -152,10 +148,6 @@ protected:
     }
 
     Response names() { return host.enumerateInstanceNames(classPath(kRequestNs, lib().served)); }
-
-    cimhost::CimHost host;
-    HostProbe probe{host};
-    KTLog::testing::LogCapture log;
 };
 
 INSTANTIATE_TEST_SUITE_P(Libraries, HealthProviders, ::testing::Values(&kHealth, &kHoxHealth),

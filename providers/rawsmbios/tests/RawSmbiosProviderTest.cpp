@@ -1,12 +1,11 @@
 // cmpirawsmbios loaded by the CIM host through RawSmBiosProvider_Create_InstanceMI, over a tree the
 // test builds; assertions on what comes back through the broker and on the log events.
 #include <cimhost/testing/HostTesting.h>
-#include <cmpirawsmbios/Classes.h>
 #include <instrenvelope/SmbiosWriter.h>
 #include <instrenvelope/TestTree.h>
-#include <ktlogger/LogCapture.h>
 #include <provcommon/ProvCommon.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +34,10 @@ constexpr char kTraceComponent[] = "CompositeRawSmbiosProvider";
 constexpr char kLogComponent[] = "Corvane.CompositeRawSmbiosProvider";
 constexpr unsigned kSmbiosTable = 55;
 
-// Every property of the class, in its declared order.
-const std::vector<std::string> kAllProperties(std::begin(RQ::Classes::QvoLMR_RawSMBIOSTable::PropertyNames),
-                                              std::end(RQ::Classes::QvoLMR_RawSMBIOSTable::PropertyNames));
+// Every property of an instance, in the order it is served.
+const std::vector<std::string> kAllProperties = {"Caption",     "ElementName", "SettingID",       "Description",
+                                                 "Handle",      "Type",        "StructureLength", "NumberOfString",
+                                                 "StringTable", "DataTable"};
 
 const std::vector<std::string> kWithoutTables(kAllProperties.begin(), kAllProperties.end() - 2);
 const std::vector<std::string> kWithoutStrings = {"Caption",         "ElementName",    "SettingID",
@@ -80,13 +80,9 @@ std::vector<unsigned> handles(const std::vector<InstanceData>& instances)
     return out;
 }
 
-class RawSmbiosProvider : public ::testing::Test {
+class RawSmbiosProvider : public RQ::testing::ProviderTest<> {
 protected:
-    void SetUp() override
-    {
-        host.loadClasses(RAWSMBIOS_CLASSES);
-        host.loadProvider("RawSmBiosProvider", RAWSMBIOS_PROVIDER);
-    }
+    void SetUp() override { load(RAWSMBIOS_CLASSES, RAWSMBIOS_PROVIDER, {"RawSmBiosProvider"}); }
 
     // Three structures in tree order 0x20, 0x05, 0x10, and a later node with Handle 0x10 again.
     void addServerNodes()
@@ -105,9 +101,6 @@ protected:
     static ObjectPathData withHandle(Value key) { return classPath(kNs, kClass, {{"Handle", std::move(key)}}); }
 
     RQ::testing::TestTree tree;
-    cimhost::CimHost host;
-    HostProbe probe{host};
-    KTLog::testing::LogCapture log;
 };
 
 TEST_F(RawSmbiosProvider, ServesEveryStructureOnceInAscendingHandleOrder)
@@ -465,6 +458,21 @@ TEST_F(RawSmbiosProvider, NodeWithHandleAbove16BitsIsLeftOut)
     const Response got = host.getInstance(withHandle(Value::ofUint16(0x10)));
     ASSERT_EQ(got.instances.size(), 1u);
     EXPECT_EQ(got.instances[0].property("Caption")->text, "Chassis Information");
+}
+
+// The largest Handle a 16-bit field holds names a structure like any other.
+TEST_F(RawSmbiosProvider, LargestHandleIsServed)
+{
+    addServerNodes();
+    tree.add(smbiosNode("/smbios/4", "End of Table", 65535, 127, {127, 4, 0xFF, 0xFF}, {}));
+    const Response r = enumerate();
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(handles(r.instances), (std::vector<unsigned>{0x05, 0x10, 0x20, 65535}));
+    const Response got = host.getInstance(withHandle(Value::ofUint16(65535)));
+    ASSERT_TRUE(got.ok()) << got.message;
+    ASSERT_EQ(got.instances.size(), 1u);
+    EXPECT_EQ(got.instances[0].property("Caption")->text, "End of Table");
+    EXPECT_EQ(valueText(*got.instances[0].property("Handle")), "65535");
 }
 
 // CIM strings are UTF-8: table text that is not valid UTF-8 is read as Latin-1.

@@ -4,8 +4,8 @@
 #include "RegistryFixture.h"
 
 #include <cimhost/testing/HostTesting.h>
-#include <ktlogger/LogCapture.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 #include <qv/testing/EventLogStandin.h>
 
 #include <gtest/gtest.h>
@@ -74,13 +74,12 @@ ObjectPathData upstreamEntry(const std::string& id)
                       {"RecordID", Value::ofString(id)}});
 }
 
-class RecordLogProvider : public ::testing::Test {
+class RecordLogProvider : public RQ::testing::ProviderTest<> {
 public:
     void SetUp() override
     {
         standin::resetEventLogStandin();
-        host.loadClasses(RECORDLOG_CLASSES);
-        host.loadProvider("CompositeRecordLogProvider", RECORDLOG_PROVIDER);
+        load(RECORDLOG_CLASSES, RECORDLOG_PROVIDER, {"CompositeRecordLogProvider"});
         host.loadProvider("UpstreamRecordLog", RECORDLOG_UPSTREAM);
         host.serveClass("QvoRQ_RecordLog", "UpstreamRecordLog");
     }
@@ -151,9 +150,6 @@ public:
 
     TempFolder folder{"provider"};
     std::vector<std::unique_ptr<TestKey>> keys;
-    cimhost::CimHost host;
-    HostProbe probe{host};
-    KTLog::testing::LogCapture log;
 };
 
 TEST_F(RecordLogProvider, ServesEveryLogThatHoldsRecords)
@@ -317,6 +313,38 @@ INSTANTIATE_TEST_SUITE_P(
                       UpCallCase{"Windows_UseOfLog", "QvoRQ_UseOfLog", {"Antecedent", "Dependent"}, 1},
                       UpCallCase{"Windows_LogManagesRecord", "QvoRQ_LogManagesRecord", {"Log", "Record"}, 1}),
     [](const auto& info) { return std::string(info.param.served); });
+
+// The associations the library serves (through its instance interface only): the role of each
+// end, the class it names and their order, on instances and on instance names.
+struct RolesCase {
+    const char* association;
+    std::vector<std::string> roles; // "Role=Class", in order
+};
+
+class AssociationRoles : public RecordLogProvider, public ::testing::WithParamInterface<RolesCase> {};
+
+TEST_P(AssociationRoles, NameTheirEndsInOrder)
+{
+    addEntryFixtures();
+    addAssociationFixtures();
+    const RolesCase& c = GetParam();
+    const Response instances = host.enumerateInstances(classPath(kNs, c.association));
+    ASSERT_TRUE(instances.ok()) << instances.message;
+    ASSERT_EQ(instances.instances.size(), 1u);
+    EXPECT_EQ(RQ::testing::referenceRoles(instances.instances[0].properties), c.roles);
+
+    const Response names = host.enumerateInstanceNames(classPath(kNs, c.association));
+    ASSERT_TRUE(names.ok()) << names.message;
+    ASSERT_EQ(names.names.size(), 1u);
+    EXPECT_EQ(names.names[0].className, c.association);
+    EXPECT_EQ(RQ::testing::referenceRoles(names.names[0].keys), c.roles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssociationRoles,
+    ::testing::Values(RolesCase{"Windows_UseOfLog", {"Antecedent=QvoRQ_RecordLog", "Dependent=QvoRQ_Server"}},
+                      RolesCase{"Windows_LogManagesRecord", {"Log=QvoRQ_RecordLog", "Record=QvoRQ_LogEntry"}}),
+    [](const auto& info) { return std::string(info.param.association); });
 
 TEST_F(RecordLogProvider, AClassNotServedFails)
 {

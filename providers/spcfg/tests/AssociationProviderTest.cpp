@@ -65,7 +65,119 @@ protected:
     {
         return classPath(kNs, kAlertService, {{"Name", Value::ofString("Helmar Alert Service for BMC")}});
     }
+
+    // An object of each end class; the answers depend on its class only.
+    static ObjectPathData objectOf(const std::string& className)
+    {
+        if (className == kComputerSystem) {
+            return systemPath("server-01");
+        }
+        if (className == kAccount) {
+            return accountPath("USERID");
+        }
+        if (className == kAlertService) {
+            return alertPath();
+        }
+        return classPath(kNs, kManagementService,
+                         {{"CreationClassName", Value::ofString(kManagementService)},
+                          {"SystemCreationClassName", Value::ofString("CIM_Service")},
+                          {"SystemName", Value::ofString("BMC:-1")},
+                          {"Name", Value::ofString("Management Hardware Alert Configuration 0")}});
+    }
 };
+
+// ---- The roles of every association, as a CIM client sees them ---------------------------------
+
+// One end of an association: its role and the class of the objects it names.
+struct End {
+    const char* role;
+    const char* className;
+};
+
+struct RolesCase {
+    const char* name;
+    const char* association;
+    End first;                         // the role set first on an instance
+    End second;                        // the role set second
+    std::vector<const char*> nameKeys; // the roles of an instance name, in key order
+};
+
+std::string role(const End& end)
+{
+    return std::string(end.role) + "=" + end.className;
+}
+
+class Roles : public Associations, public ::testing::WithParamInterface<RolesCase> {};
+
+TEST_P(Roles, NameTheirEndsInOrder)
+{
+    addServiceProcessorWithAlerts();
+    const RolesCase& c = GetParam();
+    const std::vector<std::string> instanceRoles{role(c.first), role(c.second)};
+
+    const Response instances = host.enumerateInstances(classPath(kNs, c.association));
+    ASSERT_TRUE(instances.ok()) << instances.message;
+    ASSERT_FALSE(instances.instances.empty());
+    for (const InstanceData& i : instances.instances) {
+        EXPECT_EQ(i.path.className, c.association);
+        EXPECT_EQ(RQ::testing::referenceRoles(i.properties), instanceRoles) << "enumerate instances";
+    }
+
+    std::vector<std::string> nameRoles;
+    for (const char* key : c.nameKeys) {
+        nameRoles.push_back(role(std::string(key) == c.first.role ? c.first : c.second));
+    }
+    const Response names = host.enumerateInstanceNames(classPath(kNs, c.association));
+    ASSERT_TRUE(names.ok()) << names.message;
+    ASSERT_FALSE(names.names.empty());
+    for (const ObjectPathData& name : names.names) {
+        EXPECT_EQ(name.className, c.association);
+        EXPECT_EQ(RQ::testing::referenceRoles(name.keys), nameRoles) << "enumerate instance names";
+    }
+
+    // From an object of each end: the references name it in its own role, and the associators are
+    // the objects of the other end.
+    for (const End* from : {&c.first, &c.second}) {
+        const End& other = from == &c.first ? c.second : c.first;
+        const ObjectPathData source = objectOf(from->className);
+        SCOPED_TRACE(std::string("from ") + from->className);
+
+        const Response references = host.references(source, c.association, "");
+        ASSERT_TRUE(references.ok()) << references.message;
+        ASSERT_FALSE(references.instances.empty());
+        for (const InstanceData& i : references.instances) {
+            EXPECT_EQ(RQ::testing::referenceRoles(i.properties), instanceRoles) << "references";
+            const Value* own = i.property(from->role);
+            ASSERT_TRUE(own != nullptr && own->ref);
+            EXPECT_EQ(keyText(*own->ref, "Name"), keyText(source, "Name"));
+        }
+
+        const Response associators = host.associators(source, c.association, "", "", "");
+        ASSERT_TRUE(associators.ok()) << associators.message;
+        ASSERT_FALSE(associators.instances.empty());
+        for (const InstanceData& i : associators.instances) {
+            EXPECT_EQ(i.path.className, other.className) << "associators";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Roles,
+                         ::testing::Values(RolesCase{"ComputerSystemAccountOnSystem",
+                                                     "Qvo_MgmtHwComputerSystemAccountOnSystem",
+                                                     {"GroupComponent", "Qvox_MgmtHwComputerSystem"},
+                                                     {"PartComponent", "Qvox_MgmtHwAccount"},
+                                                     {"GroupComponent", "PartComponent"}},
+                                           RolesCase{"ServiceAvailableToElement",
+                                                     "Qvo_MgmtHwServiceAvailableToElement",
+                                                     {"UserOfService", "Qvox_MgmtHwComputerSystem"},
+                                                     {"ServiceProvided", "Qvox_MgmtHwManagementService"},
+                                                     {"UserOfService", "ServiceProvided"}},
+                                           RolesCase{"AccountServiceAffectsElement",
+                                                     "Qvo_MgmtHwAccountServiceAffectsElement",
+                                                     {"AffectingElement", "Qvox_MgmtHwOOBAlertService"},
+                                                     {"AffectedElement", "Qvox_MgmtHwAccount"},
+                                                     {"AffectedElement", "AffectingElement"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Associations, EveryComputerSystemWithEveryAccountInOrder)
 {
@@ -552,6 +664,94 @@ INSTANTIATE_TEST_SUITE_P(
                         "Create CMPIObjectPath failed for MgmtHwAcSrvcAfctElement."},
         PathFailureCase{"NoComputerSystemPath", kAccountOnSystem, 1, "Create CMPIObjectPath failed.",
                         kCSAccountComponent, "Create CMPIObjectPath failed for MgmtHwComputerSystemClass."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Failure texts: the status a client gets and the trace (level 1) the provider sends --------
+
+enum class Operation { Names, Instances, Get, AssociatorNames, References, ReferenceNames };
+
+struct FailureTextCase {
+    const char* name;
+    Operation operation;
+    const char* association;
+    const char* source;    // the class of the source object (association requests)
+    unsigned pathFault;    // the newObjectPath call that fails (0: none); the two alert services' paths
+                           // are the first two of the alert association
+    const char* message;   // of the status, code 1
+    const char* component; // of the last trace
+    const char* trace;     // its text
+};
+
+class FailureTexts : public Associations, public ::testing::WithParamInterface<FailureTextCase> {
+protected:
+    Response run(const FailureTextCase& c)
+    {
+        const ObjectPathData source = objectOf(c.source);
+        switch (c.operation) {
+        case Operation::Names: return host.enumerateInstanceNames(classPath(kNs, c.association));
+        case Operation::Instances: return host.enumerateInstances(classPath(kNs, c.association));
+        case Operation::Get: return host.getInstance(classPath(kNs, c.association));
+        case Operation::AssociatorNames: return host.associatorNames(source, c.association, "", "", "");
+        case Operation::References: return host.references(source, c.association, "");
+        case Operation::ReferenceNames: return host.referenceNames(source, c.association, "");
+        }
+        return {};
+    }
+};
+
+TEST_P(FailureTexts, ReachTheClientAndTheTrace)
+{
+    addServiceProcessorWithAlerts();
+    const FailureTextCase& c = GetParam();
+    if (c.pathFault != 0) {
+        probe.failNth(Fault::NewObjectPath, c.pathFault);
+    }
+    const Response r = run(c);
+    EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(r.message, c.message);
+    const auto traces = probe.traces();
+    ASSERT_FALSE(traces.empty());
+    EXPECT_EQ(traces.back().level, 1);
+    EXPECT_EQ(traces.back().component, c.component);
+    EXPECT_EQ(traces.back().text, c.trace);
+}
+
+constexpr char kNoPath[] = "Create CMPIObjectPath failed.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureTexts,
+    ::testing::Values(
+        FailureTextCase{"AccountPathsOfNames", Operation::Names, kAccountOnSystem, kComputerSystem, 2, kNoPath,
+                        kCSAccountComponent, "***Can't get MgmtHwAccount COPs, Exiting EnumerateInstanceNames***"},
+        FailureTextCase{"ServicePathsOfNames", Operation::Names, kServiceAvailable, kComputerSystem, 2, kNoPath,
+                        kServiceComponent, "***Can't get MgmtHwMgmtService COPs, Exiting EnumerateInstanceNames***"},
+        FailureTextCase{"AccountPathsOfAlertNames", Operation::Names, kServiceAffects, kAccount, 3, kNoPath,
+                        kAlertAccountComponent, "***Can't get Instances, Exiting EnumerateInstanceNames***"},
+        FailureTextCase{"AccountPathsOfInstances", Operation::Instances, kAccountOnSystem, kComputerSystem, 2, kNoPath,
+                        kCSAccountComponent, "***Can't get Instances, Exiting EnumerateInstanceNames***"},
+        FailureTextCase{"ServiceAssociationPathOfInstances", Operation::Instances, kServiceAvailable, kComputerSystem,
+                        3, "Create CMPIObjectPath failed for MgmtHwSrvAvlToElement.", kServiceComponent,
+                        "Create CMPIObjectPath failed for MgmtHwSrvAvlToElement."},
+        FailureTextCase{"AlertPathsOfAlertInstances", Operation::Instances, kServiceAffects, kAccount, 1, kNoPath,
+                        kAlertAccountComponent, "***Can't get COP, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***"},
+        FailureTextCase{"AccountPathsOfAlertInstances", Operation::Instances, kServiceAffects, kAccount, 3, kNoPath,
+                        kAlertAccountComponent, "***Can't get COPs, Exiting MgmtHwAcSrvcAfctElementCMPIInstances***"},
+        FailureTextCase{"KeyGuard", Operation::Get, kServiceAffects, kAccount, 0, "At least one key should be passed",
+                        kAlertAccountComponent, "At least one key should be passed"},
+        FailureTextCase{"AccountPathsOfAssociatorNames", Operation::AssociatorNames, kAccountOnSystem, kComputerSystem,
+                        2, kNoPath, kCSAccountComponent,
+                        "*** Can't get NetworkCard COPs, Exiting EnumerateInstanceNames***"},
+        FailureTextCase{"AccountPathsOfReferences", Operation::References, kAccountOnSystem, kComputerSystem, 3,
+                        kNoPath, kCSAccountComponent, "*** Can't get COPs, Exiting EnumerateInstanceNames***"},
+        FailureTextCase{"AccountPathsOfReferenceNames", Operation::ReferenceNames, kAccountOnSystem, kComputerSystem, 3,
+                        kNoPath, kCSAccountComponent,
+                        "*** Can't get NetworkCard COPs, Exiting EnumerateInstanceNames***"},
+        FailureTextCase{"UnpairedReferences", Operation::References, kAccountOnSystem, kManagementService, 0,
+                        "Object Path is NULL in References.", kCSAccountComponent,
+                        "Object Path is NULL in References."},
+        FailureTextCase{"UnpairedReferenceNames", Operation::ReferenceNames, kServiceAffects, kComputerSystem, 0,
+                        "Object Path is NULL in ReferenceNames.", kAlertAccountComponent,
+                        "Object Path is NULL in ReferenceNames."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ReferencePathCase {

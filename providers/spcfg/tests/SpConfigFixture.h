@@ -4,7 +4,7 @@
 
 #include <cimhost/testing/HostTesting.h>
 #include <instrenvelope/TestTree.h>
-#include <ktlogger/LogCapture.h>
+#include <providercommon/testing/ProviderTest.h>
 
 #include <gtest/gtest.h>
 
@@ -123,14 +123,12 @@ inline ObjectPathData accountPath(const std::string& name)
                       {"Name", Value::ofString(name)}});
 }
 
-class SpConfigHost : public ::testing::Test {
+class SpConfigHost : public RQ::testing::ProviderTest<> {
 protected:
     void SetUp() override
     {
-        host.loadClasses(SPCFG_CLASSES);
-        host.loadProvider("SPUserConfigProvider", SPCFG_PROVIDER);
-        host.loadProvider("SPAlertConfigProvider", SPCFG_PROVIDER);
-        host.loadProvider("MgmtHwMgmtServiceProvider", SPCFG_PROVIDER);
+        load(SPCFG_CLASSES, SPCFG_PROVIDER,
+             {"SPUserConfigProvider", "SPAlertConfigProvider", "MgmtHwMgmtServiceProvider"});
     }
 
     // The service processor with three accounts in this order.
@@ -143,9 +141,6 @@ protected:
     }
 
     RQ::testing::TestTree tree;
-    cimhost::CimHost host;
-    HostProbe probe{host};
-    KTLog::testing::LogCapture log;
 };
 
 } // namespace spcfg_test

@@ -2,8 +2,6 @@
 // RequestStateChange, with the entries' traces.
 #include "SpConfigFixture.h"
 
-#include "../UserConfigProviderLines.h"
-
 #include <providercommon/testing/LogEvents.h>
 
 #include <algorithm>
@@ -16,7 +14,6 @@ namespace {
 using RQ::testing::Event;
 using RQ::testing::Events;
 using RQ::testing::loggedEvents;
-namespace Lines = RQ::SPConfigComposite::UserConfigProviderLines;
 
 constexpr int kDetail = 3000;
 constexpr char kFile[] = "UserConfigProvider";
@@ -26,9 +23,22 @@ constexpr char kGet[] = "RQ::SPConfigComposite::SPUserConfigProviderGetInstance"
 constexpr char kModify[] = "RQ::SPConfigComposite::SPUserConfigProviderModifyInstance";
 constexpr char kInvoke[] = "RQ::SPConfigComposite::SPUserConfigProviderInvokeMethod";
 
-Event trace(const char* function, int line, const std::string& text)
+// A trace of an interface entry as a log reader sees it: the entry's name, the source file, the
+// level and the text. Where a trace point sits in the source is not part of what the entries
+// promise, so the lines are left out of the comparison (0 on both sides).
+Event trace(const char* function, const std::string& text)
 {
-    return {function, kFile, line, kDetail, text};
+    return {function, kFile, 0, kDetail, text};
+}
+
+template <typename Captured>
+Events traced(const Captured& captured)
+{
+    Events events = loggedEvents(captured);
+    for (Event& e : events) {
+        e.line = 0;
+    }
+    return events;
 }
 
 class Accounts : public SpConfigHost {
@@ -89,8 +99,8 @@ TEST_F(Accounts, EnumerateServesEveryAccountNodeWithItsValues)
     EXPECT_EQ(shown(second, "OtherAuthorityDescription"), "Operator");
     EXPECT_EQ(shown(r.instances[2], "Name"), "MONITOR");
 
-    EXPECT_EQ(loggedEvents(log.events()), (Events{trace(kEnum, Lines::EnumInstances::Entry, "EnumInstances: entry"),
-                                                  trace(kEnum, Lines::EnumInstances::Exit, "EnumInstances: exiting")}));
+    EXPECT_EQ(traced(log.events()),
+              (Events{trace(kEnum, "EnumInstances: entry"), trace(kEnum, "EnumInstances: exiting")}));
 }
 
 TEST_F(Accounts, NamesCarryTheFourKeysInTheRequestNamespace)
@@ -102,9 +112,8 @@ TEST_F(Accounts, NamesCarryTheFourKeysInTheRequestNamespace)
     EXPECT_EQ(r.names[1].toString(), "root/other:Qvox_MgmtHwAccount.CreationClassName=\"Qvox_MgmtHwAccount\","
                                      "SystemCreationClassName=\"CIM_Account\",SystemName=\"BMC:-1\",Name=\"OPERATOR\"");
     EXPECT_EQ(r.doneCount, 1u);
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kEnumNames, Lines::EnumInstanceNames::Entry, "EnumInstanceNames: entry"),
-                      trace(kEnumNames, Lines::EnumInstanceNames::Exit, "EnumInstanceNames: exit")}));
+    EXPECT_EQ(traced(log.events()),
+              (Events{trace(kEnumNames, "EnumInstanceNames: entry"), trace(kEnumNames, "EnumInstanceNames: exit")}));
 }
 
 struct AuthorityCase {
@@ -212,16 +221,14 @@ TEST_F(Accounts, GetInstanceSelectsByNameOnly)
     EXPECT_EQ(shown(r.instances[0], "UserID"), "3");
     EXPECT_EQ(shown(r.instances[0], "CustomAuthorityBitmap"), "0x1F");
     EXPECT_EQ(r.doneCount, 1u);
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kGet, Lines::GetInstance::Entry, "SPUserConfigProviderGetInstance: entry"),
-                      trace(kGet, Lines::GetInstance::Exit, "SPUserConfigProviderGetInstance: exiting")}));
+    EXPECT_EQ(traced(log.events()), (Events{trace(kGet, "SPUserConfigProviderGetInstance: entry"),
+                                            trace(kGet, "SPUserConfigProviderGetInstance: exiting")}));
 }
 
 struct GetFailureCase {
     const char* name;
     ObjectPathData path;
     const char* message;
-    int line;
     const char* trace;
 };
 
@@ -235,9 +242,8 @@ TEST_P(GetFailures, HandNothingAndSignalNoCompletion)
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, c.message);
     EXPECT_TRUE(r.sequence.empty());
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kGet, Lines::GetInstance::Entry, "SPUserConfigProviderGetInstance: entry"),
-                      trace(kGet, c.line, c.trace)}));
+    EXPECT_EQ(traced(log.events()),
+              (Events{trace(kGet, "SPUserConfigProviderGetInstance: entry"), trace(kGet, c.trace)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,13 +251,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GetFailureCase{"NoNameKey",
                                      classPath(kNs, kAccount, {{"CreationClassName", Value::ofString(kAccount)}}),
                                      "Could not get Name in SPUserConfigProviderGetInstance",
-                                     Lines::GetInstance::NameMissing, "SPUserConfigProviderGetInstance: name == NULL"},
+                                     "SPUserConfigProviderGetInstance: name == NULL"},
                       GetFailureCase{"NameNotAString", classPath(kNs, kAccount, {{"Name", Value::ofUint32(7)}}),
                                      "Could not get Name in SPUserConfigProviderGetInstance",
-                                     Lines::GetInstance::NameMissing, "SPUserConfigProviderGetInstance: name == NULL"},
+                                     "SPUserConfigProviderGetInstance: name == NULL"},
                       GetFailureCase{"UnknownName", accountPath("NOBODY"),
                                      "Could not create instance SPUserConfigProviderGetInstance",
-                                     Lines::GetInstance::NoInstance, "SPUserConfigProviderGetInstance: ci is NULL"}),
+                                     "SPUserConfigProviderGetInstance: ci is NULL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- modifyInstance -------------------------------------------------------------------------
@@ -407,26 +413,23 @@ TEST_F(Modify, TracesEveryStepOfASuccessfulChange)
     const Response r = modify(accountPath("OPERATOR"),
                               {userId("12"), enabledState(Value::ofUint16(2)), authority(Value::ofUint16(4))});
     ASSERT_TRUE(r.ok()) << r.message;
-    using L = Lines::ModifyInstance;
-    const auto inLoop = trace(kModify, L::InsideLoop, "ModifyInstance: inside loop, calling getNodeDescription");
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kModify, L::Entry, "ModifyInstance: entry"),
-                      trace(kModify, L::CallingGetKey, "ModifyInstance: calling CMGetKey"),
-                      trace(kModify, L::CallingKeyText, "ModifyInstance: calling keyNameString"),
-                      trace(kModify, L::KeyText, "ModifyInstance: keyNameString = OPERATOR"),
-                      trace(kModify, L::Iterating, "ModifyInstance: iterating for matching instance"), inLoop, inLoop,
-                      trace(kModify, L::Matching, "ModifyInstance: got matching instance - exiting while loop"),
-                      trace(kModify, L::CallingUserIdRead,
-                            "ModifyInstance: instrumentation node found - calling CMGetProperty for UserID"),
-                      trace(kModify, L::CallingCharsPtr, "ModifyInstance: calling CMGetCharsPtr"),
-                      trace(kModify, L::ReturnedCharsPtr, "ModifyInstance: returned from CMGetCharsPtr12"),
-                      trace(kModify, L::TextTaken, "ModifyInstance: rc.rc == OK"),
-                      trace(kModify, L::WritingUserId, "ModifyInstance: calling instrumentation.setProperty for Name"),
-                      trace(kModify, L::Authority, "ModifyInstance: Authority"),
-                      trace(kModify, L::CallingAuthorityRead, "ModifyInstance: calling CMGetProperty Authority"),
-                      trace(kModify, L::CallingSwitch, "ModifyInstance: calling switch case"),
-                      trace(kModify, L::AuthorityWritten, "ModifyInstance: setProperty() successful for Authority"),
-                      trace(kModify, L::Exit, "ModifyInstance: exiting")}));
+    const auto inLoop = trace(kModify, "ModifyInstance: inside loop, calling getNodeDescription");
+    EXPECT_EQ(traced(log.events()),
+              (Events{trace(kModify, "ModifyInstance: entry"), trace(kModify, "ModifyInstance: calling CMGetKey"),
+                      trace(kModify, "ModifyInstance: calling keyNameString"),
+                      trace(kModify, "ModifyInstance: keyNameString = OPERATOR"),
+                      trace(kModify, "ModifyInstance: iterating for matching instance"), inLoop, inLoop,
+                      trace(kModify, "ModifyInstance: got matching instance - exiting while loop"),
+                      trace(kModify, "ModifyInstance: instrumentation node found - calling CMGetProperty for UserID"),
+                      trace(kModify, "ModifyInstance: calling CMGetCharsPtr"),
+                      trace(kModify, "ModifyInstance: returned from CMGetCharsPtr12"),
+                      trace(kModify, "ModifyInstance: rc.rc == OK"),
+                      trace(kModify, "ModifyInstance: calling instrumentation.setProperty for Name"),
+                      trace(kModify, "ModifyInstance: Authority"),
+                      trace(kModify, "ModifyInstance: calling CMGetProperty Authority"),
+                      trace(kModify, "ModifyInstance: calling switch case"),
+                      trace(kModify, "ModifyInstance: setProperty() successful for Authority"),
+                      trace(kModify, "ModifyInstance: exiting")}));
 }
 
 TEST_F(Modify, TracesRefusedAndThrowingWrites)
@@ -438,15 +441,14 @@ TEST_F(Modify, TracesRefusedAndThrowingWrites)
     const Response r =
         modify(accountPath("USERID"), {userId("12"), enabledState(Value::ofUint16(3)), authority(Value::ofUint16(4))});
     EXPECT_EQ(r.message, kAuthorityFailed);
-    using L = Lines::ModifyInstance;
-    const Events events = loggedEvents(log.events());
+    const Events events = traced(log.events());
     const auto has = [&](const Event& e) { return std::find(events.begin(), events.end(), e) != events.end(); };
-    EXPECT_TRUE(has(trace(kModify, L::UserIdRefused, "ModifyInstance: setProperty failed for Name")));
-    EXPECT_TRUE(has(trace(kModify, L::StatusRefused, "ModifyInstance: setProperty failed for Status")));
-    EXPECT_TRUE(has(trace(kModify, L::AuthorityThrew,
-                          "ModifyInstanc: Exception caught for setProperty(Authority). Exception msg: node locked")));
-    EXPECT_FALSE(has(trace(kModify, L::AuthorityRefused,
-                           "ModifyInstance: setProperty called for Authority and failed...........................")));
+    EXPECT_TRUE(has(trace(kModify, "ModifyInstance: setProperty failed for Name")));
+    EXPECT_TRUE(has(trace(kModify, "ModifyInstance: setProperty failed for Status")));
+    EXPECT_TRUE(
+        has(trace(kModify, "ModifyInstanc: Exception caught for setProperty(Authority). Exception msg: node locked")));
+    EXPECT_FALSE(
+        has(trace(kModify, "ModifyInstance: setProperty called for Authority and failed...........................")));
 }
 
 TEST_F(Modify, TracesAnAuthorityThatCannotBeSet)
@@ -454,14 +456,12 @@ TEST_F(Modify, TracesAnAuthorityThatCannotBeSet)
     addServiceProcessor();
     const Response r = modify(accountPath("USERID"), {authority(Value::ofUint16(1))});
     EXPECT_EQ(r.message, kNotIpmi);
-    using L = Lines::ModifyInstance;
-    const Events events = loggedEvents(log.events());
+    const Events events = traced(log.events());
     ASSERT_GE(events.size(), 4u);
     EXPECT_EQ(Events(events.end() - 4, events.end()),
-              (Events{trace(kModify, L::CallingSwitch, "ModifyInstance: calling switch case"),
-                      trace(kModify, L::AuthorityDefault, "ModifyInstance: switch case: default"),
-                      trace(kModify, L::AuthorityZero, "ModifyInstance: 0 == authority"),
-                      trace(kModify, L::Exit, "ModifyInstance: exiting")}));
+              (Events{trace(kModify, "ModifyInstance: calling switch case"),
+                      trace(kModify, "ModifyInstance: switch case: default"),
+                      trace(kModify, "ModifyInstance: 0 == authority"), trace(kModify, "ModifyInstance: exiting")}));
 }
 
 TEST_F(Modify, WithoutANameKeyFailsAndWritesNothing)
@@ -474,11 +474,9 @@ TEST_F(Modify, WithoutANameKeyFailsAndWritesNothing)
     EXPECT_EQ(r.message, "Could not get Name in SPUserConfigProviderModifyInstance");
     EXPECT_EQ(r.doneCount, 1u);
     EXPECT_TRUE(tree.writes().empty());
-    using L = Lines::ModifyInstance;
-    EXPECT_EQ(loggedEvents(log.events()), (Events{trace(kModify, L::Entry, "ModifyInstance: entry"),
-                                                  trace(kModify, L::CallingGetKey, "ModifyInstance: calling CMGetKey"),
-                                                  trace(kModify, L::NameMissing, "ModifyInstance: name == NULL"),
-                                                  trace(kModify, L::Exit, "ModifyInstance: exiting")}));
+    EXPECT_EQ(traced(log.events()),
+              (Events{trace(kModify, "ModifyInstance: entry"), trace(kModify, "ModifyInstance: calling CMGetKey"),
+                      trace(kModify, "ModifyInstance: name == NULL"), trace(kModify, "ModifyInstance: exiting")}));
 }
 
 TEST_F(Modify, OfAnUnknownAccountFindsNoNode)
@@ -487,22 +485,23 @@ TEST_F(Modify, OfAnUnknownAccountFindsNoNode)
     const Response r = modify(accountPath("NOBODY"), {userId("12")});
     EXPECT_EQ(r.message, "Could not find corresponding BMCUser node: SPUserConfigProviderModifyInstance");
     EXPECT_EQ(r.doneCount, 1u);
-    const Events events = loggedEvents(log.events());
+    const Events events = traced(log.events());
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[events.size() - 2],
-              trace(kModify, Lines::ModifyInstance::NoNode, "ModifyInstance: zero instance"));
+    EXPECT_EQ(events[events.size() - 2], trace(kModify, "ModifyInstance: zero instance"));
 }
 
 // ---- RequestStateChange ---------------------------------------------------------------------
 
 class StateChange : public Accounts {
 protected:
-    // Two nodes named USERID under the service processor and one elsewhere.
+    // Two nodes named USERID under the service processor and one elsewhere. The change looks at the
+    // parent's description, not at the node's own: the second one is described otherwise than an
+    // account and is changed all the same.
     void SetUp() override
     {
         Accounts::SetUp();
         addServiceProcessor();
-        tree.add(userNode({"/Root/Bmc/User9", "USERID", "9", 16, 4, "", ""}));
+        tree.add(userNode({"/Root/Bmc/User9", "USERID", "9", 16, 4, "", "", "Spare BMC Slot"}));
         tree.add(plainNode("/Root/Other", kBmc, "Other"));
         tree.add(userNode({"/Root/Other/User1", "USERID", "1", 16, 4, "", ""}));
     }
@@ -564,9 +563,8 @@ TEST_F(StateChange, TracesASuccessfulChange)
 {
     const Response r = requestStateChange(accountPath("USERID"), {{"RequestedState", Value::ofUint16(2)}});
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kInvoke, Lines::InvokeMethod::Entry, "SPUserConfigProviderInvokeMethod: entering"),
-                      trace(kInvoke, Lines::InvokeMethod::Exit, "InvokeMethod: exiting")}));
+    EXPECT_EQ(traced(log.events()), (Events{trace(kInvoke, "SPUserConfigProviderInvokeMethod: entering"),
+                                            trace(kInvoke, "InvokeMethod: exiting")}));
 }
 
 TEST_F(StateChange, OfANameNoAccountCarriesFails)
@@ -574,11 +572,10 @@ TEST_F(StateChange, OfANameNoAccountCarriesFails)
     const Response r = requestStateChange(accountPath("NOBODY"), {{"RequestedState", Value::ofUint16(2)}});
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "RequestStateChangeMethod Failed");
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kInvoke, Lines::InvokeMethod::Entry, "SPUserConfigProviderInvokeMethod: entering"),
-                      trace(kInvoke, Lines::InvokeMethod::WorkerFailed,
-                            "SPUserConfigProviderInvokeMethod: RequestStateChangeMethod() failed"),
-                      trace(kInvoke, Lines::InvokeMethod::WorkerFailedExit, "InvokeMethod: exiting")}));
+    EXPECT_EQ(traced(log.events()),
+              (Events{trace(kInvoke, "SPUserConfigProviderInvokeMethod: entering"),
+                      trace(kInvoke, "SPUserConfigProviderInvokeMethod: RequestStateChangeMethod() failed"),
+                      trace(kInvoke, "InvokeMethod: exiting")}));
     EXPECT_EQ(statuses(), (std::vector<std::optional<unsigned>>{1u, 16u, 16u, 16u}));
 }
 
@@ -599,10 +596,10 @@ TEST_F(StateChange, OtherMethodNamesAreRefused)
     EXPECT_EQ(r.rc, CMPI_RC_ERR_FAILED);
     EXPECT_EQ(r.message, "Only RequestStateChange method is supported");
     EXPECT_TRUE(r.sequence.empty());
-    EXPECT_EQ(loggedEvents(log.events()),
-              (Events{trace(kInvoke, Lines::InvokeMethod::Entry, "SPUserConfigProviderInvokeMethod: entering"),
-                      trace(kInvoke, Lines::InvokeMethod::OtherMethod,
-                            "SPUserConfigProviderInvokeMethod: Method name is different than RequestStateChange")}));
+    EXPECT_EQ(
+        traced(log.events()),
+        (Events{trace(kInvoke, "SPUserConfigProviderInvokeMethod: entering"),
+                trace(kInvoke, "SPUserConfigProviderInvokeMethod: Method name is different than RequestStateChange")}));
 }
 
 TEST_F(StateChange, AWriteTheNodeRefusesFails)

@@ -3,9 +3,9 @@
 // The suite runs with QV_DATA_DIR naming its own data folder (without a closing separator) and a
 // resource library whose failover text is longer than an indication carries.
 #include <cimhost/testing/HostTesting.h>
-#include <cmpizarnfailover/Classes.h>
 #include <ktlogger/LogCapture.h>
 #include <providercommon/testing/LogEvents.h>
+#include <providercommon/testing/ProviderTest.h>
 
 #include <qv/winsock.h>
 
@@ -98,12 +98,11 @@ InstanceData computerSystem(const std::string& uuid, int index)
 
 // One CIM host with the provider loaded and the computer systems given, as a CIM server serves a
 // subscription: the filter is activated, then indications are enabled.
-class Server {
+class Server : public ProviderHost {
 public:
     explicit Server(const std::vector<std::string>& uuids)
     {
-        host.loadClasses(FAILOVER_CLASSES);
-        host.loadProvider(kProvider, FAILOVER_PROVIDER);
+        load(FAILOVER_CLASSES, FAILOVER_PROVIDER, {kProvider});
         for (std::size_t i = 0; i < uuids.size(); ++i) {
             host.addFixture(computerSystem(uuids[i], static_cast<int>(i)));
         }
@@ -119,9 +118,6 @@ public:
     }
     Response enable() { return host.enableIndications(kClass); }
     std::size_t delivered() const { return host.deliveredIndications().size(); }
-
-    CimHost host;
-    HostProbe probe{host};
 };
 
 class Failover : public ::testing::Test {
@@ -359,12 +355,15 @@ TEST_F(Failover, ChangedUuidIndicationCarriesEveryProperty)
     EXPECT_EQ(ind.path.className, kClass);
     EXPECT_EQ(ind.path.host, host);
 
-    using Served = RQ::Classes::QvoLMR_ZarnFailoverAdapter;
     std::vector<std::string> names;
     for (const auto& p : ind.properties) {
         names.push_back(p.name);
     }
-    EXPECT_EQ(names, std::vector<std::string>(std::begin(Served::PropertyNames), std::end(Served::PropertyNames)));
+    EXPECT_EQ(names, (std::vector<std::string>{"IndicationIdentifier", "EventID", "IndicationTime", "EventTime",
+                                               "AlertingManagedElement", "CorrelatedIndications", "PerceivedSeverity",
+                                               "Description", "Message", "MessageID", "AlertingElementFormat",
+                                               "AlertType", "SystemCreationClassName", "SystemName", "UniqueSystemID",
+                                               "OwningEntity", "ProviderName"}));
 
     std::string const identifier = "ZarnFailover:ComputerZarnFailover Occured";
     // The resource text cut to 511 wide characters: the accented letter counts as one.
