@@ -2,7 +2,9 @@
 // blank lines and lines whose first non-blank character is '#' ignored.
 #include "CIMEnrollCommand.h"
 
-#include <fstream>
+#include <qv/readfile.h>
+
+#include <sstream>
 #include <string>
 
 namespace Pegasus {
@@ -110,12 +112,16 @@ Boolean CIMEnrollCommand::_readRegConfFile(const String& fileName, std::ostream&
                                            Array<String>& ports, Array<String>& endpointAddresses,
                                            Array<String>& certificatePaths)
 {
+    // A configuration file is small: what is not a regular file, or is larger than this, is not read.
+    constexpr std::size_t maximumRegConfFile = 1024u * 1024u;
     std::string const path = fileName.getCString().str();
-    std::ifstream in(path.c_str());
-    if (!in) {
+    std::string text;
+    std::string reason;
+    if (qv::readRegularFile(path, maximumRegConfFile, text, reason) != qv::ReadResult::Read) {
         out << "Failed to open RegConfFile : " << path;
         return false;
     }
+    std::istringstream in(text);
     return readRegConf(in, out, serverAddresses, ports, endpointAddresses, certificatePaths);
 }
 
