@@ -57,24 +57,15 @@ void PropertyFile::open(int mode)
         throw PropertyFileError("unknown open mode");
     }
     lines_.clear();
-    FilePtr file(qv::win32::openFile(path_.str(), "rb"));
-    if (!file) {
-        qv::win32::ErrorCode error = 0;
-        const bool missing =
-            !qv::win32::pathExists(qv::win32::narrow(path_.str()), error) && error == qv::win32::kErrorFileNotFound;
-        if (mode != ReadWrite || !missing) {
-            throw PropertyFileError("cannot read the property file");
-        }
-    } else {
-        std::string content;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-            content.append(buffer, n);
-        }
-        if (std::ferror(file.get())) {
-            throw PropertyFileError("cannot read the property file");
-        }
+    // A property file is small: what is not a regular file, or is larger than this, is not read.
+    constexpr std::size_t maximumPropertyFile = 4u * 1024u * 1024u;
+    std::string content;
+    std::string reason;
+    const qv::ReadResult read = qv::win32::readWholeFile(path_.str(), maximumPropertyFile, content, reason);
+    if (read == qv::ReadResult::Refused || (read == qv::ReadResult::Missing && mode != ReadWrite)) {
+        throw PropertyFileError("cannot read the property file");
+    }
+    if (read == qv::ReadResult::Read) {
         std::size_t start = 0;
         while (start < content.size()) {
             std::size_t end = content.find('\n', start);
