@@ -130,7 +130,7 @@ TEST_F(RecordFileSafety, PlantedLinkAtTemporaryNameRedirectsNothing)
             write(target, "victim");
         }
         std::error_code error;
-        stdfs::create_symlink(target, dir_ / "records.dat.new", error);
+        stdfs::create_symlink(target, dir_ / "records.dat.~new.a1B2c3", error);
         if (error) {
             GTEST_SKIP() << "no symbolic links here: " << error.message();
         }
