@@ -16,18 +16,26 @@ namespace qv {
 
 namespace {
 
-std::string tooLarge(std::size_t limit)
-{
-    return "larger than " + std::to_string(limit) + " bytes";
-}
-
 const char notRegular[] = "not a regular file";
 
-} // namespace
+// One open file of the platform: opened, checked to be a regular file, read in pieces, closed.
+class OpenFile {
+public:
+    // Missing or Refused (with the reason) when the file cannot be read; Read with its size.
+    ReadResult open(const std::string& path, std::uint64_t& size, std::string& reason);
+    // The number of bytes read into buffer (0 at the end), or -1 with the reason.
+    long read(char* buffer, std::size_t wanted, std::string& reason);
+    ~OpenFile();
+
+private:
+#if defined(_WIN32)
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+};
 
 #if defined(_WIN32)
-
-namespace {
 
 std::wstring wide(const std::string& utf8)
 {
@@ -47,16 +55,12 @@ std::string systemError(DWORD error)
     return "system error " + std::to_string(static_cast<unsigned long>(error));
 }
 
-// Reads at most `limit` bytes (whole: one more byte is looked for) and the size of the file.
-ReadResult readStart(const std::string& path, std::size_t limit, bool whole, std::string& bytes, std::uint64_t& size,
-                     std::string& reason)
+ReadResult OpenFile::open(const std::string& path, std::uint64_t& size, std::string& reason)
 {
-    bytes.clear();
     // A reparse point (a link) at the name is opened itself and then refused as not regular.
-    HANDLE const h =
-        CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    handle_ = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
         DWORD const error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             return ReadResult::Missing;
@@ -64,68 +68,48 @@ ReadResult readStart(const std::string& path, std::size_t limit, bool whole, std
         reason = systemError(error);
         return ReadResult::Refused;
     }
-    struct Closer {
-        HANDLE h;
-        ~Closer() { CloseHandle(h); }
-    } const closer{h};
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+    if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         reason = notRegular;
         return ReadResult::Refused;
     }
     size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (whole && size > limit) {
-        reason = tooLarge(limit);
-        return ReadResult::Refused;
-    }
-    std::size_t const wanted = whole ? limit + 1 : limit;
-    char buffer[65536];
-    while (bytes.size() < wanted) {
-        DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, wanted - bytes.size()));
-        DWORD got = 0;
-        if (!ReadFile(h, buffer, chunk, &got, nullptr)) {
-            reason = systemError(GetLastError());
-            return ReadResult::Refused;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer, got);
-    }
-    if (whole && bytes.size() > limit) {
-        bytes.clear();
-        reason = tooLarge(limit);
-        return ReadResult::Refused;
-    }
     return ReadResult::Read;
 }
 
-} // namespace
+long OpenFile::read(char* buffer, std::size_t wanted, std::string& reason)
+{
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, static_cast<DWORD>(wanted), &got, nullptr)) {
+        reason = systemError(GetLastError());
+        return -1;
+    }
+    return static_cast<long>(got);
+}
+
+OpenFile::~OpenFile()
+{
+    if (handle_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle_);
+    }
+}
 
 #else
 
-namespace {
-
-ReadResult readStart(const std::string& path, std::size_t limit, bool whole, std::string& bytes, std::uint64_t& size,
-                     std::string& reason)
+ReadResult OpenFile::open(const std::string& path, std::uint64_t& size, std::string& reason)
 {
-    bytes.clear();
     // O_NONBLOCK: opening a FIFO or a device does not wait; O_NOFOLLOW: a link is not followed.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
         if (errno == ENOENT) {
             return ReadResult::Missing;
         }
         reason = errno == ELOOP ? notRegular : std::strerror(errno);
         return ReadResult::Refused;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } const closer{fd};
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(fd_, &info) != 0) {
         reason = std::strerror(errno);
         return ReadResult::Refused;
     }
@@ -134,20 +118,53 @@ ReadResult readStart(const std::string& path, std::size_t limit, bool whole, std
         return ReadResult::Refused;
     }
     size = static_cast<std::uint64_t>(info.st_size);
+    return ReadResult::Read;
+}
+
+long OpenFile::read(char* buffer, std::size_t wanted, std::string& reason)
+{
+    while (true) {
+        const ssize_t got = ::read(fd_, buffer, wanted);
+        if (got >= 0) {
+            return static_cast<long>(got);
+        }
+        if (errno != EINTR) {
+            reason = std::strerror(errno);
+            return -1;
+        }
+    }
+}
+
+OpenFile::~OpenFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+#endif
+
+// Reads at most `limit` bytes (whole: the file must end within them) and gives the file's size.
+ReadResult readStart(const std::string& path, std::size_t limit, bool whole, std::string& bytes, std::uint64_t& size,
+                     std::string& reason)
+{
+    bytes.clear();
+    OpenFile file;
+    const ReadResult opened = file.open(path, size, reason);
+    if (opened != ReadResult::Read) {
+        return opened;
+    }
+    std::string const tooLarge = "larger than " + std::to_string(limit) + " bytes";
     if (whole && size > limit) {
-        reason = tooLarge(limit);
+        reason = tooLarge;
         return ReadResult::Refused;
     }
-    // A file that grows while read is still cut at the bound.
+    // One byte past the bound is looked for, so that a file that grows while read is still cut.
     std::size_t const wanted = whole ? limit + 1 : limit;
     char buffer[65536];
     while (bytes.size() < wanted) {
-        const ssize_t got = ::read(fd, buffer, std::min<std::size_t>(sizeof buffer, wanted - bytes.size()));
+        const long got = file.read(buffer, std::min<std::size_t>(sizeof buffer, wanted - bytes.size()), reason);
         if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            reason = std::strerror(errno);
             return ReadResult::Refused;
         }
         if (got == 0) {
@@ -157,15 +174,13 @@ ReadResult readStart(const std::string& path, std::size_t limit, bool whole, std
     }
     if (whole && bytes.size() > limit) {
         bytes.clear();
-        reason = tooLarge(limit);
+        reason = tooLarge;
         return ReadResult::Refused;
     }
     return ReadResult::Read;
 }
 
 } // namespace
-
-#endif
 
 ReadResult readRegularFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& reason)
 {
