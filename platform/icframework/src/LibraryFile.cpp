@@ -21,7 +21,8 @@ std::optional<std::string> libraryFileProblem(const std::string& path)
     std::uint64_t size = 0;
     std::string reason;
     switch (qv::readRegularFileStart(path, headLength, head, size, reason)) {
-    case qv::ReadResult::Missing: return std::nullopt;
+    case qv::ReadResult::Missing:
+    case qv::ReadResult::CannotOpen: return std::nullopt;
     case qv::ReadResult::Refused: return reason;
     case qv::ReadResult::Read: break;
     }

@@ -71,7 +71,8 @@ std::vector<std::uint8_t> readBinaryFile(const std::string& fileName)
     std::string reason;
     switch (qv::readRegularFile(fileName, maximumTableFile, bytes, reason)) {
     case qv::ReadResult::Read: return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    case qv::ReadResult::Missing: throw TreeSourceError("SMBIOS table '" + fileName + "': cannot be opened");
+    case qv::ReadResult::Missing:
+    case qv::ReadResult::CannotOpen: throw TreeSourceError("SMBIOS table '" + fileName + "': cannot be opened");
     case qv::ReadResult::Refused: break;
     }
     throw TreeSourceError("SMBIOS table '" + fileName + "': " + reason);

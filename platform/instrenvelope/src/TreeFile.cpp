@@ -159,7 +159,8 @@ std::vector<NodeSpec> readTreeFile(const std::string& fileName)
     std::string reason;
     switch (qv::readRegularFile(fileName, maximumTreeFile, text, reason)) {
     case qv::ReadResult::Read: return parseTree(text, fileName);
-    case qv::ReadResult::Missing: throw TreeSourceError("tree file '" + fileName + "': cannot be opened");
+    case qv::ReadResult::Missing:
+    case qv::ReadResult::CannotOpen: throw TreeSourceError("tree file '" + fileName + "': cannot be opened");
     case qv::ReadResult::Refused: break;
     }
     throw TreeSourceError("tree file '" + fileName + "': " + reason);

@@ -83,6 +83,7 @@ bool readAll(const File::Path& path, std::string& bytes)
     switch (qv::readRegularFile(path.str(), maximumFileSize, bytes, reason)) {
     case qv::ReadResult::Read: return true;
     case qv::ReadResult::Missing: return false;
+    case qv::ReadResult::CannotOpen:
     case qv::ReadResult::Refused: break;
     }
     throw FileError("cannot read '" + path.str() + "': " + reason);

@@ -21,7 +21,8 @@ const char notRegular[] = "not a regular file";
 // One open file of the platform: opened, checked to be a regular file, read in pieces, closed.
 class OpenFile {
 public:
-    // Missing or Refused (with the reason) when the file cannot be read; Read with its size.
+    // Missing, CannotOpen or Refused (with the reason) when the file cannot be read; Read with its
+    // size.
     ReadResult open(const std::string& path, std::uint64_t& size, std::string& reason);
     // The number of bytes read into buffer (0 at the end), or -1 with the reason.
     long read(char* buffer, std::size_t wanted, std::string& reason);
@@ -66,7 +67,7 @@ ReadResult OpenFile::open(const std::string& path, std::uint64_t& size, std::str
             return ReadResult::Missing;
         }
         reason = systemError(error);
-        return ReadResult::Refused;
+        return ReadResult::CannotOpen;
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(handle_) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle_, &info) ||
@@ -105,8 +106,12 @@ ReadResult OpenFile::open(const std::string& path, std::uint64_t& size, std::str
         if (errno == ENOENT) {
             return ReadResult::Missing;
         }
-        reason = errno == ELOOP ? notRegular : std::strerror(errno);
-        return ReadResult::Refused;
+        if (errno == ELOOP) {
+            reason = notRegular;
+            return ReadResult::Refused;
+        }
+        reason = std::strerror(errno);
+        return ReadResult::CannotOpen;
     }
     struct stat info;
     if (::fstat(fd_, &info) != 0) {

@@ -62,7 +62,8 @@ void PropertyFile::open(int mode)
     std::string content;
     std::string reason;
     const qv::ReadResult read = qv::win32::readWholeFile(path_.str(), maximumPropertyFile, content, reason);
-    if (read == qv::ReadResult::Refused || (read == qv::ReadResult::Missing && mode != ReadWrite)) {
+    if (read == qv::ReadResult::Refused || read == qv::ReadResult::CannotOpen ||
+        (read == qv::ReadResult::Missing && mode != ReadWrite)) {
         throw PropertyFileError("cannot read the property file");
     }
     if (read == qv::ReadResult::Read) {

@@ -14,7 +14,8 @@ namespace {
 const char* const defaultPort = "6989";
 const char* const missingTokenMessage = "Invalid RegConfFile. Format is \"HostAddr Endpoint-IP CertFilePath [Port]\"";
 const char* const extraTokenMessage = "Invalid RegConfFile. Format is \"ServerAddr Endpoint-IP CertFilePath [Port]\"";
-// A file that stops reading part way (or a folder given as the file) registers nothing.
+// A file that stops reading part way, or that is no regular file (a folder, a FIFO) or larger
+// than the bound, registers nothing.
 const char* const readFailedMessage = "Failed to read RegConfFile";
 
 // The six ASCII white-space characters; nothing above 127 is white space.
@@ -117,9 +118,11 @@ Boolean CIMEnrollCommand::_readRegConfFile(const String& fileName, std::ostream&
     std::string const path = fileName.getCString().str();
     std::string text;
     std::string reason;
-    if (qv::readRegularFile(path, maximumRegConfFile, text, reason) != qv::ReadResult::Read) {
-        out << "Failed to open RegConfFile : " << path;
-        return false;
+    switch (qv::readRegularFile(path, maximumRegConfFile, text, reason)) {
+    case qv::ReadResult::Read: break;
+    case qv::ReadResult::Missing:
+    case qv::ReadResult::CannotOpen: out << "Failed to open RegConfFile : " << path; return false;
+    case qv::ReadResult::Refused: out << readFailedMessage; return false;
     }
     std::istringstream in(text);
     return readRegConf(in, out, serverAddresses, ports, endpointAddresses, certificatePaths);

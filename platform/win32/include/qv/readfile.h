@@ -11,9 +11,10 @@
 namespace qv {
 
 enum class ReadResult {
-    Read,    // bytes hold the file
-    Missing, // there is no file of that name
-    Refused, // reason says why: not a regular file, larger than the bound, or a system error
+    Read,       // bytes hold the file
+    Missing,    // there is no file of that name
+    CannotOpen, // the system refused to open it (reason: the system's error), as for access
+    Refused,    // reason says why: not a regular file, larger than the bound, or a read error
 };
 
 // The whole file at `path` (UTF-8), at most `limit` bytes; a larger file is refused with the
