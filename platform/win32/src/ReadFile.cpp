@@ -66,6 +66,12 @@ ReadResult OpenFile::open(const std::string& path, std::uint64_t& size, std::str
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             return ReadResult::Missing;
         }
+        // A folder cannot be opened as a file at all: it is refused as not regular.
+        DWORD const attributes = GetFileAttributesW(wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            reason = notRegular;
+            return ReadResult::Refused;
+        }
         reason = systemError(error);
         return ReadResult::CannotOpen;
     }
