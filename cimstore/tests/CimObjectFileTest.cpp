@@ -103,6 +103,23 @@ TEST_F(CimObjectFileTest, ModifyThroughAnEqualPathReplacesTheRecord)
     EXPECT_EQ(back.getProperty(2).getValue(), CIMValue(String("changed")));
 }
 
+// A modified instance stays where it was among the records: enumerations keep their order.
+TEST_F(CimObjectFileTest, ModifiedRecordKeepsItsPlace)
+{
+    store().createInstance(fan("root/qvorq", "Qvo_Fan", "first"));
+    store().createInstance(fan("root/qvorq", "Qvo_Fan", "middle", 1200));
+    store().createInstance(fan("root/qvorq", "Qvo_Fan", "last"));
+    store().modifyInstance(fan("root/qvorq", "Qvo_Fan", "middle", 600, "changed"));
+
+    const Array<CIMInstance> all = store().enumerateInstances(CIMObjectPath());
+    ASSERT_EQ(all.size(), 3u);
+    const char* const order[] = {"first", "middle", "last"};
+    for (Uint32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(all[i].getProperty(0).getValue(), CIMValue(String(order[i]))) << "place " << i;
+    }
+    EXPECT_EQ(all[1].getProperty(1).getValue(), CIMValue(Uint32(600)));
+}
+
 TEST_F(CimObjectFileTest, MissingPathsFailWithNotFoundAndChangeNothing)
 {
     const CIMObjectPath missing = fan("root/qvorq", "Qvo_Fan", "nowhere").getPath();

@@ -11,7 +11,7 @@ else()
     SOURCES src/RegistryStandin.cpp src/EventLogStandin.cpp src/EventLogSetup.cpp
     PUBLIC_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include
     PUBLIC_LINK qvwin32
-    LINK qv_json)
+    LINK qv_json qvreadfile)
   target_include_directories(qvwin32_eventlog PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
 endif()
 
@@ -20,9 +20,10 @@ if(QV_BUILD_TESTS)
   target_include_directories(qvwin32_eventlog_testing INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
   target_link_libraries(qvwin32_eventlog_testing INTERFACE qvwin32_eventlog)
   if(NOT WIN32)
+    # The setup reader is compiled into the target with the fuzzing coverage.
     qv_fuzzer(eventlog_setup_fuzzer
       SOURCES fuzz/EventLogSetupFuzzer.cpp
-      LINK qvwin32_eventlog_testing
+      INSTRUMENT qvwin32_eventlog
       CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/eventlog-setup)
   endif()
 endif()

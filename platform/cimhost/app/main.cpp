@@ -250,20 +250,23 @@ void print(const Options& o, const cimhost::Response& r,
         }
         out += "</IMETHODRESPONSE>\n</SIMPLERSP></MESSAGE>\n</CIM>\n";
     } else {
+        // Texts from providers reach a terminal: control characters are written as escapes.
         for (const auto& i : r.instances) {
             out += cimhost::instanceText(i) + "\n";
         }
         for (const auto& n : r.names) {
-            out += n.toString() + "\n";
+            out += cimhost::terminalText(n.toString()) + "\n";
         }
         for (const auto& d : r.data) {
-            out += "return value = " + cimhost::valueText(d) + "\n";
+            out += "return value = " + cimhost::terminalText(cimhost::valueText(d)) + "\n";
         }
         for (const auto& a : r.outArgs) {
-            out += "out " + a.name + " = " + cimhost::valueText(a.value) + "\n";
+            out += "out " + cimhost::terminalText(a.name) + " = " + cimhost::terminalText(cimhost::valueText(a.value)) +
+                   "\n";
         }
         for (const auto& ind : indications) {
-            out += "indication in " + ind.first + ":\n" + cimhost::instanceText(ind.second) + "\n";
+            out +=
+                "indication in " + cimhost::terminalText(ind.first) + ":\n" + cimhost::instanceText(ind.second) + "\n";
         }
     }
     std::cout << out << std::flush;
@@ -382,7 +385,7 @@ int main(int argc, char** argv)
         print(options, r, indications);
         if (!r.ok()) {
             std::cerr << "cimhost: " << options.request << " failed: " << cimhost::statusName(r.rc)
-                      << (r.hasMessage ? ": " + r.message : std::string()) << "\n";
+                      << (r.hasMessage ? ": " + cimhost::terminalText(r.message) : std::string()) << "\n";
             return 1;
         }
         return 0;

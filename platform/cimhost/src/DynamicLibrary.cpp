@@ -1,6 +1,7 @@
 #include "DynamicLibrary.h"
 
 #include <cimhost/ClassRegistry.h>
+#include <icframework/LibraryFile.h>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -46,6 +47,9 @@ DynamicLibrary::DynamicLibrary(const std::string& path) : path_(path)
 {
     // A bare name would be searched on the library path; the host loads exactly what it is given.
     const std::string target = path.find('/') == std::string::npos ? "./" + path : path;
+    if (const auto problem = IC::libraryFileProblem(target)) {
+        throw HostError("provider library " + path + " cannot be loaded: " + *problem);
+    }
     handle_ = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();

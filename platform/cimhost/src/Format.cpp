@@ -203,14 +203,52 @@ std::string instanceXml(const InstanceData& instance)
     return out + "</INSTANCE>\n</VALUE.NAMEDINSTANCE>\n";
 }
 
+std::string terminalText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    char buffer[16];
+    for (size_t i = 0; i < text.size();) {
+        const unsigned byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            // C1 controls (U+0080 to U+009F) and bytes of no well-formed sequence, which some
+            // terminals take as C1 controls, are written as escapes too.
+            const Utf8Sequence seq = readUtf8(text, i);
+            if (seq.wellFormed && seq.codePoint >= 0xA0) {
+                out.append(text, i, seq.length);
+            } else if (seq.wellFormed) {
+                std::snprintf(buffer, sizeof buffer, "\\u%04X", seq.codePoint);
+                out += buffer;
+            } else {
+                for (size_t k = 0; k < seq.length; ++k) {
+                    std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned char>(text[i + k]));
+                    out += buffer;
+                }
+            }
+            i += seq.length;
+            continue;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
+            out += buffer;
+        } else {
+            out += text[i];
+        }
+        ++i;
+    }
+    return out;
+}
+
 std::string instanceText(const InstanceData& instance)
 {
-    std::string out = "instance of " + instance.path.className + "\n";
-    out += "  path: " + instance.path.toString() + "\n";
+    std::string out = "instance of " + terminalText(instance.path.className) + "\n";
+    out += "  path: " + terminalText(instance.path.toString()) + "\n";
     for (const NamedValue& p : instance.properties) {
         const Value& v = p.value;
         const bool quote = !v.isNull && !v.isArray() && (v.type == CMPI_string || v.type == CMPI_dateTime);
-        out += "  " + p.name + " = " + (quote ? "\"" + valueText(v) + "\"" : valueText(v)) + "\n";
+        // A quoted text escapes '"' and '\\' as a key value of a path does.
+        const std::string value = quote ? "\"" + quotedPathText(valueText(v)) + "\"" : valueText(v);
+        out += "  " + terminalText(p.name) + " = " + terminalText(value) + "\n";
     }
     return out;
 }

@@ -244,6 +244,19 @@ const Value* ObjectPathData::key(const std::string& name) const
     return found != nullptr ? &found->value : nullptr;
 }
 
+std::string quotedPathText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
 std::string ObjectPathData::toString() const
 {
     std::string out;
@@ -259,7 +272,8 @@ std::string ObjectPathData::toString() const
         out += keys[i].name + "=";
         const Value& v = keys[i].value;
         if (v.type == CMPI_string || v.type == CMPI_dateTime) {
-            out += "\"" + valueText(v) + "\"";
+            // Quoted, with '"' and '\\' escaped, so that a value cannot end the quote and add keys.
+            out += "\"" + quotedPathText(valueText(v)) + "\"";
         } else {
             out += valueText(v);
         }

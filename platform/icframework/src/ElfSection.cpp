@@ -1,6 +1,8 @@
 #include "ElfSection.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace IC {
 namespace detail {
@@ -53,9 +55,22 @@ constexpr Layout elf32{4, 0x20, 0x2E, 0x30, 0x32, 0x10, 0x14, 0x28};
 constexpr Layout elf64{8, 0x28, 0x3A, 0x3C, 0x3E, 0x18, 0x20, 0x40};
 constexpr std::uint64_t sectionTypeNoBits = 8;
 
-} // namespace
+// Where the program header fields lie in the two classes of file.
+struct ProgramLayout {
+    unsigned phoff;     // e_phoff
+    unsigned phentsize; // e_phentsize
+    unsigned phnum;     // e_phnum
+    unsigned segOffset; // p_offset within a program header
+    unsigned segSize;   // p_filesz within a program header
+    unsigned minEntry;  // smallest valid program header
+};
 
-std::optional<std::string_view> elfSection(std::string_view image, std::string_view name)
+constexpr ProgramLayout program32{0x1C, 0x2A, 0x2C, 0x04, 0x10, 0x20};
+constexpr ProgramLayout program64{0x20, 0x36, 0x38, 0x08, 0x20, 0x38};
+constexpr std::uint64_t segmentTypeLoad = 1;
+
+// The class and byte order of an ELF image; nothing when it is none.
+std::optional<std::pair<bool, bool>> elfForm(std::string_view image)
 {
     if (image.size() < 16 || image.substr(0, 4) != std::string_view("\x7f"
                                                                     "ELF",
@@ -67,8 +82,19 @@ std::optional<std::string_view> elfSection(std::string_view image, std::string_v
     if ((fileClass != 1 && fileClass != 2) || (encoding != 1 && encoding != 2)) {
         return std::nullopt;
     }
-    const Layout& at = fileClass == 1 ? elf32 : elf64;
-    const Reader read(image, encoding == 2);
+    return std::make_pair(fileClass == 2, encoding == 2);
+}
+
+} // namespace
+
+std::optional<std::string_view> elfSection(std::string_view image, std::string_view name)
+{
+    const auto form = elfForm(image);
+    if (!form) {
+        return std::nullopt;
+    }
+    const Layout& at = form->first ? elf64 : elf32;
+    const Reader read(image, form->second);
 
     const auto shoff = read.number(at.shoff, at.word);
     const auto entrySize = read.number(at.shentsize, 2);
@@ -107,6 +133,49 @@ std::optional<std::string_view> elfSection(std::string_view image, std::string_v
             continue;
         }
         return contents(index);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> elfLoadProblem(std::string_view head, std::uint64_t fileSize)
+{
+    const auto form = elfForm(head);
+    if (!form) {
+        return std::nullopt;
+    }
+    const ProgramLayout& at = form->first ? program64 : program32;
+    const unsigned word = form->first ? 8 : 4;
+    const Reader read(head, form->second);
+    const auto phoff = read.number(at.phoff, word);
+    const auto entrySize = read.number(at.phentsize, 2);
+    const auto count = read.number(at.phnum, 2);
+    if (!phoff || !entrySize || !count) {
+        return std::string("the ELF header is truncated");
+    }
+    if (*count == 0) {
+        return std::nullopt;
+    }
+    if (*entrySize < at.minEntry) {
+        return "program headers of " + std::to_string(*entrySize) + " bytes are too short";
+    }
+    // count and entrySize are below 65536, so the table size cannot overflow.
+    std::uint64_t const tableSize = *count * *entrySize;
+    if (*phoff > fileSize || fileSize - *phoff < tableSize) {
+        return "the program header table runs past the end of the file (" + std::to_string(fileSize) + " bytes)";
+    }
+    if (!read.range(*phoff, tableSize)) {
+        return "the program header table lies past the first " + std::to_string(head.size()) + " bytes";
+    }
+    for (std::uint64_t index = 0; index < *count; ++index) {
+        std::uint64_t const header = *phoff + index * *entrySize;
+        const auto type = read.number(header, 4);
+        const auto offset = read.number(header + at.segOffset, word);
+        const auto size = read.number(header + at.segSize, word);
+        if (*type == segmentTypeLoad && (*offset > fileSize || fileSize - *offset < *size)) {
+            return "load segment " + std::to_string(index) + " (" + std::to_string(*size) + " bytes at offset " +
+                   std::to_string(*offset) + ") runs past the end of the file (" + std::to_string(fileSize) +
+                   " bytes): the file is truncated";
+        }
     }
     return std::nullopt;
 }

@@ -3,11 +3,11 @@
 #include "ElfSection.h"
 #include "SharedLibrary.h"
 
+#include <qv/readfile.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #if defined(_WIN32)
@@ -138,11 +138,13 @@ std::optional<std::string> readVersionDescription(const std::string& path)
 
 std::optional<std::string> readVersionDescription(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Plug-ins are small libraries; a larger file is not read into memory.
+    constexpr std::size_t maximumLibrary = 64u * 1024u * 1024u;
+    std::string image;
+    std::string reason;
+    if (qv::readRegularFile(path, maximumLibrary, image, reason) != qv::ReadResult::Read) {
         return std::nullopt;
     }
-    std::string const image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const auto section = detail::elfSection(image, QV_VERSION_SECTION);
     if (!section) {
         return std::nullopt;

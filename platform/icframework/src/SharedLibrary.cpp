@@ -1,5 +1,6 @@
 #include "SharedLibrary.h"
 
+#include <icframework/LibraryFile.h>
 #include <icframework/PlugInLoader.h>
 
 #if defined(_WIN32)
@@ -41,8 +42,12 @@ const char* librarySuffix()
 
 #else
 
-SharedLibrary::SharedLibrary(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+SharedLibrary::SharedLibrary(const std::string& path)
 {
+    if (const auto problem = libraryFileProblem(path)) {
+        throw PlugInLoadError("cannot load " + path + ": " + *problem);
+    }
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
         throw PlugInLoadError("cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason"));

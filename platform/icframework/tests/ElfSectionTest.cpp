@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -176,5 +180,37 @@ TEST(PlugInModuleTest, ALibraryThatCannotBeOpenedIsALoadError)
 {
     EXPECT_THROW(IC::PlugInModule("no-such-plugin-library"), IC::PlugInLoadError);
 }
+
+#if !defined(_WIN32)
+
+// A truncated library (a copy cut short, as a full disk leaves it) is refused with a load error
+// naming the fault, before the system loader maps pages past its end (SIGBUS when touched).
+TEST(PlugInModuleTest, ATruncatedLibraryIsALoadError)
+{
+    const char* binary = std::getenv("QV_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    std::ifstream in(std::string(binary) + "/lib/libicmilib.so", std::ios::binary);
+    std::string const library{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(library.size(), 8192u);
+    EXPECT_FALSE(IC::detail::elfLoadProblem(library, library.size()).has_value());
+
+    std::string const cut = ::testing::TempDir() + "fp9999truncated.so";
+    for (std::size_t size : {library.size() / 2, std::size_t(100)}) {
+        SCOPED_TRACE(size);
+        std::ofstream(cut, std::ios::binary | std::ios::trunc)
+            .write(library.data(), static_cast<std::streamsize>(size));
+        try {
+            IC::PlugInModule module(cut);
+            ADD_FAILURE() << "loaded";
+        } catch (const IC::PlugInLoadError& e) {
+            std::string const text = e.what();
+            EXPECT_NE(text.find("cannot load " + cut + ": "), std::string::npos) << text;
+            EXPECT_NE(text.find("past the end of the file"), std::string::npos) << text;
+        }
+    }
+    std::remove(cut.c_str());
+}
+
+#endif
 
 } // namespace

@@ -122,9 +122,66 @@ FormatError::FormatError(const std::string& source, std::size_t offset, const st
 
 FormatError::~FormatError() = default;
 
+namespace {
+
+// Reads the structure at `at`: its header and formatted area, and the string set after it.
+// Returns where the next structure starts. Fills `out` when given; without it only checks, so
+// that structures which are not kept cost no memory.
+std::size_t readStructure(const std::uint8_t* data, std::size_t at, std::size_t end, const std::string& source,
+                          Structure* out)
+{
+    if (end - at < headerLength) {
+        throw FormatError(source, at, "structure header is truncated (" + std::to_string(end - at) + " bytes left)");
+    }
+    const unsigned type = data[at];
+    const unsigned length = data[at + 1];
+    const unsigned handle = word(data + at + 2);
+    if (length < headerLength) {
+        throw FormatError(source, at,
+                          "structure of type " + std::to_string(type) + " has formatted length " +
+                              std::to_string(length) + ", below 4");
+    }
+    if (length > end - at) {
+        throw FormatError(source, at,
+                          "formatted area of " + std::to_string(length) + " bytes runs past the end of the table");
+    }
+    if (out != nullptr) {
+        out->offset = at;
+        out->type = type;
+        out->length = length;
+        out->handle = handle;
+        out->formatted.assign(data + at, data + at + length);
+    }
+    // The string set: texts ended by NUL, the set ended by one more NUL; an empty set is two NULs.
+    std::size_t p = at + length;
+    if (end - p >= 2 && data[p] == 0 && data[p + 1] == 0) {
+        return p + 2;
+    }
+    while (p < end) {
+        std::size_t const start = p;
+        while (p < end && data[p] != 0) {
+            ++p;
+        }
+        if (p == end) {
+            break;
+        }
+        if (out != nullptr) {
+            out->strings.emplace_back(reinterpret_cast<const char*>(data + start), p - start);
+        }
+        ++p;
+        if (p < end && data[p] == 0) {
+            return p + 1;
+        }
+    }
+    throw FormatError(source, at,
+                      "string set of the structure with handle " + hex(handle) +
+                          " is not ended before the end of the table");
+}
+
+} // namespace
+
 std::vector<Structure> readTable(const std::uint8_t* data, std::size_t size, const std::string& source)
 {
-    std::vector<Structure> out;
     if (data == nullptr || size == 0) {
         throw FormatError(source, 0, "holds no structure");
     }
@@ -132,62 +189,33 @@ std::vector<Structure> readTable(const std::uint8_t* data, std::size_t size, con
     if (span.begin == span.end) {
         throw FormatError(source, span.begin, "structure table holds no structure");
     }
+    // A table has at most 65,536 handles: a structure whose handle came before takes the earlier
+    // one's place, so that what is kept, and the work done for it, is bounded by the handles and
+    // not by the length of the table.
+    struct Kept {
+        std::size_t at;
+        std::size_t end;
+    };
+    std::vector<Kept> kept;
+    std::vector<std::int32_t> placeOf(maximumStructures, -1);
     std::size_t at = span.begin;
     while (at < span.end) {
-        if (span.end - at < headerLength) {
-            throw FormatError(source, at,
-                              "structure header is truncated (" + std::to_string(span.end - at) + " bytes left)");
-        }
-        Structure s;
-        s.offset = at;
-        s.type = data[at];
-        s.length = data[at + 1];
-        s.handle = word(data + at + 2);
-        if (s.length < headerLength) {
-            throw FormatError(source, at,
-                              "structure of type " + std::to_string(s.type) + " has formatted length " +
-                                  std::to_string(s.length) + ", below 4");
-        }
-        if (s.length > span.end - at) {
-            throw FormatError(
-                source, at, "formatted area of " + std::to_string(s.length) + " bytes runs past the end of the table");
-        }
-        s.formatted.assign(data + at, data + at + s.length);
-        // The string set: texts ended by NUL, the set ended by one more NUL; an empty set is two NULs.
-        std::size_t p = at + s.length;
-        bool ended = false;
-        if (span.end - p >= 2 && data[p] == 0 && data[p + 1] == 0) {
-            p += 2;
-            ended = true;
+        std::size_t const next = readStructure(data, at, span.end, source, nullptr);
+        std::int32_t& place = placeOf[word(data + at + 2)];
+        if (place < 0) {
+            place = static_cast<std::int32_t>(kept.size());
+            kept.push_back({at, next});
         } else {
-            while (p < span.end) {
-                std::size_t const start = p;
-                while (p < span.end && data[p] != 0) {
-                    ++p;
-                }
-                if (p == span.end) {
-                    break;
-                }
-                s.strings.emplace_back(reinterpret_cast<const char*>(data + start), p - start);
-                ++p;
-                if (p < span.end && data[p] == 0) {
-                    ++p;
-                    ended = true;
-                    break;
-                }
-            }
+            kept[static_cast<std::size_t>(place)] = {at, next};
         }
-        if (!ended) {
-            throw FormatError(source, at,
-                              "string set of the structure with handle " + hex(s.handle) +
-                                  " is not ended before the end of the table");
-        }
-        const bool last = s.type == endOfTable;
-        out.push_back(std::move(s));
-        if (last) {
+        if (data[at] == endOfTable) {
             break;
         }
-        at = p;
+        at = next;
+    }
+    std::vector<Structure> out(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        readStructure(data, kept[i].at, kept[i].end, source, &out[i]);
     }
     return out;
 }

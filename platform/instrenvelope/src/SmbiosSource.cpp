@@ -4,13 +4,12 @@
 #include <instrenvelope/Instrumentation.h>
 #include <instrenvelope/SmbiosReader.h>
 
+#include <qv/readfile.h>
 #include <qv/win32.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace RQ {
 namespace envelope {
@@ -54,16 +53,13 @@ std::vector<std::uint8_t> machineTable(std::string& sourceName)
     return std::vector<std::uint8_t>(raw.begin() + 8, raw.begin() + 8 + (length < available ? length : available));
 #else
     const char* const file = "/sys/firmware/dmi/tables/DMI";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    std::vector<std::uint8_t> table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::string bytes;
+    std::string reason;
+    if (qv::readRegularFile(file, maximumTableFile, bytes, reason) != qv::ReadResult::Read) {
         return {};
     }
     sourceName = file;
-    return table;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 #endif
 }
 
@@ -71,23 +67,15 @@ std::vector<std::uint8_t> machineTable(std::string& sourceName)
 
 std::vector<std::uint8_t> readBinaryFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        throw TreeSourceError("SMBIOS table '" + fileName + "': cannot be opened");
+    std::string bytes;
+    std::string reason;
+    switch (qv::readRegularFile(fileName, maximumTableFile, bytes, reason)) {
+    case qv::ReadResult::Read: return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    case qv::ReadResult::Missing:
+    case qv::ReadResult::CannotOpen: throw TreeSourceError("SMBIOS table '" + fileName + "': cannot be opened");
+    case qv::ReadResult::Refused: break;
     }
-    std::vector<std::uint8_t> bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > maximumTableFile) {
-            throw TreeSourceError("SMBIOS table '" + fileName + "': larger than " + std::to_string(maximumTableFile) +
-                                  " bytes");
-        }
-    }
-    if (in.bad()) {
-        throw TreeSourceError("SMBIOS table '" + fileName + "': cannot be read");
-    }
-    return bytes;
+    throw TreeSourceError("SMBIOS table '" + fileName + "': " + reason);
 }
 
 std::vector<std::uint8_t> findSmbiosTable(std::string& sourceName)

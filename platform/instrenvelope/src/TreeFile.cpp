@@ -9,10 +9,9 @@
 #include <instrenvelope/Instrumentation.h>
 
 #include <nlohmann/json.hpp>
+#include <qv/readfile.h>
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 namespace RQ {
@@ -154,16 +153,17 @@ std::vector<NodeSpec> parseTree(const std::string& text, const std::string& file
 
 std::vector<NodeSpec> readTreeFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        throw TreeSourceError("tree file '" + fileName + "': cannot be opened");
+    // Tree files are read whole; a larger one is refused rather than read into memory.
+    constexpr std::size_t maximumTreeFile = 64u * 1024u * 1024u;
+    std::string text;
+    std::string reason;
+    switch (qv::readRegularFile(fileName, maximumTreeFile, text, reason)) {
+    case qv::ReadResult::Read: return parseTree(text, fileName);
+    case qv::ReadResult::Missing:
+    case qv::ReadResult::CannotOpen: throw TreeSourceError("tree file '" + fileName + "': cannot be opened");
+    case qv::ReadResult::Refused: break;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw TreeSourceError("tree file '" + fileName + "': cannot be read");
-    }
-    return parseTree(text.str(), fileName);
+    throw TreeSourceError("tree file '" + fileName + "': " + reason);
 }
 
 } // namespace envelope

@@ -229,3 +229,43 @@ TEST(SmbiosReader, CorruptTableIsRefusedByTheTree)
 }
 
 } // namespace
+
+namespace {
+
+// A table has at most 65,536 handles: a structure whose handle came before replaces the earlier
+// one in its place, so a table of any length gives at most one structure a handle.
+TEST(SmbiosReader, RepeatedHandleKeepsTheLaterStructureInTheEarlierPlace)
+{
+    SmbiosWriter table;
+    table.add(1, 0x0100, {0x11}, {"first"});
+    table.add(2, 0x0200, {0x22}, {"other"});
+    table.add(3, 0x0100, {0x33}, {"second"});
+    const std::vector<std::uint8_t> bytes = table.table();
+    const auto structures = readTable(bytes.data(), bytes.size(), "repeated");
+    ASSERT_EQ(structures.size(), 2u);
+    EXPECT_EQ(structures[0].handle, 0x0100u);
+    EXPECT_EQ(structures[0].type, 3u);
+    EXPECT_EQ(structures[0].strings, std::vector<std::string>{"second"});
+    EXPECT_EQ(structures[1].handle, 0x0200u);
+    EXPECT_EQ(structures[1].type, 2u);
+}
+
+TEST(SmbiosReader, LongTableGivesOneStructureAHandle)
+{
+    // 200,000 minimal structures: type, length 4, handle, two NULs.
+    std::vector<std::uint8_t> bytes;
+    for (unsigned i = 0; i < 200000; ++i) {
+        const unsigned handle = i % 65536;
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i % 120), 4, static_cast<std::uint8_t>(handle & 0xFF),
+                                   static_cast<std::uint8_t>(handle >> 8), 0, 0});
+    }
+    const auto structures = readTable(bytes.data(), bytes.size(), "long");
+    ASSERT_EQ(structures.size(), 65536u);
+    EXPECT_EQ(structures[5].handle, 5u);
+    EXPECT_EQ(structures[5].type, (196608u + 5u) % 120u);
+    // A damaged structure after the repeats is still found.
+    bytes.resize(bytes.size() - 1);
+    EXPECT_THROW(readTable(bytes.data(), bytes.size(), "long"), FormatError);
+}
+
+} // namespace

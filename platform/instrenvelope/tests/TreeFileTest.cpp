@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -163,3 +168,46 @@ TEST(TreeFile, LoadsFromTheEnvironmentOnFirstUse)
 }
 
 } // namespace
+
+#if !defined(_WIN32)
+
+namespace {
+
+// What is not a regular file, and a file past the bound, is refused at once with a clear error
+// for both sources: a FIFO does not hang the load, a link to a device does not fill memory.
+TEST(TreeFile, HostileFilesAreRefusedAtOnce)
+{
+    std::filesystem::path const dir = std::filesystem::path(::testing::TempDir()) / "instrenvelope_hostile";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ::mkfifo((dir / "fifo").c_str(), 0600);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero");
+    std::ofstream(dir / "huge").close();
+    std::filesystem::resize_file(dir / "huge", 64u * 1024u * 1024u + 1u);
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"fifo", "not a regular file"}, Case{"zero", "not a regular file"},
+                          Case{"huge", "larger than 67108864 bytes"}}) {
+        for (bool smbios : {true, false}) {
+            SCOPED_TRACE(std::string(c.file) + (smbios ? " as SMBIOS table" : " as tree file"));
+            RQ::testing::TestTree tree;
+            try {
+                if (smbios) {
+                    tree.addSmbiosFile((dir / c.file).string());
+                } else {
+                    tree.addTreeFile((dir / c.file).string());
+                }
+                ADD_FAILURE() << "loaded";
+            } catch (const RQ::TreeSourceError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+#endif

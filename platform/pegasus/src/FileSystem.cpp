@@ -1,6 +1,7 @@
 #include <Pegasus/Common/FileSystem.h>
 #include <Pegasus/Common/System.h>
 
+#include <qv/readfile.h>
 #include <qv/win32.h>
 
 #include <filesystem>
@@ -37,12 +38,12 @@ Boolean FileSystem::canRead(const String& path)
 
 Boolean FileSystem::loadFileToMemory(Buffer& buffer, const String& path)
 {
-    std::ifstream in(pathOf(path), std::ios::binary);
-    if (!in.is_open()) {
-        return false;
-    }
-    std::string const data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // Files loaded whole (keys, certificates, property files) are small; a larger one, or what
+    // is not a regular file, is not loaded.
+    constexpr std::size_t maximumFile = 16u * 1024u * 1024u;
+    std::string data;
+    std::string reason;
+    if (qv::readRegularFile(path.getCString().str(), maximumFile, data, reason) != qv::ReadResult::Read) {
         return false;
     }
     buffer.str() += data;

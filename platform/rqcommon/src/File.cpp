@@ -88,6 +88,7 @@ File::~File()
 
 bool File::open(unsigned long mode)
 {
+    fs::checkName(state_->path);
     if (!fs::exists(state_->path)) {
         if ((mode & Create) == 0 || (mode & Write) == 0) {
             return false;
@@ -136,12 +137,14 @@ const File::Path& File::getPath() const
 
 bool File::readContents(std::string& bytes)
 {
+    fs::checkName(state_->path);
     FileLock guard(*this);
     return fs::readAll(state_->path, bytes);
 }
 
 void File::replaceContents(const std::string& bytes)
 {
+    fs::checkName(state_->path);
     FileLock guard(*this);
     fs::replace(state_->path, bytes);
 }

@@ -2,6 +2,8 @@
 
 #include <rqcommon/Strings.h>
 
+#include <qv/readfile.h>
+
 #if defined(_WIN32)
 #include <qv/win32.h>
 #else
@@ -30,24 +32,28 @@ namespace {
     throw FileError(what + " '" + path.str() + "': " + reason);
 }
 
-// Temporary files are named `<file>.new.<six letters or digits>`; `<file>.new` is the name that
-// earlier versions used. True for both, given an entry of the directory and the file's name.
+// Temporary files are named `<file>.~new.<six letters or digits>`, a name that no record file
+// may have (checkName), so that removing them never removes another store's file.
 template <class Char>
-bool isTemporaryOf(const std::basic_string<Char>& entry, const std::basic_string<Char>& name)
+bool isTemporaryName(const std::basic_string<Char>& entry, std::size_t stemLength)
 {
-    static constexpr Char suffix[] = {'.', 'n', 'e', 'w', 0};
-    const std::basic_string<Char> stem = name + suffix;
-    if (entry.size() < stem.size() || entry.compare(0, stem.size(), stem) != 0) {
-        return false;
-    }
-    const std::basic_string<Char> rest = entry.substr(stem.size());
-    if (rest.empty()) {
-        return true;
-    }
-    return rest.size() == 7 && rest[0] == '.' && std::all_of(rest.begin() + 1, rest.end(), [](Char c) {
+    static constexpr Char mark[] = {'.', '~', 'n', 'e', 'w', '.', 0};
+    const std::basic_string<Char> rest = entry.substr(std::min(stemLength, entry.size()));
+    return entry.size() > stemLength && rest.size() == 12 && rest.compare(0, 6, mark) == 0 &&
+           std::all_of(rest.begin() + 6, rest.end(), [](Char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
            });
 }
+
+// True for a temporary file of the record file `name`, given an entry of the directory.
+template <class Char>
+bool isTemporaryOf(const std::basic_string<Char>& entry, const std::basic_string<Char>& name)
+{
+    return entry.compare(0, name.size(), name) == 0 && isTemporaryName(entry, name.size());
+}
+
+// Record files are read whole; a larger file is refused rather than read into memory.
+constexpr std::size_t maximumFileSize = 256u * 1024u * 1024u;
 
 // The directory and the name of a path, split at the last of the separators.
 template <class Char>
@@ -62,6 +68,26 @@ std::pair<std::basic_string<Char>, std::basic_string<Char>> split(const std::bas
 }
 
 } // namespace
+
+void checkName(const File::Path& path)
+{
+    const std::wstring& text = path.wstr();
+    if (text.size() > 12 && isTemporaryName(text, text.size() - 12)) {
+        throw FileError("record file '" + path.str() + "': the name has the form of a temporary file (.~new.)");
+    }
+}
+
+bool readAll(const File::Path& path, std::string& bytes)
+{
+    std::string reason;
+    switch (qv::readRegularFile(path.str(), maximumFileSize, bytes, reason)) {
+    case qv::ReadResult::Read: return true;
+    case qv::ReadResult::Missing: return false;
+    case qv::ReadResult::CannotOpen:
+    case qv::ReadResult::Refused: break;
+    }
+    throw FileError("cannot read '" + path.str() + "': " + reason);
+}
 
 #if defined(_WIN32)
 
@@ -92,7 +118,7 @@ void removeStaleTemporaries(const File::Path& path)
     const auto parts = split(path.wstr(), separators);
     std::wstring const directory = path.wstr().substr(0, path.wstr().size() - parts.second.size());
     WIN32_FIND_DATAW found;
-    HANDLE const search = FindFirstFileW((path.wstr() + L".new*").c_str(), &found);
+    HANDLE const search = FindFirstFileW((path.wstr() + L".~new.*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }
@@ -114,7 +140,7 @@ HANDLE createTemporary(const File::Path& path, File::Path& temporary)
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned long long value =
             seed ^ (static_cast<unsigned long long>(InterlockedIncrement(&counter)) * 2654435761u);
-        std::wstring name = L".new.";
+        std::wstring name = L".~new.";
         for (int i = 0; i < 6; ++i) {
             name += letters[value % 36];
             value /= 36;
@@ -154,31 +180,6 @@ std::string identity(const File::Path& path)
 bool exists(const File::Path& path)
 {
     return GetFileAttributesW(path.wstr().c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool readAll(const File::Path& path, std::string& bytes)
-{
-    Handle file(CreateFileW(path.wstr().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.h == INVALID_HANDLE_VALUE) {
-        DWORD const error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            return false;
-        }
-        fail("cannot open", path, lastError());
-    }
-    bytes.clear();
-    char buffer[65536];
-    DWORD got = 0;
-    while (true) {
-        if (!ReadFile(file.h, buffer, sizeof(buffer), &got, nullptr)) {
-            fail("cannot read", path, lastError());
-        }
-        if (got == 0) {
-            return true;
-        }
-        bytes.append(buffer, got);
-    }
 }
 
 void replace(const File::Path& path, const std::string& bytes)
@@ -249,6 +250,12 @@ void ProcessLock::lock(bool exclusive)
                 return;
             }
             fail("cannot open lock file", path_, lastError());
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+            CloseHandle(h);
+            fail("cannot open lock file", path_, "not a regular file");
         }
     }
     OVERLAPPED at = {};
@@ -339,39 +346,13 @@ bool exists(const File::Path& path)
     return ::stat(path.str().c_str(), &info) == 0;
 }
 
-bool readAll(const File::Path& path, std::string& bytes)
-{
-    Descriptor file(::open(path.str().c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) {
-        if (errno == ENOENT) {
-            return false;
-        }
-        fail("cannot open", path, lastError());
-    }
-    bytes.clear();
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(file.fd, buffer, sizeof(buffer));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail("cannot read", path, lastError());
-        }
-        if (got == 0) {
-            return true;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
 void replace(const File::Path& path, const std::string& bytes)
 {
     std::string const target = path.str();
     removeStaleTemporaries(target);
     // mkostemp creates the file exclusively (a planted link makes it pick another name) with
     // owner-only permissions.
-    std::string name = target + ".new.XXXXXX";
+    std::string name = target + ".~new.XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
     {
@@ -385,11 +366,18 @@ void replace(const File::Path& path, const std::string& bytes)
             ::unlink(name.c_str());
             fail(what, File::Path(make_wstring(name)), reason);
         };
-        // A rewrite keeps the mode that a deployment gave the file.
+        // A rewrite keeps the owner, group and mode that a deployment gave the file. Only a
+        // privileged process may give a file away: otherwise the owner becomes the writer (and the
+        // group stays where the writer belongs to it).
         struct stat info;
-        if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::fchmod(file.fd, info.st_mode & 0777) != 0) {
-            abandon("cannot set the mode of");
+        if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+                ::fchown(file.fd, info.st_uid, info.st_gid) != 0) {
+                static_cast<void>(::fchown(file.fd, static_cast<uid_t>(-1), info.st_gid));
+            }
+            if (::fchmod(file.fd, info.st_mode & 0777) != 0) {
+                abandon("cannot set the mode of");
+            }
         }
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -432,9 +420,11 @@ void ProcessLock::lock(bool exclusive)
     }
     int fd = fd_;
     if (fd < 0) {
-        // flock takes either kind of lock through a descriptor opened for reading; O_NOFOLLOW
-        // refuses a link planted at the lock file's name.
-        fd = ::open(path_.str().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, ownerOnly);
+        // flock takes either kind of lock through a descriptor opened for reading; O_NOFOLLOW at the lock file's name.
+        // refuses a link planted at the lock file's name; O_NONBLOCK opens a FIFO there without
+        // waiting, and it is then refused as not a regular file.
+        fd =
+            ::open(path_.str().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, ownerOnly);
         if (fd < 0) {
             const bool cannotMake = errno == EACCES || errno == EROFS || errno == EPERM;
             if (!exclusive && cannotMake && !exists(path_)) {
@@ -442,7 +432,12 @@ void ProcessLock::lock(bool exclusive)
                 exclusive_ = false;
                 return;
             }
-            fail("cannot open lock file", path_, lastError());
+            fail("cannot open lock file", path_, errno == ELOOP ? "not a regular file" : lastError());
+        }
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            fail("cannot open lock file", path_, "not a regular file");
         }
     }
     // Making a held shared lock exclusive converts it (flock lets it go and waits for the other).

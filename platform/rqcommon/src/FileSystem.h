@@ -11,8 +11,14 @@ namespace fs {
 
 bool exists(const File::Path& path);
 
-// The whole file; false when it does not exist. Throws FileError.
+// The whole file; false when it does not exist. Throws FileError, also for what is not a regular
+// file (a link, a FIFO, a device) and for a file larger than 256 MiB; nothing waits or follows a
+// link.
 bool readAll(const File::Path& path, std::string& bytes);
+
+// Throws FileError for a record file whose name has the form of a temporary file, which the
+// writers of other record files would remove.
+void checkName(const File::Path& path);
 
 // The same text for every spelling of one file's path (the identity of its directory and the
 // file's name), so that the locks of this process find each other.
@@ -20,7 +26,8 @@ std::string identity(const File::Path& path);
 
 // Writes the bytes to a temporary file beside `path`, makes them durable and renames the
 // temporary file over `path` in one step. The temporary file gets a name of its own, is created
-// exclusively (never through a link planted there) and readable and writable by its owner only.
+// exclusively (never through a link planted there) and readable and writable by its owner only;
+// it takes the owner, group and mode of the file it replaces where the process may give them.
 // Temporary files that a writer killed mid-write left behind are removed first; the caller holds
 // the file's lock, so no other writer is at work. Throws FileError (the file at `path` is then
 // unchanged).

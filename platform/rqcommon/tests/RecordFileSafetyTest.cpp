@@ -1,5 +1,6 @@
 // Record files among other users and other spellings of their path: links planted beside the
-// file, a permissive umask, readers without write access, and aliased paths.
+// file, a permissive umask, readers without write access, aliased paths, other stores' names,
+// and what is not a regular file at the record file's or lock file's name.
 #include <rqcommon/ChildProcess.h>
 #include <rqcommon/DataFile.h>
 
@@ -129,7 +130,7 @@ TEST_F(RecordFileSafety, PlantedLinkAtTemporaryNameRedirectsNothing)
             write(target, "victim");
         }
         std::error_code error;
-        stdfs::create_symlink(target, dir_ / "records.dat.new", error);
+        stdfs::create_symlink(target, dir_ / "records.dat.~new.a1B2c3", error);
         if (error) {
             GTEST_SKIP() << "no symbolic links here: " << error.message();
         }
@@ -148,13 +149,15 @@ TEST_F(RecordFileSafety, PlantedLinkAtTemporaryNameRedirectsNothing)
 }
 
 // Temporary files that a writer killed mid-write left behind go with the next write; other files
-// of similar names stay.
+// of similar names stay, among them other stores whose names end like a temporary file of
+// another time.
 TEST_F(RecordFileSafety, NextWriteRemovesStaleTemporaries)
 {
     store(L"k", "v");
-    const std::vector<std::string> stale = {"records.dat.new", "records.dat.new.a1B2c3"};
-    const std::vector<std::string> others = {"records.dat.newer", "records.dat.new.a1B2c3d", "records.dat.new.a1-2c3",
-                                             "other.dat.new", "other.dat.new.a1B2c3"};
+    const std::vector<std::string> stale = {"records.dat.~new.a1B2c3", "records.dat.~new.000000"};
+    const std::vector<std::string> others = {"records.dat.new",          "records.dat.new.a1B2c3",
+                                             "records.dat.~new.a1B2c3d", "records.dat.~new.a1-2c3",
+                                             "records.dat.~newer",       "other.dat.~new.a1B2c3"};
     for (const std::string& name : stale) {
         write(dir_ / name, "half a record file");
     }
@@ -174,6 +177,30 @@ TEST_F(RecordFileSafety, NextWriteRemovesStaleTemporaries)
                     std::find(others.begin(), others.end(), name) != others.end())
             << "left behind: " << name;
     }
+}
+
+// A store named like another store's temporary file would be removed by that store's writers:
+// no store can have such a name. A store whose name only looks similar is kept.
+TEST_F(RecordFileSafety, TemporaryNameIsNoStoreName)
+{
+    DataFile refused(File::Path((dir_ / "records.dat.~new.a1B2c3").wstring()));
+    try {
+        refused.open(File::ReadWrite | File::Create);
+        FAIL() << "a store of a temporary file's name was opened";
+    } catch (const RQ::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("the form of a temporary file"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(stdfs::exists(dir_ / "records.dat.~new.a1B2c3"));
+
+    DataFile neighbour(File::Path((dir_ / "records.dat.new").wstring()));
+    ASSERT_TRUE(neighbour.open(File::ReadWrite | File::Create));
+    neighbour.insert(DataFile::Record(L"n", bytes("neighbour")));
+    store(L"k", "v");
+    store(L"k2", "v2");
+    DataFile again(File::Path((dir_ / "records.dat.new").wstring()));
+    ASSERT_TRUE(again.open(File::Read));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].getKey(), L"n");
 }
 
 // Holding the lock through one spelling of the path and taking it through another in the same
@@ -271,6 +298,95 @@ TEST_F(RecordFileSafety, ReadOnlyReaderReads)
         }
         EXPECT_EQ(code, 0);
         EXPECT_EQ(stdfs::exists(lockFile), lockFileThere);
+    }
+}
+
+// What is not a regular file at the record file's or the lock file's name, and a record file
+// past the size bound, fail every operation at once with a clear error: nothing waits on a FIFO
+// or reads a device without end.
+TEST_F(RecordFileSafety, HostileFilesFailAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const stdfs::path& file)> plant;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"FIFO as the record file", [](const stdfs::path& f) { ::mkfifo(f.c_str(), 0600); }, "not a regular file"},
+        {"link to a device as the record file", [](const stdfs::path& f) { stdfs::create_symlink("/dev/zero", f); },
+         "not a regular file"},
+        {"directory as the record file", [](const stdfs::path& f) { stdfs::create_directory(f); },
+         "not a regular file"},
+        {"record file past 256 MiB",
+         [](const stdfs::path& f) {
+             write(f, "");
+             stdfs::resize_file(f, 256u * 1024u * 1024u + 1u);
+         },
+         "larger than 268435456 bytes"},
+        {"FIFO as the lock file",
+         [](const stdfs::path& f) {
+             write(f, "");
+             ::mkfifo((f.string() + ".lock").c_str(), 0600);
+         },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all(dir_);
+        stdfs::create_directories(dir_);
+        c.plant(file_);
+        const int code = runBounded(
+            [&] {
+                DataFile f(path());
+                check(f.open(File::ReadWrite), "open");
+                for (int operation = 0; operation < 2; ++operation) {
+                    try {
+                        if (operation == 0) {
+                            f.size();
+                        } else {
+                            f.insert(DataFile::Record(L"k", bytes("v")));
+                        }
+                    } catch (const RQ::FileError& e) {
+                        check(std::string(e.what()).find(c.expected) != std::string::npos, e.what());
+                        continue;
+                    }
+                    throw std::runtime_error("an operation succeeded");
+                }
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(code, 0) << (code == -1 ? "an operation waited or read without end" : "failed");
+    }
+}
+
+// A rewrite by another user who may give files away (root) keeps the record file's owner and
+// group, so the service that owns the store is not locked out of it.
+TEST_F(RecordFileSafety, RewriteKeepsTheOwner)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only a privileged process can give a file to another user";
+    }
+    // The service's store: its directory, record file and lock file.
+    store(L"k", "v");
+    for (const stdfs::path& own : {dir_, file_, stdfs::path(file_.string() + ".lock")}) {
+        ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0) << own;
+    }
+    ::chmod(file_.c_str(), 0640);
+    store(L"k2", "v2");
+    struct stat info;
+    ASSERT_EQ(::stat(file_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, static_cast<uid_t>(65534));
+    EXPECT_EQ(info.st_gid, static_cast<gid_t>(65534));
+    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0640));
+    const int code = runBounded([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(77);
+        }
+        DataFile owner(path());
+        check(owner.open(File::ReadWrite), "open");
+        owner.insert(DataFile::Record(L"k3", bytes("v3")));
+    });
+    if (code != 77) {
+        EXPECT_EQ(code, 0) << "the owning user could not write its store again";
     }
 }
 

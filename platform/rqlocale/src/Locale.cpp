@@ -1,10 +1,11 @@
 #include <rqlocale/Locale.h>
 
+#include <qv/readfile.h>
 #include <rqcommon/Strings.h>
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace RQ {
@@ -39,7 +40,14 @@ std::string builtIn(const std::string& name)
 // The text of `name` in a library file; false when the file cannot be read or lacks the name.
 bool fromLibrary(const std::string& library, const std::string& name, std::string& text)
 {
-    std::ifstream in(library, std::ios::binary);
+    // Message libraries are small: what is not a regular file, or is larger than this, is not read.
+    constexpr std::size_t maximumLibrary = 4u * 1024u * 1024u;
+    std::string bytes;
+    std::string reason;
+    if (qv::readRegularFile(library, maximumLibrary, bytes, reason) != qv::ReadResult::Read) {
+        return false;
+    }
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {

@@ -1,6 +1,7 @@
 // Linux answers for the registry calls: one in-memory registry per process.
 #include "EventLogStandinState.h"
 
+#include <qv/readfile.h>
 #include <qv/testing/EventLogStandin.h>
 
 #include <unistd.h>
@@ -27,15 +28,17 @@ namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
+// Event-log setup files are small; a larger one is refused rather than read into memory.
+constexpr std::size_t maximumSetupFile = 16u * 1024u * 1024u;
+
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw SetupError("event-log setup '" + path + "': cannot be read");
+    std::string text;
+    std::string reason = "no such file";
+    if (qv::readRegularFile(path, maximumSetupFile, text, reason) != qv::ReadResult::Read) {
+        throw SetupError("event-log setup '" + path + "': cannot be read: " + reason);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return text;
 }
 
 void load(State& s, const std::string& text, const std::string& origin)

@@ -2,7 +2,9 @@
 // blank lines and lines whose first non-blank character is '#' ignored.
 #include "CIMEnrollCommand.h"
 
-#include <fstream>
+#include <qv/readfile.h>
+
+#include <sstream>
 #include <string>
 
 namespace Pegasus {
@@ -12,7 +14,8 @@ namespace {
 const char* const defaultPort = "6989";
 const char* const missingTokenMessage = "Invalid RegConfFile. Format is \"HostAddr Endpoint-IP CertFilePath [Port]\"";
 const char* const extraTokenMessage = "Invalid RegConfFile. Format is \"ServerAddr Endpoint-IP CertFilePath [Port]\"";
-// A file that stops reading part way (or a folder given as the file) registers nothing.
+// A file that stops reading part way, or that is no regular file (a folder, a FIFO) or larger
+// than the bound, registers nothing.
 const char* const readFailedMessage = "Failed to read RegConfFile";
 
 // The six ASCII white-space characters; nothing above 127 is white space.
@@ -110,12 +113,18 @@ Boolean CIMEnrollCommand::_readRegConfFile(const String& fileName, std::ostream&
                                            Array<String>& ports, Array<String>& endpointAddresses,
                                            Array<String>& certificatePaths)
 {
+    // A configuration file is small: what is not a regular file, or is larger than this, is not read.
+    constexpr std::size_t maximumRegConfFile = 1024u * 1024u;
     std::string const path = fileName.getCString().str();
-    std::ifstream in(path.c_str());
-    if (!in) {
-        out << "Failed to open RegConfFile : " << path;
-        return false;
+    std::string text;
+    std::string reason;
+    switch (qv::readRegularFile(path, maximumRegConfFile, text, reason)) {
+    case qv::ReadResult::Read: break;
+    case qv::ReadResult::Missing:
+    case qv::ReadResult::CannotOpen: out << "Failed to open RegConfFile : " << path; return false;
+    case qv::ReadResult::Refused: out << readFailedMessage; return false;
     }
+    std::istringstream in(text);
     return readRegConf(in, out, serverAddresses, ports, endpointAddresses, certificatePaths);
 }
 

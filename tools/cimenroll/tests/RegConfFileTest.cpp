@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace Pegasus {
 namespace {
 
@@ -98,6 +106,29 @@ TEST(RegConfFile, AFileThatCannotBeOpenedEndsTheRunWithItsMessage)
     EXPECT_EQ(run.exitCode, -1);
     EXPECT_EQ(run.out, "Failed to open RegConfFile : " + missing);
     EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// What is no regular file (a folder; a FIFO, which would wait for a writer for ever) or is past
+// the bound of 1 MiB is not read: the run registers nothing and says so.
+TEST(RegConfFile, AFileThatIsNoRegularFileOrTooLargeIsNotRead)
+{
+    CIMTestServer server;
+    server.useAsLocalServer();
+    TestFolder folder;
+    std::vector<std::string> unreadable = {folder.path("folder.conf"),
+                                           folder.write("large.conf", std::string(1024 * 1024 + 1, '#'))};
+    std::filesystem::create_directory(unreadable[0]);
+#if !defined(_WIN32)
+    unreadable.push_back(folder.path("fifo.conf"));
+    ASSERT_EQ(::mkfifo(unreadable.back().c_str(), 0600), 0);
+#endif
+    for (const std::string& file : unreadable) {
+        const EnrollRun run = runEnroll({"-f", file});
+        EXPECT_EQ(run.exitCode, -1) << file;
+        EXPECT_EQ(run.out, "Failed to read RegConfFile") << file;
+        EXPECT_EQ(run.err, "") << file;
+    }
     EXPECT_TRUE(server.requests().empty());
 }
 

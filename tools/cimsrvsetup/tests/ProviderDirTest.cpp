@@ -3,6 +3,10 @@
 
 #include <qv/win32_setup_testing.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace cimsrvsetup::testing {
 namespace {
 
@@ -192,6 +196,21 @@ TEST_F(ProviderDirTest, UnwritableFileGivesFalse)
     EXPECT_FALSE(UpdateProviderDir());
     EXPECT_FALSE(fs::exists(sharedFile()));
 }
+
+#if !defined(_WIN32)
+
+// What is not a regular file at the shared file's name is not read (a FIFO would wait for a
+// writer for ever): nothing is written and the update gives false at once.
+TEST_F(ProviderDirTest, FifoAsThePropertyFileGivesFalse)
+{
+    setRoot(L"D:\\Agent");
+    fs::create_directories(sharedFile().parent_path());
+    ASSERT_EQ(::mkfifo(sharedFile().c_str(), 0600), 0);
+    EXPECT_FALSE(UpdateProviderDir());
+    EXPECT_TRUE(fs::is_fifo(sharedFile()));
+}
+
+#endif
 
 } // namespace
 } // namespace cimsrvsetup::testing

@@ -77,7 +77,8 @@ struct ObjectPathData {
     std::vector<NamedValue> keys;
 
     const Value* key(const std::string& name) const;
-    // "//host/namespace:Class.Key=value,..." (host and namespace left out when empty).
+    // "//host/namespace:Class.Key=value,..." (host and namespace left out when empty); string
+    // and date-time values quoted, with '"' and '\\' in them escaped by '\\'.
     std::string toString() const;
     bool operator==(const ObjectPathData& other) const;
 };
@@ -99,6 +100,8 @@ std::string typeName(CMPIType type);
 // A value's text: numbers in decimal, strings as they are, references as paths, arrays as
 // "{a, b}" with quoted strings. Null values give "NULL".
 std::string valueText(const Value& value);
+// The text with '"' and '\\' escaped by '\\', as a quoted key value of an object path holds it.
+std::string quotedPathText(const std::string& text);
 
 // The 25-character CIM form of a date-time and back (nullopt for malformed text).
 std::string dateTimeText(const DateTimeValue& value);

@@ -37,9 +37,14 @@ private:
     std::size_t offset_;
 };
 
+// A table has at most this many structures that can be told apart: one per handle.
+constexpr std::size_t maximumStructures = 65536;
+
 // Every structure up to and including the end-of-table structure (type 127), or up to the end
 // of the table; a table without a single structure is malformed. source names the input in
-// error texts.
+// error texts. Of structures that share a handle only the last is kept, in the place of the first,
+// so the result holds at most maximumStructures structures whatever the table's length; every
+// structure is still checked.
 INSTRENVELOPE_API std::vector<Structure> readTable(const std::uint8_t* data, std::size_t size,
                                                    const std::string& source);
 
