@@ -2,14 +2,14 @@
 
 #include "Names.h"
 
+#include <qv/readfile.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace cimhost {
 
@@ -431,16 +431,19 @@ std::vector<const ClassDef*> ClassRegistry::all() const
 
 void ClassRegistry::loadFile(const std::string& path, std::vector<InstanceData>& fixtures)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A class file is the build's own and small; what is not a regular file, or is larger than
+    // this, is not read.
+    constexpr std::size_t maximumClassFile = 64u * 1024u * 1024u;
+    std::string text;
+    std::string reason;
+    const qv::ReadResult read = qv::readRegularFile(path, maximumClassFile, text, reason);
+    if (read == qv::ReadResult::Missing) {
         throw HostError("class file " + path + ": cannot be read");
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw HostError("class file " + path + ": cannot be read");
+    if (read != qv::ReadResult::Read) {
+        throw HostError("class file " + path + ": cannot be read (" + reason + ")");
     }
-    loadText(text.str(), path, fixtures);
+    loadText(text, path, fixtures);
 }
 
 void ClassRegistry::loadText(const std::string& text, const std::string& origin, std::vector<InstanceData>& fixtures)

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace cimhost {
 namespace {
 
@@ -85,6 +93,31 @@ TEST(ClassRegistry, UnreadableFileIsNamed)
     } catch (const HostError& e) {
         EXPECT_STREQ(e.what(), "class file /nonexistent/classes.json: cannot be read");
     }
+}
+
+// A folder or a FIFO at the class file's name is refused at once: the host neither waits for a
+// writer nor reads what is not a file.
+TEST(ClassRegistry, WhatIsNoRegularFileIsRefused)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "cimhost-not-a-file";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "classes.json");
+    std::vector<std::string> paths = {(folder / "classes.json").string()};
+#ifndef _WIN32
+    paths.push_back((folder / "fifo.json").string());
+    ASSERT_EQ(::mkfifo(paths.back().c_str(), 0600), 0);
+#endif
+    for (const std::string& path : paths) {
+        ClassRegistry registry;
+        std::vector<InstanceData> fixtures;
+        try {
+            registry.loadFile(path, fixtures);
+            ADD_FAILURE() << path << ": no error";
+        } catch (const HostError& e) {
+            EXPECT_EQ(std::string(e.what()), "class file " + path + ": cannot be read (not a regular file)");
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 struct BadFile {
