@@ -108,11 +108,11 @@ TEST_F(RegistrationTest, OneServerFromTheCommandLine)
                           {"SourceNamespace", "root/qvorq"}}));
 
     EXPECT_EQ(r[2].nameSpace, "root/qvorq");
-    EXPECT_EQ(r[2].newInstance.getClassName(), CIMName("CIM_ListenerDestinationCIMXML"));
+    EXPECT_EQ(r[2].newInstance.getClassName(), CIMName("CIM_IndicationHandlerCIMXML"));
     EXPECT_EQ(stringProperties(r[2].newInstance),
               (Properties{{"SystemCreationClassName", "CIM_ComputerSystem"},
                           {"SystemName", hostName},
-                          {"CreationClassName", "CIM_ListenerDestinationCIMXML"},
+                          {"CreationClassName", "CIM_IndicationHandlerCIMXML"},
                           {"Name", "10.0.0.1"},
                           {"Destination", "http://10.0.0.1:6989/CIMListener/Qvo_EndPointRegistration"}}));
 
@@ -123,7 +123,7 @@ TEST_F(RegistrationTest, OneServerFromTheCommandLine)
     ASSERT_EQ(subscription.getPropertyCount(), 3u);
     EXPECT_TRUE(
         reference(subscription, "Filter", "CIM_IndicationFilter").identical(testServerPathOf(r[1].newInstance)));
-    EXPECT_TRUE(reference(subscription, "Handler", "CIM_ListenerDestinationCIMXML")
+    EXPECT_TRUE(reference(subscription, "Handler", "CIM_IndicationHandlerCIMXML")
                     .identical(testServerPathOf(r[2].newInstance)));
     EXPECT_EQ(subscription.getProperty(2).getName(), CIMName("SubscriptionState"));
     EXPECT_EQ(subscription.getProperty(2).getValue(), CIMValue(Uint16(2)));
@@ -170,8 +170,8 @@ TEST_F(RegistrationTest, ASecondRunReusesThePathsOfWhatExists)
         const CIMInstance& subscription = r[before + 3].newInstance;
         EXPECT_TRUE(reference(subscription, "Filter", "CIM_IndicationFilter")
                         .identical(builtPath("CIM_IndicationFilter", "mgmt.example.com")));
-        EXPECT_TRUE(reference(subscription, "Handler", "CIM_ListenerDestinationCIMXML")
-                        .identical(builtPath("CIM_ListenerDestinationCIMXML", "mgmt.example.com")));
+        EXPECT_TRUE(reference(subscription, "Handler", "CIM_IndicationHandlerCIMXML")
+                        .identical(builtPath("CIM_IndicationHandlerCIMXML", "mgmt.example.com")));
         EXPECT_EQ(r[before + 4].operation, "generateIndication");
     }
 }
