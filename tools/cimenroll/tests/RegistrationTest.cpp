@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace Pegasus {
 namespace {
 
@@ -142,6 +144,26 @@ TEST_F(RegistrationTest, OneServerFromTheCommandLine)
     for (const RecordedParameter& p : r[4].parameters) {
         EXPECT_EQ(p.paramType, "string");
     }
+}
+
+TEST_F(RegistrationTest, AServerThatAuthenticatesLocalUsersIsServed)
+{
+    const std::string challengeFolder = folder.path("localauth");
+    std::filesystem::create_directories(challengeFolder);
+    setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", challengeFolder.c_str());
+    server.requireLocalAuthentication(challengeFolder);
+    std::string const cert = folder.write("server.pem", certificate);
+    const EnrollRun run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "10.0.0.9"});
+    setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", nullptr);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(server.challenges().size(), 1u);
+    std::vector<std::string> operations;
+    for (const RecordedRequest& r : server.requests()) {
+        operations.push_back(r.operation);
+    }
+    EXPECT_EQ(operations, (std::vector<std::string>{"addCertificate", "CreateInstance", "CreateInstance",
+                                                    "CreateInstance", "generateIndication"}));
 }
 
 TEST_F(RegistrationTest, ASecondRunReusesThePathsOfWhatExists)
