@@ -74,6 +74,15 @@ pugi::xml_node responseElement(const pugi::xml_document& document, const std::st
     return response;
 }
 
+// The status codes of DSP0200 that CIMStatusCode names.
+bool isKnownStatus(unsigned value)
+{
+    return (value >= CIM_ERR_FAILED && value <= CIM_ERR_METHOD_NOT_FOUND) ||
+           (value >= CIM_ERR_NAMESPACE_NOT_EMPTY && value <= CIM_ERR_SERVER_IS_SHUTTING_DOWN);
+}
+
+// An ERROR element as CIMException; a code this client does not know is CIM_ERR_FAILED, with
+// the code before the server's text.
 [[noreturn]] void throwError(const pugi::xml_node& error)
 {
     using namespace xmlread;
@@ -83,7 +92,13 @@ pugi::xml_node responseElement(const pugi::xml_document& document, const std::st
     if (r.ec != std::errc() || r.ptr != code.data() + code.size() || value == 0) {
         fail("ERROR CODE \"" + code + "\" is not a status code");
     }
-    throw CIMException(static_cast<CIMStatusCode>(value), text(error.attribute("DESCRIPTION").value()));
+    String description = text(error.attribute("DESCRIPTION").value());
+    if (!isKnownStatus(value)) {
+        const String known = String(("status code " + code).c_str());
+        description = description.size() == 0 ? known : known + String(": ") + description;
+        throw CIMException(CIM_ERR_FAILED, description);
+    }
+    throw CIMException(static_cast<CIMStatusCode>(value), description);
 }
 
 // A value of a PARAMVALUE or RETURNVALUE element (null when it holds none).

@@ -332,6 +332,14 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     "Error : CIM_ERR_INVALID_CLASS\n",
                     3},
+        FailureCase{
+            "AnUnknownStatusCode",
+            {CIMTestServer::raw(200, "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><METHODRESPONSE NAME=\"addCertificate\">"
+                                     "<ERROR CODE=\"78\" DESCRIPTION=\"new code\"/></METHODRESPONSE></SIMPLERSP>"
+                                     "</MESSAGE></CIM>")},
+            nullptr,
+            "Error : CIM_ERR_FAILED: status code 78: new code\n",
+            1},
         FailureCase{"GenerateIndicationFails",
                     {CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(),
                      CIMTestServer::error(CIM_ERR_FAILED, "no provider")},

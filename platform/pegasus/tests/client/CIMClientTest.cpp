@@ -119,6 +119,41 @@ TEST_F(CIMClientTest, ErrorAnswersBecomeCIMExceptionsWithTheirCode)
     }
 }
 
+struct ErrorCodeCase {
+    const char* code;
+    CIMStatusCode status;
+    const char* message;
+};
+
+class CIMClientErrorCodeTest : public CIMClientTest, public ::testing::WithParamInterface<ErrorCodeCase> {};
+
+TEST_P(CIMClientErrorCodeTest, KnownCodesStandAndOthersAreFailures)
+{
+    server.script({CIMTestServer::raw(
+        200, std::string("<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><ERROR CODE=\"") +
+                 GetParam().code +
+                 "\" DESCRIPTION=\"the server's text\"/></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>")});
+    try {
+        client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+        FAIL() << "no exception";
+    } catch (const CIMException& e) {
+        EXPECT_EQ(int(e.getCode()), int(GetParam().status));
+        EXPECT_STREQ(e.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CIMClientErrorCodeTest,
+    ::testing::Values(ErrorCodeCase{"17", CIMStatusCode(17), "CIM_ERR_METHOD_NOT_FOUND: the server's text"},
+                      ErrorCodeCase{"18", CIMStatusCode(1), "CIM_ERR_FAILED: status code 18: the server's text"},
+                      ErrorCodeCase{"20", CIMStatusCode(20), "CIM_ERR_NAMESPACE_NOT_EMPTY: the server's text"},
+                      ErrorCodeCase{"28", CIMStatusCode(28), "CIM_ERR_SERVER_IS_SHUTTING_DOWN: the server's text"},
+                      ErrorCodeCase{"29", CIMStatusCode(1), "CIM_ERR_FAILED: status code 29: the server's text"},
+                      ErrorCodeCase{"32", CIMStatusCode(1), "CIM_ERR_FAILED: status code 32: the server's text"},
+                      ErrorCodeCase{"78", CIMStatusCode(1), "CIM_ERR_FAILED: status code 78: the server's text"},
+                      ErrorCodeCase{"4294967295", CIMStatusCode(1),
+                                    "CIM_ERR_FAILED: status code 4294967295: the server's text"}));
+
 struct BrokenAnswer {
     const char* what;
     int status;
@@ -149,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenAnswer{"no path", 200,
                      "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><IRETURNVALUE/>"
                      "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>"},
+        BrokenAnswer{"error code past 32 bits", 200,
+                     "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\">"
+                     "<ERROR CODE=\"4294967296\"/></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>"},
         BrokenAnswer{"error code not a number", 200,
                      "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><ERROR CODE=\"x\"/>"
                      "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>"},
