@@ -102,7 +102,7 @@ bool isKnownStatus(unsigned value)
 }
 
 // A value of a PARAMVALUE or RETURNVALUE element (null when it holds none).
-CIMValue paramValue(const pugi::xml_node& node)
+CIMValue paramValue(const pugi::xml_node& node, xmlread::TextBudget& budget)
 {
     using namespace xmlread;
     CIMType type = CIMTYPE_STRING;
@@ -119,7 +119,7 @@ CIMValue paramValue(const pugi::xml_node& node)
     forEachElement(node, [&](const pugi::xml_node& child) {
         std::string const name = child.name();
         if (name == "VALUE.REFERENCE") {
-            value = CIMValue(readReference(child, 0));
+            value = CIMValue(readReference(child, 0, &budget));
         } else if (name == "VALUE.ARRAY") {
             value = readArray(type, child);
         } else if (name == "VALUE") {
@@ -132,8 +132,10 @@ CIMValue paramValue(const pugi::xml_node& node)
     return value;
 }
 
-// Parses the body and runs read on the response element; ERROR answers become CIMException,
-// everything else that is wrong CIMClientResponseException.
+// Parses the body and runs read on the response element, with a budget for the text of
+// reference keys of four times the body's size, so that reading takes time and memory linear in
+// the body; ERROR answers become CIMException, everything else that is wrong
+// CIMClientResponseException.
 template <class F>
 void readResponse(const std::string& body, const std::string& messageId, const char* element, const String& methodName,
                   F&& read)
@@ -150,7 +152,8 @@ void readResponse(const std::string& body, const std::string& messageId, const c
         if (pugi::xml_node const e = response.child("ERROR")) {
             throwError(e);
         }
-        read(response);
+        xmlread::TextBudget budget{4 * body.size()};
+        read(response, budget);
     } catch (const CIMException&) {
         throw;
     } catch (const Exception& e) {
@@ -213,13 +216,14 @@ Request invokeMethodRequest(const std::string& messageId, const CIMNamespaceName
 CIMObjectPath readCreateInstanceResponse(const std::string& body, const std::string& messageId)
 {
     CIMObjectPath path;
-    readResponse(body, messageId, "IMETHODRESPONSE", String("CreateInstance"), [&](const pugi::xml_node& response) {
-        pugi::xml_node const name = response.child("IRETURNVALUE").child("INSTANCENAME");
-        if (!name) {
-            xmlread::fail("no IRETURNVALUE/INSTANCENAME element");
-        }
-        xmlread::readPath(name, path, 0);
-    });
+    readResponse(body, messageId, "IMETHODRESPONSE", String("CreateInstance"),
+                 [&](const pugi::xml_node& response, xmlread::TextBudget& budget) {
+                     pugi::xml_node const name = response.child("IRETURNVALUE").child("INSTANCENAME");
+                     if (!name) {
+                         xmlread::fail("no IRETURNVALUE/INSTANCENAME element");
+                     }
+                     xmlread::readPath(name, path, 0, &budget);
+                 });
     return path;
 }
 
@@ -228,18 +232,20 @@ CIMValue readInvokeMethodResponse(const std::string& body, const std::string& me
 {
     CIMValue result;
     Array<CIMParamValue> out;
-    readResponse(body, messageId, "METHODRESPONSE", methodName.getString(), [&](const pugi::xml_node& response) {
-        xmlread::forEachElement(response, [&](const pugi::xml_node& child) {
-            std::string const name = child.name();
-            if (name == "RETURNVALUE") {
-                result = paramValue(child);
-            } else if (name == "PARAMVALUE") {
-                out.append(CIMParamValue(xmlread::text(xmlread::required(child, "NAME")), paramValue(child)));
-            } else {
-                xmlread::fail("unexpected " + name + " element in METHODRESPONSE element");
-            }
-        });
-    });
+    readResponse(body, messageId, "METHODRESPONSE", methodName.getString(),
+                 [&](const pugi::xml_node& response, xmlread::TextBudget& budget) {
+                     xmlread::forEachElement(response, [&](const pugi::xml_node& child) {
+                         std::string const name = child.name();
+                         if (name == "RETURNVALUE") {
+                             result = paramValue(child, budget);
+                         } else if (name == "PARAMVALUE") {
+                             out.append(CIMParamValue(xmlread::text(xmlread::required(child, "NAME")),
+                                                      paramValue(child, budget)));
+                         } else {
+                             xmlread::fail("unexpected " + name + " element in METHODRESPONSE element");
+                         }
+                     });
+                 });
     outParameters = out;
     return result;
 }

@@ -154,6 +154,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCodeCase{"4294967295", CIMStatusCode(1),
                                     "CIM_ERR_FAILED: status code 4294967295: the server's text"}));
 
+// A CreateInstance answer whose path holds a reference key nested levels deep, the innermost a
+// string with a quote (so each level escapes more).
+std::string nestedReferenceAnswer(const std::string& messageId, int levels)
+{
+    std::string path = "<INSTANCENAME CLASSNAME=\"C\"><KEYBINDING NAME=\"k\"><KEYVALUE>a&quot;b</KEYVALUE></KEYBINDING>"
+                       "</INSTANCENAME>";
+    for (int i = 0; i < levels; ++i) {
+        path = "<INSTANCENAME CLASSNAME=\"C\"><KEYBINDING NAME=\"r\"><VALUE.REFERENCE>" + path +
+               "</VALUE.REFERENCE></KEYBINDING></INSTANCENAME>";
+    }
+    return "<CIM><MESSAGE ID=\"" + messageId + "\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><IRETURNVALUE>" +
+           path + "</IRETURNVALUE></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>";
+}
+
+TEST_F(CIMClientTest, NestedReferenceKeysAreReadWithinABoundOfTheAnswer)
+{
+    server.script({CIMTestServer::raw(200, nestedReferenceAnswer("1", 2))});
+    const CIMObjectPath path = client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+    EXPECT_EQ(path.toString().getCString().str(), R"x(C.r=(reference)"C.r=(reference)\"C.k=\\\"a\\\\\\\"b\\\"\"")x");
+
+    // Each level doubles the text of the innermost key: 24 levels would make about 2^24 times
+    // its text, from an answer of a few kilobytes.
+    server.script({CIMTestServer::raw(200, nestedReferenceAnswer("2", 24))});
+    try {
+        client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+        FAIL() << "no exception";
+    } catch (const CIMClientResponseException& e) {
+        EXPECT_NE(e.getMessage().getCString().str().find("reference keys make more text than the document allows"),
+                  std::string::npos)
+            << e.getMessage().getCString().str();
+    }
+}
+
 struct BrokenAnswer {
     const char* what;
     int status;
