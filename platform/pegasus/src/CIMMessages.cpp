@@ -101,21 +101,30 @@ bool isKnownStatus(unsigned value)
     throw CIMException(static_cast<CIMStatusCode>(value), description);
 }
 
-// A value of a PARAMVALUE or RETURNVALUE element (null when it holds none).
-CIMValue paramValue(const pugi::xml_node& node, xmlread::TextBudget& budget)
+// The forms of a parameter value that DSP0201 allows and this client does not model.
+bool isUnmodelledParameterForm(const std::string& element)
+{
+    return element == "VALUE.REFARRAY" || element == "CLASSNAME" || element == "INSTANCENAME" || element == "CLASS" ||
+           element == "INSTANCE" || element == "VALUE.NAMEDINSTANCE";
+}
+
+// A value of a PARAMVALUE or RETURNVALUE element (null when it holds none); false for a form
+// this client does not model (an element of isUnmodelledParameterForm, a PARAMTYPE that is no
+// CIM type: an embedded object), which the caller skips.
+bool paramValue(const pugi::xml_node& node, xmlread::TextBudget& budget, CIMValue& value)
 {
     using namespace xmlread;
     CIMType type = CIMTYPE_STRING;
     if (node.attribute("PARAMTYPE")) {
         std::string const name = node.attribute("PARAMTYPE").value();
-        if (name != "reference" && !cimTypeFromString(name.c_str(), type)) {
-            fail("unknown PARAMTYPE \"" + name + "\"" + where(node));
-        }
         if (name == "reference") {
             type = CIMTYPE_REFERENCE;
+        } else if (!cimTypeFromString(name.c_str(), type)) {
+            return false;
         }
     }
-    CIMValue value(type, false);
+    bool modelled = true;
+    value = CIMValue(type, false);
     forEachElement(node, [&](const pugi::xml_node& child) {
         std::string const name = child.name();
         if (name == "VALUE.REFERENCE") {
@@ -125,11 +134,13 @@ CIMValue paramValue(const pugi::xml_node& node, xmlread::TextBudget& budget)
         } else if (name == "VALUE") {
             std::vector<CIMValue::Element> one{element(type, child)};
             value = makeValue(type, false, std::move(one));
+        } else if (isUnmodelledParameterForm(name)) {
+            modelled = false;
         } else {
             fail("unexpected " + name + " element" + where(node));
         }
     });
-    return value;
+    return modelled;
 }
 
 // Parses the body and runs read on the response element, with a budget for the text of
@@ -236,11 +247,16 @@ CIMValue readInvokeMethodResponse(const std::string& body, const std::string& me
                  [&](const pugi::xml_node& response, xmlread::TextBudget& budget) {
                      xmlread::forEachElement(response, [&](const pugi::xml_node& child) {
                          std::string const name = child.name();
+                         CIMValue value;
                          if (name == "RETURNVALUE") {
-                             result = paramValue(child, budget);
+                             if (paramValue(child, budget, value)) {
+                                 result = value;
+                             }
                          } else if (name == "PARAMVALUE") {
-                             out.append(CIMParamValue(xmlread::text(xmlread::required(child, "NAME")),
-                                                      paramValue(child, budget)));
+                             String const parameter = xmlread::text(xmlread::required(child, "NAME"));
+                             if (paramValue(child, budget, value)) {
+                                 out.append(CIMParamValue(parameter, value));
+                             }
                          } else {
                              xmlread::fail("unexpected " + name + " element in METHODRESPONSE element");
                          }

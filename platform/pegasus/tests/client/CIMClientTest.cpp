@@ -96,6 +96,34 @@ TEST_F(CIMClientTest, OutParametersAndReturnValueAreRead)
     EXPECT_EQ(out[0].getValue(), CIMValue(Uint32(7)));
 }
 
+TEST_F(CIMClientTest, OutParametersOfFormsNotModelledAreSkipped)
+{
+    server.script({CIMTestServer::raw(
+        200,
+        "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><METHODRESPONSE NAME=\"m\">"
+        "<RETURNVALUE PARAMTYPE=\"object\"><VALUE>&lt;INSTANCE CLASSNAME=\"E\"/&gt;</VALUE></RETURNVALUE>"
+        "<PARAMVALUE NAME=\"refs\" PARAMTYPE=\"reference\"><VALUE.REFARRAY><VALUE.REFERENCE>"
+        "<INSTANCENAME CLASSNAME=\"C\"/></VALUE.REFERENCE></VALUE.REFARRAY></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"count\" PARAMTYPE=\"uint32\"><VALUE>7</VALUE></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"instance\"><INSTANCE CLASSNAME=\"E\"><PROPERTY NAME=\"p\" TYPE=\"string\">"
+        "<VALUE>v</VALUE></PROPERTY></INSTANCE></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"named\"><VALUE.NAMEDINSTANCE><INSTANCENAME CLASSNAME=\"E\"/><INSTANCE CLASSNAME=\"E\"/>"
+        "</VALUE.NAMEDINSTANCE></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"className\"><CLASSNAME NAME=\"E\"/></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"instanceName\"><INSTANCENAME CLASSNAME=\"E\"/></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"class\"><CLASS NAME=\"E\"/></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"embedded\" PARAMTYPE=\"instance\"><VALUE>&lt;INSTANCE CLASSNAME=\"E\"/&gt;</VALUE>"
+        "</PARAMVALUE></METHODRESPONSE></SIMPLERSP></MESSAGE></CIM>")});
+    Array<CIMParamValue> out;
+    const CIMValue result = client.invokeMethod(CIMNamespaceName("root/qvorq"),
+                                                CIMObjectPath(String(), CIMNamespaceName("root/qvorq"), CIMName("C")),
+                                                CIMName("m"), Array<CIMParamValue>(), out);
+    EXPECT_TRUE(result.isNull());
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].getParameterName(), String("count"));
+    EXPECT_EQ(out[0].getValue(), CIMValue(Uint32(7)));
+}
+
 TEST_F(CIMClientTest, ErrorAnswersBecomeCIMExceptionsWithTheirCode)
 {
     server.script(
