@@ -147,6 +147,9 @@ struct CIMClient::Impl {
         port = toPort;
         connection = std::make_unique<httplib::Client>(loopback, port);
         connection->set_keep_alive(true);
+        // Headers and body go out in separate writes; without this, each request of a kept
+        // connection waits for the server's delayed acknowledgement.
+        connection->set_tcp_nodelay(true);
         user = localauth::userName();
         authenticationFolder = localauth::folder();
     }

@@ -326,6 +326,7 @@ CIMTestServer::CIMTestServer() : state_(std::make_shared<State>())
 {
     State* const s = state_.get();
     s->server.set_keep_alive_max_count(1000);
+    s->server.set_tcp_nodelay(true);
     s->server.Post("/cimom",
                    [s](const httplib::Request& request, httplib::Response& reply) { s->handle(request, reply); });
     s->server.Options(R"(.*)", [s](const httplib::Request& request, httplib::Response& reply) {
