@@ -238,23 +238,57 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"mgmt.example.com", "6989", "http://mgmt.example.com:6989/CIMListener/Qvo_EndPointRegistration",
                         false}));
 
+struct ServerNameCase {
+    std::string server;
+    bool registered;
+};
+
+class ServerNameTest : public RegistrationTest, public ::testing::WithParamInterface<ServerNameCase> {};
+
+TEST_P(ServerNameTest, IsRegisteredOrRefused)
+{
+    const ServerNameCase& c = GetParam();
+    std::string const cert = folder.write("server.pem", certificate);
+    const EnrollRun run = runEnroll({"-l", c.server, "-c", cert, "-e", "10.0.0.9"});
+    EXPECT_EQ(run.exitCode, 0);
+    if (!c.registered) {
+        EXPECT_EQ(run.out,
+                  registering(c.server, "6989", cert) + "Not registered, invalid host name : " + c.server + "\n\n\n");
+        EXPECT_TRUE(server.requests().empty());
+        return;
+    }
+    const std::vector<RecordedRequest> r = server.requests();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(stringProperties(r[2].newInstance).back().second,
+              "http://" + c.server + ":6989/CIMListener/Qvo_EndPointRegistration");
+}
+
+// Names that the CIM server's own check takes are registered; a name with a control character
+// (0x00 to 0x1F, 0x7F) or anything else that could change the query or the URL is not.
+INSTANTIATE_TEST_SUITE_P(
+    Names, ServerNameTest,
+    ::testing::Values(ServerNameCase{"WIN_SRV_01", true}, ServerNameCase{"mgmt-.corp.example", true},
+                      ServerNameCase{"010.000.000.001", true}, ServerNameCase{std::string("mgmt\x01x"), false},
+                      ServerNameCase{std::string("mgmt\x1fx"), false}, ServerNameCase{std::string("mgmt\x7fx"), false},
+                      ServerNameCase{"mgmt x", false}, ServerNameCase{"10.0.0.1:80", false},
+                      ServerNameCase{"user@mgmt", false}, ServerNameCase{"mgmt/x", false}));
+
 TEST_F(RegistrationTest, InvalidEntriesAreSkippedAndTheNextOnesRegistered)
 {
     std::string const cert = folder.write("server.pem", certificate);
-    std::string const conf = folder.write("reg.conf", "bad\"host 10.0.0.9 " + cert + "\n10.0.0.1 not_an_ip " + cert +
-                                                          "\n10.0.0.1 10.0.0.9 " + cert + " 0\n10.0.0.1 10.0.0.9 " +
-                                                          cert + " 65536\n10.0.0.1 10.0.0.9 " + cert + " 80/x?\n" +
-                                                          "10.0.0.2 10.0.0.9 " + cert + "\n");
+    std::string const conf =
+        folder.write("reg.conf", "bad\"host 10.0.0.9 " + cert + "\n10.0.0.1 ip@host " + cert + "\n10.0.0.1 10.0.0.9 " +
+                                     cert + " 0\n10.0.0.1 10.0.0.9 " + cert + " 65536\n10.0.0.1 10.0.0.9 " + cert +
+                                     " 80/x?\n" + "10.0.0.2 10.0.0.9 " + cert + "\n");
     const EnrollRun run = runEnroll({"-f", conf});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, registering("bad\"host", "6989", cert) + "Not registered, invalid host name : bad\"host\n\n" +
-                           registering("10.0.0.1", "6989", cert) +
-                           "Not registered invalid end point IP: not_an_ip\n\n" + registering("10.0.0.1", "0", cert) +
-                           "Not registered, invalid port : 0\n\n" + registering("10.0.0.1", "65536", cert) +
-                           "Not registered, invalid port : 65536\n\n" + registering("10.0.0.1", "80/x?", cert) +
-                           "Not registered, invalid port : 80/x?\n\n" + registering("10.0.0.2", "6989", cert) +
-                           calling + "\n");
+                           registering("10.0.0.1", "6989", cert) + "Not registered invalid end point IP: ip@host\n\n" +
+                           registering("10.0.0.1", "0", cert) + "Not registered, invalid port : 0\n\n" +
+                           registering("10.0.0.1", "65536", cert) + "Not registered, invalid port : 65536\n\n" +
+                           registering("10.0.0.1", "80/x?", cert) + "Not registered, invalid port : 80/x?\n\n" +
+                           registering("10.0.0.2", "6989", cert) + calling + "\n");
     const std::vector<RecordedRequest> r = server.requests();
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[4].parameters[0].value, "10.0.0.2");
