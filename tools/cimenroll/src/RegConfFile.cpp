@@ -2,6 +2,9 @@
 // blank lines and lines whose first non-blank character is '#' ignored.
 #include "CIMEnrollCommand.h"
 
+#include <Pegasus/Common/System.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -36,7 +39,9 @@ Boolean CIMEnrollCommand::_readLine(std::istream& in, String& line)
     if (!std::getline(in, bytes) && bytes.empty()) {
         return false;
     }
-    line = String(bytes.data(), static_cast<Uint32>(bytes.size()));
+    // The line's bytes are in the system's own encoding (the ANSI code page in the Windows form).
+    std::string const text = System::utf8FromSystemText(bytes);
+    line = String(text.data(), static_cast<Uint32>(text.size()));
     return true;
 }
 
@@ -111,7 +116,7 @@ Boolean CIMEnrollCommand::_readRegConfFile(const String& fileName, std::ostream&
                                            Array<String>& certificatePaths)
 {
     std::string const path = fileName.getCString().str();
-    std::ifstream in(path.c_str());
+    std::ifstream in(std::filesystem::u8path(path));
     if (!in) {
         out << "Failed to open RegConfFile : " << path;
         return false;

@@ -294,6 +294,28 @@ TEST_F(RegistrationTest, InvalidEntriesAreSkippedAndTheNextOnesRegistered)
     EXPECT_EQ(r[4].parameters[0].value, "10.0.0.2");
 }
 
+TEST_F(RegistrationTest, CertificatePathsWithNonAsciiCharacters)
+{
+    // A folder "Jürgen", named as this system's programs get the name: in the ANSI code page
+    // (Windows-1252) in the Windows form, in UTF-8 bytes on Linux.
+    const bool windows = std::filesystem::path::preferred_separator == '\\';
+    std::string const utf8Name = "J\xc3\xbcrgen";
+    std::string const systemName = windows ? "J\xfcrgen" : utf8Name;
+    std::filesystem::create_directories(std::filesystem::u8path(folder.path(utf8Name)));
+    std::string const cert = folder.write(utf8Name + "/cert.pem", certificate);
+    std::string const systemPath = folder.path(systemName + "/cert.pem");
+
+    const EnrollRun fromCommandLine = runEnroll({"-l", "10.0.0.1", "-c", systemPath, "-e", "10.0.0.9"});
+    EXPECT_EQ(fromCommandLine.err, "");
+    EXPECT_EQ(fromCommandLine.out, registering("10.0.0.1", "6989", cert) + calling + "\n");
+
+    std::string const conf = folder.write("reg.conf", "10.0.0.2 10.0.0.9 " + systemPath + "\n");
+    const EnrollRun fromFile = runEnroll({"-f", conf});
+    EXPECT_EQ(fromFile.err, "");
+    EXPECT_EQ(fromFile.out, registering("10.0.0.2", "6989", cert) + calling + "\n");
+    EXPECT_EQ(server.requests().size(), 10u);
+}
+
 TEST_F(RegistrationTest, OnlyTheCertificateBlocksOfTheFileAreSent)
 {
     std::string const cert =
