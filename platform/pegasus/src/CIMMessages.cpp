@@ -74,6 +74,15 @@ pugi::xml_node responseElement(const pugi::xml_document& document, const std::st
     return response;
 }
 
+// The status codes of DSP0200 that CIMStatusCode names.
+bool isKnownStatus(unsigned value)
+{
+    return (value >= CIM_ERR_FAILED && value <= CIM_ERR_METHOD_NOT_FOUND) ||
+           (value >= CIM_ERR_NAMESPACE_NOT_EMPTY && value <= CIM_ERR_SERVER_IS_SHUTTING_DOWN);
+}
+
+// An ERROR element as CIMException; a code this client does not know is CIM_ERR_FAILED, with
+// the code before the server's text.
 [[noreturn]] void throwError(const pugi::xml_node& error)
 {
     using namespace xmlread;
@@ -83,42 +92,61 @@ pugi::xml_node responseElement(const pugi::xml_document& document, const std::st
     if (r.ec != std::errc() || r.ptr != code.data() + code.size() || value == 0) {
         fail("ERROR CODE \"" + code + "\" is not a status code");
     }
-    throw CIMException(static_cast<CIMStatusCode>(value), text(error.attribute("DESCRIPTION").value()));
+    String description = text(error.attribute("DESCRIPTION").value());
+    if (!isKnownStatus(value)) {
+        const String known = String(("status code " + code).c_str());
+        description = description.size() == 0 ? known : known + String(": ") + description;
+        throw CIMException(CIM_ERR_FAILED, description);
+    }
+    throw CIMException(static_cast<CIMStatusCode>(value), description);
 }
 
-// A value of a PARAMVALUE or RETURNVALUE element (null when it holds none).
-CIMValue paramValue(const pugi::xml_node& node)
+// The forms of a parameter value that DSP0201 allows and this client does not model.
+bool isUnmodelledParameterForm(const std::string& element)
+{
+    return element == "VALUE.REFARRAY" || element == "CLASSNAME" || element == "INSTANCENAME" || element == "CLASS" ||
+           element == "INSTANCE" || element == "VALUE.NAMEDINSTANCE";
+}
+
+// A value of a PARAMVALUE or RETURNVALUE element (null when it holds none); false for a form
+// this client does not model (an element of isUnmodelledParameterForm, a PARAMTYPE that is no
+// CIM type: an embedded object), which the caller skips.
+bool paramValue(const pugi::xml_node& node, xmlread::TextBudget& budget, CIMValue& value)
 {
     using namespace xmlread;
     CIMType type = CIMTYPE_STRING;
     if (node.attribute("PARAMTYPE")) {
         std::string const name = node.attribute("PARAMTYPE").value();
-        if (name != "reference" && !cimTypeFromString(name.c_str(), type)) {
-            fail("unknown PARAMTYPE \"" + name + "\"" + where(node));
-        }
         if (name == "reference") {
             type = CIMTYPE_REFERENCE;
+        } else if (!cimTypeFromString(name.c_str(), type)) {
+            return false;
         }
     }
-    CIMValue value(type, false);
+    bool modelled = true;
+    value = CIMValue(type, false);
     forEachElement(node, [&](const pugi::xml_node& child) {
         std::string const name = child.name();
         if (name == "VALUE.REFERENCE") {
-            value = CIMValue(readReference(child, 0));
+            value = CIMValue(readReference(child, 0, &budget));
         } else if (name == "VALUE.ARRAY") {
             value = readArray(type, child);
         } else if (name == "VALUE") {
             std::vector<CIMValue::Element> one{element(type, child)};
             value = makeValue(type, false, std::move(one));
+        } else if (isUnmodelledParameterForm(name)) {
+            modelled = false;
         } else {
             fail("unexpected " + name + " element" + where(node));
         }
     });
-    return value;
+    return modelled;
 }
 
-// Parses the body and runs read on the response element; ERROR answers become CIMException,
-// everything else that is wrong CIMClientResponseException.
+// Parses the body and runs read on the response element, with a budget for the text of
+// reference keys of four times the body's size, so that reading takes time and memory linear in
+// the body; ERROR answers become CIMException, everything else that is wrong
+// CIMClientResponseException.
 template <class F>
 void readResponse(const std::string& body, const std::string& messageId, const char* element, const String& methodName,
                   F&& read)
@@ -135,7 +163,8 @@ void readResponse(const std::string& body, const std::string& messageId, const c
         if (pugi::xml_node const e = response.child("ERROR")) {
             throwError(e);
         }
-        read(response);
+        xmlread::TextBudget budget{4 * body.size()};
+        read(response, budget);
     } catch (const CIMException&) {
         throw;
     } catch (const Exception& e) {
@@ -198,13 +227,14 @@ Request invokeMethodRequest(const std::string& messageId, const CIMNamespaceName
 CIMObjectPath readCreateInstanceResponse(const std::string& body, const std::string& messageId)
 {
     CIMObjectPath path;
-    readResponse(body, messageId, "IMETHODRESPONSE", String("CreateInstance"), [&](const pugi::xml_node& response) {
-        pugi::xml_node const name = response.child("IRETURNVALUE").child("INSTANCENAME");
-        if (!name) {
-            xmlread::fail("no IRETURNVALUE/INSTANCENAME element");
-        }
-        xmlread::readPath(name, path, 0);
-    });
+    readResponse(body, messageId, "IMETHODRESPONSE", String("CreateInstance"),
+                 [&](const pugi::xml_node& response, xmlread::TextBudget& budget) {
+                     pugi::xml_node const name = response.child("IRETURNVALUE").child("INSTANCENAME");
+                     if (!name) {
+                         xmlread::fail("no IRETURNVALUE/INSTANCENAME element");
+                     }
+                     xmlread::readPath(name, path, 0, &budget);
+                 });
     return path;
 }
 
@@ -213,18 +243,25 @@ CIMValue readInvokeMethodResponse(const std::string& body, const std::string& me
 {
     CIMValue result;
     Array<CIMParamValue> out;
-    readResponse(body, messageId, "METHODRESPONSE", methodName.getString(), [&](const pugi::xml_node& response) {
-        xmlread::forEachElement(response, [&](const pugi::xml_node& child) {
-            std::string const name = child.name();
-            if (name == "RETURNVALUE") {
-                result = paramValue(child);
-            } else if (name == "PARAMVALUE") {
-                out.append(CIMParamValue(xmlread::text(xmlread::required(child, "NAME")), paramValue(child)));
-            } else {
-                xmlread::fail("unexpected " + name + " element in METHODRESPONSE element");
-            }
-        });
-    });
+    readResponse(body, messageId, "METHODRESPONSE", methodName.getString(),
+                 [&](const pugi::xml_node& response, xmlread::TextBudget& budget) {
+                     xmlread::forEachElement(response, [&](const pugi::xml_node& child) {
+                         std::string const name = child.name();
+                         CIMValue value;
+                         if (name == "RETURNVALUE") {
+                             if (paramValue(child, budget, value)) {
+                                 result = value;
+                             }
+                         } else if (name == "PARAMVALUE") {
+                             String const parameter = xmlread::text(xmlread::required(child, "NAME"));
+                             if (paramValue(child, budget, value)) {
+                                 out.append(CIMParamValue(parameter, value));
+                             }
+                         } else {
+                             xmlread::fail("unexpected " + name + " element in METHODRESPONSE element");
+                         }
+                     });
+                 });
     outParameters = out;
     return result;
 }

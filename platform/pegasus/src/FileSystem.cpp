@@ -59,6 +59,27 @@ String System::getSystemCreationClassName()
     return String("CIM_ComputerSystem");
 }
 
+std::string System::utf8FromSystemText(const std::string& bytes)
+{
+#if defined(_WIN32)
+    if (bytes.empty()) {
+        return bytes;
+    }
+    const int wide = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (wide <= 0) {
+        return bytes;
+    }
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], wide);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &out[0], size, nullptr, nullptr);
+    return out;
+#else
+    return bytes;
+#endif
+}
+
 String System::getFullyQualifiedHostName()
 {
     char name[256] = {};

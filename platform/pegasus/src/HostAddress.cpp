@@ -21,7 +21,9 @@ bool isLetter(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool ipv4(const std::u16string& s)
+// Four decimal parts of 1 to 3 digits, 0 to 255; leading zeros only where allowed (as the CIM
+// server's own check allows them in an IPv4 address, and inet_pton does not in an IPv6 tail).
+bool ipv4(const std::u16string& s, bool leadingZeros)
 {
     std::size_t pos = 0;
     for (int part = 0; part < 4; ++part) {
@@ -38,7 +40,7 @@ bool ipv4(const std::u16string& s)
             ++pos;
         }
         std::size_t const digits = pos - start;
-        if (digits == 0 || value > 255 || (digits > 1 && s[start] == u'0')) {
+        if (digits == 0 || value > 255 || (!leadingZeros && digits > 1 && s[start] == u'0')) {
             return false;
         }
     }
@@ -68,7 +70,7 @@ bool ipv6(const std::u16string& s)
         std::u16string const group = s.substr(pos, end - pos);
         if (group.find(u'.') != std::u16string::npos) {
             // The last group may be an IPv4 address.
-            if (end != s.size() || !ipv4(group)) {
+            if (end != s.size() || !ipv4(group, false)) {
                 return false;
             }
             groups += 2;
@@ -106,35 +108,28 @@ bool ipv6(const std::u16string& s)
     return compressed ? groups <= 7 : groups == 8;
 }
 
+// Labels joined by dots, as the CIM server's own check takes them: each begins with a letter, a
+// digit or '_' and goes on with letters, digits, '-' and '_'; the last is not all digits.
 bool hostName(const std::u16string& s)
 {
-    if (s.empty() || s.size() > 255) {
-        return false;
-    }
     std::size_t pos = 0;
-    bool lastAllDigits = false;
     while (true) {
-        std::size_t const start = pos;
-        bool allDigits = true;
-        while (pos < s.size() && s[pos] != u'.') {
-            const char16_t c = s[pos];
-            if (!isLetter(c) && !isDigit(c) && c != u'-') {
-                return false;
-            }
-            allDigits = allDigits && isDigit(c);
-            ++pos;
-        }
-        std::size_t const length = pos - start;
-        if (length == 0 || length > 63 || s[start] == u'-' || s[pos - 1] == u'-') {
+        if (pos == s.size() || !(isLetter(s[pos]) || isDigit(s[pos]) || s[pos] == u'_')) {
             return false;
         }
-        lastAllDigits = allDigits;
+        bool allDigits = true;
+        while (pos < s.size() && (isLetter(s[pos]) || isDigit(s[pos]) || s[pos] == u'-' || s[pos] == u'_')) {
+            allDigits = allDigits && isDigit(s[pos]);
+            ++pos;
+        }
         if (pos == s.size()) {
-            break;
+            return !allDigits;
+        }
+        if (s[pos] != u'.') {
+            return false;
         }
         ++pos;
     }
-    return !lastAllDigits;
 }
 
 } // namespace
@@ -156,7 +151,7 @@ Boolean HostAddress::setHostAddress(const String& address)
 
 Boolean HostAddress::isValidIPV4Address(const String& address)
 {
-    return ipv4(address.u16());
+    return ipv4(address.u16(), true);
 }
 
 Boolean HostAddress::isValidIPV6Address(const String& address)

@@ -182,8 +182,6 @@ T real(const std::string& raw, const pugi::xml_node& node)
     return value;
 }
 
-CIMObjectPath readReference(const pugi::xml_node& node, int depth);
-
 CIMValue::Element element(CIMType type, const pugi::xml_node& node)
 {
     std::string const s = content(node);
@@ -299,7 +297,7 @@ String namespacePath(const pugi::xml_node& node)
     return ns;
 }
 
-void readInstanceName(const pugi::xml_node& node, CIMObjectPath& path, int depth)
+void readInstanceName(const pugi::xml_node& node, CIMObjectPath& path, int depth, TextBudget* budget)
 {
     path.setClassName(CIMName(text(required(node, "CLASSNAME"))));
     Array<CIMKeyBinding> keys;
@@ -319,7 +317,14 @@ void readInstanceName(const pugi::xml_node& node, CIMObjectPath& path, int depth
             fail("missing key value" + where(binding));
         }
         if (std::strcmp(value.name(), "VALUE.REFERENCE") == 0) {
-            keys.append(CIMKeyBinding(name, readReference(value, depth + 1).toString(), CIMKeyBinding::REFERENCE));
+            String const reference = readReference(value, depth + 1, budget).toString();
+            if (budget != nullptr) {
+                if (reference.size() > budget->left) {
+                    fail("reference keys make more text than the document allows" + where(binding));
+                }
+                budget->left -= reference.size();
+            }
+            keys.append(CIMKeyBinding(name, reference, CIMKeyBinding::REFERENCE));
         } else if (std::strcmp(value.name(), "KEYVALUE") == 0) {
             std::string const s = content(value);
             const char* const kind = value.attribute("VALUETYPE") ? value.attribute("VALUETYPE").value() : "string";
@@ -366,11 +371,11 @@ void readNamespacePath(const pugi::xml_node& node, CIMObjectPath& path)
 
 // A path element and its parts: INSTANCEPATH, LOCALINSTANCEPATH, INSTANCENAME, CLASSPATH,
 // LOCALCLASSPATH or CLASSNAME.
-void readPath(const pugi::xml_node& node, CIMObjectPath& path, int depth)
+void readPath(const pugi::xml_node& node, CIMObjectPath& path, int depth, TextBudget* budget)
 {
     std::string const name = node.name();
     if (name == "INSTANCENAME") {
-        readInstanceName(node, path, depth);
+        readInstanceName(node, path, depth, budget);
     } else if (name == "CLASSNAME") {
         path.setClassName(CIMName(text(required(node, "NAME"))));
         forEachElement(node, [&](const pugi::xml_node& child) {
@@ -390,7 +395,7 @@ void readPath(const pugi::xml_node& node, CIMObjectPath& path, int depth)
                     readNamespacePath(child, path);
                 }
             } else if (seen == 1 && std::strcmp(child.name(), last) == 0) {
-                readPath(child, path, depth);
+                readPath(child, path, depth, budget);
             } else {
                 fail(std::string("unexpected ") + child.name() + " element" + where(node));
             }
@@ -404,7 +409,7 @@ void readPath(const pugi::xml_node& node, CIMObjectPath& path, int depth)
     }
 }
 
-CIMObjectPath readReference(const pugi::xml_node& node, int depth)
+CIMObjectPath readReference(const pugi::xml_node& node, int depth, TextBudget* budget)
 {
     if (depth > maxDepth) {
         fail("references nested too deeply");
@@ -420,7 +425,7 @@ CIMObjectPath readReference(const pugi::xml_node& node, int depth)
         fail("empty VALUE.REFERENCE element");
     }
     CIMObjectPath path;
-    readPath(inner, path, depth);
+    readPath(inner, path, depth, budget);
     return path;
 }
 

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,9 +29,17 @@ CIMValue::Element element(CIMType type, const pugi::xml_node& node);
 CIMValue makeValue(CIMType type, Boolean isArray, std::vector<CIMValue::Element>&& elements);
 // A VALUE.ARRAY element.
 CIMValue readArray(CIMType type, const pugi::xml_node& node);
-// A VALUE.REFERENCE element, and the path elements it may hold.
-CIMObjectPath readReference(const pugi::xml_node& node, int depth);
-void readPath(const pugi::xml_node& node, CIMObjectPath& path, int depth);
+// The text that reference keys may make while one document is read. A reference key holds the
+// path it names as text, escaped once more at each level of nesting, so its text can double at
+// each level; a reader with a budget refuses a document whose references make more.
+struct TextBudget {
+    std::size_t left;
+};
+
+// A VALUE.REFERENCE element, and the path elements it may hold; the text of their reference
+// keys is taken from budget when one is given.
+CIMObjectPath readReference(const pugi::xml_node& node, int depth, TextBudget* budget = nullptr);
+void readPath(const pugi::xml_node& node, CIMObjectPath& path, int depth, TextBudget* budget = nullptr);
 
 // The element children of a node, whitespace between them skipped; other text is an error.
 template <class F>

@@ -1,6 +1,10 @@
 #include "CIMEnrollCommand.h"
 
+#include <Pegasus/Common/System.h>
 #include <Pegasus/getoopt/getoopt.h>
+
+#include <string>
+#include <vector>
 
 namespace Pegasus {
 
@@ -212,8 +216,19 @@ Uint32 CIMEnrollCommand::execute(std::ostream& outPrintWriter, std::ostream&)
 
 int runCimEnroll(CIMEnrollCommand& command, int argc, char** argv, std::ostream& out, std::ostream& err)
 {
+    // The arguments come in the system's own encoding (the ANSI code page in the Windows form);
+    // the command takes them as UTF-8.
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(System::utf8FromSystemText(argv[i]));
+    }
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : arguments) {
+        utf8Argv.push_back(&argument[0]);
+    }
+    utf8Argv.push_back(nullptr);
     try {
-        command.setCommand(static_cast<Uint32>(argc), argv);
+        command.setCommand(static_cast<Uint32>(argc), utf8Argv.data());
     } catch (const CommandFormatException& e) {
         err << programName << ": " << e.what() << std::endl;
         err << "Use '--help' to obtain command syntax." << std::endl;

@@ -2,6 +2,7 @@
 // blank lines and lines whose first non-blank character is '#' ignored.
 #include "CIMEnrollCommand.h"
 
+#include <Pegasus/Common/System.h>
 #include <qv/readfile.h>
 
 #include <sstream>
@@ -39,7 +40,9 @@ Boolean CIMEnrollCommand::_readLine(std::istream& in, String& line)
     if (!std::getline(in, bytes) && bytes.empty()) {
         return false;
     }
-    line = String(bytes.data(), static_cast<Uint32>(bytes.size()));
+    // The line's bytes are in the system's own encoding (the ANSI code page in the Windows form).
+    std::string const text = System::utf8FromSystemText(bytes);
+    line = String(text.data(), static_cast<Uint32>(text.size()));
     return true;
 }
 

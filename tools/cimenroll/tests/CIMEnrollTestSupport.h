@@ -74,13 +74,15 @@ public:
     TestFolder& operator=(const TestFolder&) = delete;
 
     // Writes a file (binary) and returns its path.
+    // Writes a file (binary; its name in UTF-8) and returns its path in UTF-8.
     std::string write(const std::string& name, const std::string& content) const
     {
-        std::filesystem::path const file = path_ / name;
+        std::filesystem::path const file = path_ / std::filesystem::u8path(name);
         std::ofstream(file, std::ios::binary) << content;
-        return file.generic_string();
+        return file.generic_u8string();
     }
-    std::string path(const std::string& name) const { return (path_ / name).generic_string(); }
+    // The folder's path with name after it, as bytes.
+    std::string path(const std::string& name) const { return path_.generic_u8string() + "/" + name; }
 
 private:
     std::filesystem::path path_;

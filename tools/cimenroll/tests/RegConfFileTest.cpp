@@ -18,13 +18,16 @@ namespace {
 const char* const hostAddrMessage = "Invalid RegConfFile. Format is \"HostAddr Endpoint-IP CertFilePath [Port]\"";
 const char* const serverAddrMessage = "Invalid RegConfFile. Format is \"ServerAddr Endpoint-IP CertFilePath [Port]\"";
 
-// File content, and the entries "server port endpoint certificate;" read from it, or the
-// message written for it.
+// File content, and the entries "server port endpoint certificate;" read from it (in UTF-8),
+// or the message written for it. The content is in the system's encoding: UTF-8 on Linux, the
+// ANSI code page (Windows-1252) in the Windows form, where windowsEntries holds the entries when
+// they differ.
 struct RegConfCase {
     const char* name;
     std::string content;
     const char* entries;
     const char* message;
+    const char* windowsEntries = nullptr;
 };
 
 class RegConfFileTest : public ::testing::TestWithParam<RegConfCase> {};
@@ -51,7 +54,8 @@ TEST_P(RegConfFileTest, Reads)
     } else {
         EXPECT_TRUE(ok);
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(entries, c.entries);
+        const bool windows = std::filesystem::path::preferred_separator == '\\';
+        EXPECT_EQ(entries, windows && c.windowsEntries != nullptr ? c.windowsEntries : c.entries);
     }
     EXPECT_EQ(servers.size(), ports.size());
     EXPECT_EQ(servers.size(), endpoints.size());
@@ -83,12 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
         RegConfCase{"LastLineWithoutLineEnd", "a b c\nd e f 1", "a 6989 b c;d 1 e f;", nullptr},
         RegConfCase{"HashInsideAToken", "a#b e c#d\n", "a#b 6989 e c#d;", nullptr},
         RegConfCase{"PortNotValidatedHere", "a b c notaport\n", "a notaport b c;", nullptr},
+        // U+00A0 in UTF-8; "\u00c2\u00a0" in Windows-1252.
         RegConfCase{"NonAsciiIsNoSpace",
                     "a\xc2\xa0"
                     "b e c\n",
                     "a\xc2\xa0"
                     "b 6989 e c;",
-                    nullptr},
+                    nullptr,
+                    "a\xc3\x82\xc2\xa0"
+                    "b 6989 e c;"},
         RegConfCase{"TwoTokens", "a b\n", nullptr, hostAddrMessage},
         RegConfCase{"OneToken", "a\n", nullptr, hostAddrMessage},
         RegConfCase{"FifthWord", "a b c 1 more\n", nullptr, serverAddrMessage},

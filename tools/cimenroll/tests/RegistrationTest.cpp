@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace Pegasus {
 namespace {
 
@@ -108,11 +110,11 @@ TEST_F(RegistrationTest, OneServerFromTheCommandLine)
                           {"SourceNamespace", "root/qvorq"}}));
 
     EXPECT_EQ(r[2].nameSpace, "root/qvorq");
-    EXPECT_EQ(r[2].newInstance.getClassName(), CIMName("CIM_ListenerDestinationCIMXML"));
+    EXPECT_EQ(r[2].newInstance.getClassName(), CIMName("CIM_IndicationHandlerCIMXML"));
     EXPECT_EQ(stringProperties(r[2].newInstance),
               (Properties{{"SystemCreationClassName", "CIM_ComputerSystem"},
                           {"SystemName", hostName},
-                          {"CreationClassName", "CIM_ListenerDestinationCIMXML"},
+                          {"CreationClassName", "CIM_IndicationHandlerCIMXML"},
                           {"Name", "10.0.0.1"},
                           {"Destination", "http://10.0.0.1:6989/CIMListener/Qvo_EndPointRegistration"}}));
 
@@ -123,7 +125,7 @@ TEST_F(RegistrationTest, OneServerFromTheCommandLine)
     ASSERT_EQ(subscription.getPropertyCount(), 3u);
     EXPECT_TRUE(
         reference(subscription, "Filter", "CIM_IndicationFilter").identical(testServerPathOf(r[1].newInstance)));
-    EXPECT_TRUE(reference(subscription, "Handler", "CIM_ListenerDestinationCIMXML")
+    EXPECT_TRUE(reference(subscription, "Handler", "CIM_IndicationHandlerCIMXML")
                     .identical(testServerPathOf(r[2].newInstance)));
     EXPECT_EQ(subscription.getProperty(2).getName(), CIMName("SubscriptionState"));
     EXPECT_EQ(subscription.getProperty(2).getValue(), CIMValue(Uint16(2)));
@@ -142,6 +144,26 @@ TEST_F(RegistrationTest, OneServerFromTheCommandLine)
     for (const RecordedParameter& p : r[4].parameters) {
         EXPECT_EQ(p.paramType, "string");
     }
+}
+
+TEST_F(RegistrationTest, AServerThatAuthenticatesLocalUsersIsServed)
+{
+    const std::string challengeFolder = folder.path("localauth");
+    std::filesystem::create_directories(challengeFolder);
+    setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", challengeFolder.c_str());
+    server.requireLocalAuthentication(challengeFolder);
+    std::string const cert = folder.write("server.pem", certificate);
+    const EnrollRun run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "10.0.0.9"});
+    setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", nullptr);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(server.challenges().size(), 1u);
+    std::vector<std::string> operations;
+    for (const RecordedRequest& r : server.requests()) {
+        operations.push_back(r.operation);
+    }
+    EXPECT_EQ(operations, (std::vector<std::string>{"addCertificate", "CreateInstance", "CreateInstance",
+                                                    "CreateInstance", "generateIndication"}));
 }
 
 TEST_F(RegistrationTest, ASecondRunReusesThePathsOfWhatExists)
@@ -170,8 +192,8 @@ TEST_F(RegistrationTest, ASecondRunReusesThePathsOfWhatExists)
         const CIMInstance& subscription = r[before + 3].newInstance;
         EXPECT_TRUE(reference(subscription, "Filter", "CIM_IndicationFilter")
                         .identical(builtPath("CIM_IndicationFilter", "mgmt.example.com")));
-        EXPECT_TRUE(reference(subscription, "Handler", "CIM_ListenerDestinationCIMXML")
-                        .identical(builtPath("CIM_ListenerDestinationCIMXML", "mgmt.example.com")));
+        EXPECT_TRUE(reference(subscription, "Handler", "CIM_IndicationHandlerCIMXML")
+                        .identical(builtPath("CIM_IndicationHandlerCIMXML", "mgmt.example.com")));
         EXPECT_EQ(r[before + 4].operation, "generateIndication");
     }
 }
@@ -216,26 +238,82 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"mgmt.example.com", "6989", "http://mgmt.example.com:6989/CIMListener/Qvo_EndPointRegistration",
                         false}));
 
+struct ServerNameCase {
+    std::string server;
+    bool registered;
+};
+
+class ServerNameTest : public RegistrationTest, public ::testing::WithParamInterface<ServerNameCase> {};
+
+TEST_P(ServerNameTest, IsRegisteredOrRefused)
+{
+    const ServerNameCase& c = GetParam();
+    std::string const cert = folder.write("server.pem", certificate);
+    const EnrollRun run = runEnroll({"-l", c.server, "-c", cert, "-e", "10.0.0.9"});
+    EXPECT_EQ(run.exitCode, 0);
+    if (!c.registered) {
+        EXPECT_EQ(run.out,
+                  registering(c.server, "6989", cert) + "Not registered, invalid host name : " + c.server + "\n\n\n");
+        EXPECT_TRUE(server.requests().empty());
+        return;
+    }
+    const std::vector<RecordedRequest> r = server.requests();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(stringProperties(r[2].newInstance).back().second,
+              "http://" + c.server + ":6989/CIMListener/Qvo_EndPointRegistration");
+}
+
+// Names that the CIM server's own check takes are registered; a name with a control character
+// (0x00 to 0x1F, 0x7F) or anything else that could change the query or the URL is not.
+INSTANTIATE_TEST_SUITE_P(
+    Names, ServerNameTest,
+    ::testing::Values(ServerNameCase{"WIN_SRV_01", true}, ServerNameCase{"mgmt-.corp.example", true},
+                      ServerNameCase{"010.000.000.001", true}, ServerNameCase{std::string("mgmt\x01x"), false},
+                      ServerNameCase{std::string("mgmt\x1fx"), false}, ServerNameCase{std::string("mgmt\x7fx"), false},
+                      ServerNameCase{"mgmt x", false}, ServerNameCase{"10.0.0.1:80", false},
+                      ServerNameCase{"user@mgmt", false}, ServerNameCase{"mgmt/x", false}));
+
 TEST_F(RegistrationTest, InvalidEntriesAreSkippedAndTheNextOnesRegistered)
 {
     std::string const cert = folder.write("server.pem", certificate);
-    std::string const conf = folder.write("reg.conf", "bad\"host 10.0.0.9 " + cert + "\n10.0.0.1 not_an_ip " + cert +
-                                                          "\n10.0.0.1 10.0.0.9 " + cert + " 0\n10.0.0.1 10.0.0.9 " +
-                                                          cert + " 65536\n10.0.0.1 10.0.0.9 " + cert + " 80/x?\n" +
-                                                          "10.0.0.2 10.0.0.9 " + cert + "\n");
+    std::string const conf =
+        folder.write("reg.conf", "bad\"host 10.0.0.9 " + cert + "\n10.0.0.1 ip@host " + cert + "\n10.0.0.1 10.0.0.9 " +
+                                     cert + " 0\n10.0.0.1 10.0.0.9 " + cert + " 65536\n10.0.0.1 10.0.0.9 " + cert +
+                                     " 80/x?\n" + "10.0.0.2 10.0.0.9 " + cert + "\n");
     const EnrollRun run = runEnroll({"-f", conf});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, registering("bad\"host", "6989", cert) + "Not registered, invalid host name : bad\"host\n\n" +
-                           registering("10.0.0.1", "6989", cert) +
-                           "Not registered invalid end point IP: not_an_ip\n\n" + registering("10.0.0.1", "0", cert) +
-                           "Not registered, invalid port : 0\n\n" + registering("10.0.0.1", "65536", cert) +
-                           "Not registered, invalid port : 65536\n\n" + registering("10.0.0.1", "80/x?", cert) +
-                           "Not registered, invalid port : 80/x?\n\n" + registering("10.0.0.2", "6989", cert) +
-                           calling + "\n");
+                           registering("10.0.0.1", "6989", cert) + "Not registered invalid end point IP: ip@host\n\n" +
+                           registering("10.0.0.1", "0", cert) + "Not registered, invalid port : 0\n\n" +
+                           registering("10.0.0.1", "65536", cert) + "Not registered, invalid port : 65536\n\n" +
+                           registering("10.0.0.1", "80/x?", cert) + "Not registered, invalid port : 80/x?\n\n" +
+                           registering("10.0.0.2", "6989", cert) + calling + "\n");
     const std::vector<RecordedRequest> r = server.requests();
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[4].parameters[0].value, "10.0.0.2");
+}
+
+TEST_F(RegistrationTest, CertificatePathsWithNonAsciiCharacters)
+{
+    // A folder "Jürgen", named as this system's programs get the name: in the ANSI code page
+    // (Windows-1252) in the Windows form, in UTF-8 bytes on Linux.
+    const bool windows = std::filesystem::path::preferred_separator == '\\';
+    std::string const utf8Name = "J\xc3\xbcrgen";
+    std::string const systemName = windows ? "J\xfcrgen" : utf8Name;
+    std::filesystem::create_directories(std::filesystem::u8path(folder.path(utf8Name)));
+    std::string const cert = folder.write(utf8Name + "/cert.pem", certificate);
+    std::string const systemPath = folder.path(systemName + "/cert.pem");
+
+    const EnrollRun fromCommandLine = runEnroll({"-l", "10.0.0.1", "-c", systemPath, "-e", "10.0.0.9"});
+    EXPECT_EQ(fromCommandLine.err, "");
+    EXPECT_EQ(fromCommandLine.out, registering("10.0.0.1", "6989", cert) + calling + "\n");
+
+    std::string const conf = folder.write("reg.conf", "10.0.0.2 10.0.0.9 " + systemPath + "\n");
+    const EnrollRun fromFile = runEnroll({"-f", conf});
+    EXPECT_EQ(fromFile.err, "");
+    EXPECT_EQ(fromFile.out, registering("10.0.0.2", "6989", cert) + calling + "\n");
+    EXPECT_EQ(server.requests().size(), 10u);
 }
 
 TEST_F(RegistrationTest, OnlyTheCertificateBlocksOfTheFileAreSent)
@@ -310,6 +388,14 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     "Error : CIM_ERR_INVALID_CLASS\n",
                     3},
+        FailureCase{
+            "AnUnknownStatusCode",
+            {CIMTestServer::raw(200, "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><METHODRESPONSE NAME=\"addCertificate\">"
+                                     "<ERROR CODE=\"78\" DESCRIPTION=\"new code\"/></METHODRESPONSE></SIMPLERSP>"
+                                     "</MESSAGE></CIM>")},
+            nullptr,
+            "Error : CIM_ERR_FAILED: status code 78: new code\n",
+            1},
         FailureCase{"GenerateIndicationFails",
                     {CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(),
                      CIMTestServer::error(CIM_ERR_FAILED, "no provider")},

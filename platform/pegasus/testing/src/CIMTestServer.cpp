@@ -11,7 +11,11 @@
 #include <cctype>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -196,6 +200,48 @@ struct CIMTestServer::State {
     std::vector<RecordedRequest> records;
     httplib::Server server;
     std::thread thread;
+    std::string authenticationFolder; // empty: no authentication
+    std::string challengePath;        // a hostile server's challenge
+    std::set<int> authenticated;      // connections, by the client's port
+    std::vector<std::pair<std::string, std::string>> challenges;
+
+    // Serves the Local scheme; false when the request was answered with 401.
+    bool authenticate(const httplib::Request& request, httplib::Response& reply)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (authenticationFolder.empty() || authenticated.count(request.remote_port) != 0) {
+            return true;
+        }
+        std::string const credential = request.get_header_value("PegasusAuthorization");
+        for (const auto& challenge : challenges) {
+            if (credential.find(":" + challenge.first + ":" + challenge.second + "\"") != std::string::npos &&
+                challengePath.empty()) {
+                authenticated.insert(request.remote_port);
+                std::error_code ec;
+                std::filesystem::remove(std::filesystem::u8path(challenge.first), ec);
+                return true;
+            }
+        }
+        reply.status = 401;
+        if (credential.rfind("Local \"", 0) != 0 || credential.find(':') != std::string::npos) {
+            return false;
+        }
+        std::string path = challengePath;
+        std::string text = "-";
+        if (path.empty()) {
+            std::random_device random;
+            std::ostringstream token;
+            token << std::hex << random() << random() << random() << random();
+            text = token.str();
+            path = authenticationFolder + "/cimclient_" + std::to_string(challenges.size()) + "_" + text.substr(0, 6);
+            std::ofstream(std::filesystem::u8path(path), std::ios::binary) << text;
+            std::filesystem::permissions(std::filesystem::u8path(path),
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        challenges.emplace_back(path, text);
+        reply.set_header("WWW-Authenticate", "Local \"" + path + "\"");
+        return false;
+    }
 
     RecordedRequest record(const httplib::Request& request)
     {
@@ -213,6 +259,11 @@ struct CIMTestServer::State {
     {
         RecordedRequest r = record(request);
         r.problem = readOperation(r);
+        if (!authenticate(request, reply)) {
+            std::lock_guard<std::mutex> lock(mutex);
+            records.push_back(r);
+            return;
+        }
         Answer answer;
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -230,6 +281,10 @@ struct CIMTestServer::State {
             reply.set_content(answer.body, "application/xml; charset=\"utf-8\"");
             return;
         }
+        if (answer.kind == Answer::Trickle || answer.kind == Answer::Flood) {
+            sendBlanks(reply, answer);
+            return;
+        }
         if (!r.problem.empty()) {
             reply.status = 400;
             reply.set_header("CIMError", "request-not-valid");
@@ -238,17 +293,49 @@ struct CIMTestServer::State {
         reply.set_header("CIMOperation", "MethodResponse");
         reply.set_content(response(r, messageId(r.body), answer), "application/xml; charset=\"utf-8\"");
     }
+
+    // A chunked body of blanks: a trickle, or a flood in large chunks.
+    void sendBlanks(httplib::Response& reply, const Answer& answer)
+    {
+        reply.set_header("CIMOperation", "MethodResponse");
+        const auto sent = std::make_shared<std::size_t>(0);
+        const auto until = std::chrono::steady_clock::now() + answer.stall;
+        reply.set_chunked_content_provider(
+            "application/xml; charset=\"utf-8\"", [this, answer, sent, until](std::size_t, httplib::DataSink& sink) {
+                if (answer.kind == Answer::Flood) {
+                    std::string const chunk(std::min<std::size_t>(1 << 16, answer.floodBytes - *sent), ' ');
+                    *sent += chunk.size();
+                    if (chunk.empty()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(chunk.data(), chunk.size());
+                }
+                std::unique_lock<std::mutex> lock(mutex);
+                if (wake.wait_for(lock, answer.interval, [this] { return stopping; }) ||
+                    std::chrono::steady_clock::now() >= until) {
+                    return false;
+                }
+                lock.unlock();
+                return sink.write(" ", 1);
+            });
+    }
 };
 
 CIMTestServer::CIMTestServer() : state_(std::make_shared<State>())
 {
     State* const s = state_.get();
+    s->server.set_keep_alive_max_count(1000);
+    s->server.set_tcp_nodelay(true);
     s->server.Post("/cimom",
                    [s](const httplib::Request& request, httplib::Response& reply) { s->handle(request, reply); });
     s->server.Options(R"(.*)", [s](const httplib::Request& request, httplib::Response& reply) {
+        const bool served = s->authenticate(request, reply);
         std::lock_guard<std::mutex> lock(s->mutex);
         s->records.push_back(s->record(request));
-        reply.set_header("CIMProtocolVersion", "1.0");
+        if (served) {
+            reply.set_header("CIMProtocolVersion", "1.0");
+        }
     });
     port_ = s->server.bind_to_any_port("127.0.0.1");
     s->thread = std::thread([s] { s->server.listen_after_bind(); });
@@ -299,6 +386,41 @@ CIMTestServer::Answer CIMTestServer::raw(int httpStatus, const std::string& body
     a.httpStatus = httpStatus;
     a.body = body;
     return a;
+}
+
+CIMTestServer::Answer CIMTestServer::trickle(std::chrono::milliseconds interval, std::chrono::milliseconds time)
+{
+    Answer a;
+    a.kind = Answer::Trickle;
+    a.interval = interval;
+    a.stall = time;
+    return a;
+}
+
+CIMTestServer::Answer CIMTestServer::flood(std::size_t bytes)
+{
+    Answer a;
+    a.kind = Answer::Flood;
+    a.floodBytes = bytes;
+    return a;
+}
+
+void CIMTestServer::requireLocalAuthentication(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->authenticationFolder = folder;
+}
+
+void CIMTestServer::challengeWith(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->challengePath = path;
+}
+
+std::vector<std::pair<std::string, std::string>> CIMTestServer::challenges() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->challenges;
 }
 
 void CIMTestServer::useAsLocalServer() const

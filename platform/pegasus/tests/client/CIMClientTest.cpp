@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace Pegasus {
@@ -94,6 +96,34 @@ TEST_F(CIMClientTest, OutParametersAndReturnValueAreRead)
     EXPECT_EQ(out[0].getValue(), CIMValue(Uint32(7)));
 }
 
+TEST_F(CIMClientTest, OutParametersOfFormsNotModelledAreSkipped)
+{
+    server.script({CIMTestServer::raw(
+        200,
+        "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><METHODRESPONSE NAME=\"m\">"
+        "<RETURNVALUE PARAMTYPE=\"object\"><VALUE>&lt;INSTANCE CLASSNAME=\"E\"/&gt;</VALUE></RETURNVALUE>"
+        "<PARAMVALUE NAME=\"refs\" PARAMTYPE=\"reference\"><VALUE.REFARRAY><VALUE.REFERENCE>"
+        "<INSTANCENAME CLASSNAME=\"C\"/></VALUE.REFERENCE></VALUE.REFARRAY></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"count\" PARAMTYPE=\"uint32\"><VALUE>7</VALUE></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"instance\"><INSTANCE CLASSNAME=\"E\"><PROPERTY NAME=\"p\" TYPE=\"string\">"
+        "<VALUE>v</VALUE></PROPERTY></INSTANCE></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"named\"><VALUE.NAMEDINSTANCE><INSTANCENAME CLASSNAME=\"E\"/><INSTANCE CLASSNAME=\"E\"/>"
+        "</VALUE.NAMEDINSTANCE></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"className\"><CLASSNAME NAME=\"E\"/></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"instanceName\"><INSTANCENAME CLASSNAME=\"E\"/></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"class\"><CLASS NAME=\"E\"/></PARAMVALUE>"
+        "<PARAMVALUE NAME=\"embedded\" PARAMTYPE=\"instance\"><VALUE>&lt;INSTANCE CLASSNAME=\"E\"/&gt;</VALUE>"
+        "</PARAMVALUE></METHODRESPONSE></SIMPLERSP></MESSAGE></CIM>")});
+    Array<CIMParamValue> out;
+    const CIMValue result = client.invokeMethod(CIMNamespaceName("root/qvorq"),
+                                                CIMObjectPath(String(), CIMNamespaceName("root/qvorq"), CIMName("C")),
+                                                CIMName("m"), Array<CIMParamValue>(), out);
+    EXPECT_TRUE(result.isNull());
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].getParameterName(), String("count"));
+    EXPECT_EQ(out[0].getValue(), CIMValue(Uint32(7)));
+}
+
 TEST_F(CIMClientTest, ErrorAnswersBecomeCIMExceptionsWithTheirCode)
 {
     server.script(
@@ -114,6 +144,74 @@ TEST_F(CIMClientTest, ErrorAnswersBecomeCIMExceptionsWithTheirCode)
         FAIL() << "no exception";
     } catch (const CIMException& e) {
         EXPECT_EQ(e.getCode(), CIM_ERR_INVALID_CLASS);
+    }
+}
+
+struct ErrorCodeCase {
+    const char* code;
+    CIMStatusCode status;
+    const char* message;
+};
+
+class CIMClientErrorCodeTest : public CIMClientTest, public ::testing::WithParamInterface<ErrorCodeCase> {};
+
+TEST_P(CIMClientErrorCodeTest, KnownCodesStandAndOthersAreFailures)
+{
+    server.script({CIMTestServer::raw(
+        200, std::string("<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><ERROR CODE=\"") +
+                 GetParam().code +
+                 "\" DESCRIPTION=\"the server's text\"/></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>")});
+    try {
+        client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+        FAIL() << "no exception";
+    } catch (const CIMException& e) {
+        EXPECT_EQ(int(e.getCode()), int(GetParam().status));
+        EXPECT_STREQ(e.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CIMClientErrorCodeTest,
+    ::testing::Values(ErrorCodeCase{"17", CIMStatusCode(17), "CIM_ERR_METHOD_NOT_FOUND: the server's text"},
+                      ErrorCodeCase{"18", CIMStatusCode(1), "CIM_ERR_FAILED: status code 18: the server's text"},
+                      ErrorCodeCase{"20", CIMStatusCode(20), "CIM_ERR_NAMESPACE_NOT_EMPTY: the server's text"},
+                      ErrorCodeCase{"28", CIMStatusCode(28), "CIM_ERR_SERVER_IS_SHUTTING_DOWN: the server's text"},
+                      ErrorCodeCase{"29", CIMStatusCode(1), "CIM_ERR_FAILED: status code 29: the server's text"},
+                      ErrorCodeCase{"32", CIMStatusCode(1), "CIM_ERR_FAILED: status code 32: the server's text"},
+                      ErrorCodeCase{"78", CIMStatusCode(1), "CIM_ERR_FAILED: status code 78: the server's text"},
+                      ErrorCodeCase{"4294967295", CIMStatusCode(1),
+                                    "CIM_ERR_FAILED: status code 4294967295: the server's text"}));
+
+// A CreateInstance answer whose path holds a reference key nested levels deep, the innermost a
+// string with a quote (so each level escapes more).
+std::string nestedReferenceAnswer(const std::string& messageId, int levels)
+{
+    std::string path = "<INSTANCENAME CLASSNAME=\"C\"><KEYBINDING NAME=\"k\"><KEYVALUE>a&quot;b</KEYVALUE></KEYBINDING>"
+                       "</INSTANCENAME>";
+    for (int i = 0; i < levels; ++i) {
+        path = "<INSTANCENAME CLASSNAME=\"C\"><KEYBINDING NAME=\"r\"><VALUE.REFERENCE>" + path +
+               "</VALUE.REFERENCE></KEYBINDING></INSTANCENAME>";
+    }
+    return "<CIM><MESSAGE ID=\"" + messageId + "\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><IRETURNVALUE>" +
+           path + "</IRETURNVALUE></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>";
+}
+
+TEST_F(CIMClientTest, NestedReferenceKeysAreReadWithinABoundOfTheAnswer)
+{
+    server.script({CIMTestServer::raw(200, nestedReferenceAnswer("1", 2))});
+    const CIMObjectPath path = client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+    EXPECT_EQ(path.toString().getCString().str(), R"x(C.r=(reference)"C.r=(reference)\"C.k=\\\"a\\\\\\\"b\\\"\"")x");
+
+    // Each level doubles the text of the innermost key: 24 levels would make about 2^24 times
+    // its text, from an answer of a few kilobytes.
+    server.script({CIMTestServer::raw(200, nestedReferenceAnswer("2", 24))});
+    try {
+        client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+        FAIL() << "no exception";
+    } catch (const CIMClientResponseException& e) {
+        EXPECT_NE(e.getMessage().getCString().str().find("reference keys make more text than the document allows"),
+                  std::string::npos)
+            << e.getMessage().getCString().str();
     }
 }
 
@@ -147,6 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenAnswer{"no path", 200,
                      "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><IRETURNVALUE/>"
                      "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>"},
+        BrokenAnswer{"error code past 32 bits", 200,
+                     "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\">"
+                     "<ERROR CODE=\"4294967296\"/></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>"},
         BrokenAnswer{"error code not a number", 200,
                      "<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><ERROR CODE=\"x\"/>"
                      "</IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>"},
@@ -184,6 +285,177 @@ TEST_F(CIMClientTest, AnAnswerLaterThanTheTimeoutIsATimeout)
     EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
                  ConnectionTimeoutException);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+}
+
+TEST_F(CIMClientTest, AnAnswerTrickledPastTheTimeoutIsATimeout)
+{
+    // One blank every 100 ms for 30 s: every read is in time, the whole answer is not. The
+    // time-out ends the operation long before the server would.
+    server.script({CIMTestServer::trickle(std::chrono::milliseconds(100), std::chrono::seconds(30))});
+    client.setTimeout(700);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
+                 ConnectionTimeoutException);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST_F(CIMClientTest, AnAnswerOfMoreThan16MiBIsRefused)
+{
+    const std::size_t limit = 16 * 1024 * 1024;
+    for (std::size_t bytes : {limit, limit + 1}) {
+        server.script({CIMTestServer::flood(bytes)});
+        try {
+            client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+            FAIL() << "no exception";
+        } catch (const CIMClientResponseException& e) {
+            // 16 MiB of blanks is read, and is no CIM-XML.
+            EXPECT_EQ(e.getMessage().getCString().str().find("larger than 16777216 bytes") != std::string::npos,
+                      bytes > limit)
+                << e.getMessage().getCString().str();
+        }
+    }
+}
+
+// A CIM server that speaks the "Local" scheme, with its challenge files in a folder of the test's
+// own that the client's setting names.
+class LocalAuthenticationTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        static int count = 0;
+        base = std::filesystem::temp_directory_path() /
+               ("cimclient-auth-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                std::to_string(++count));
+        folder = (base / "localauth").generic_string();
+        std::filesystem::create_directories(folder);
+        setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", folder.c_str());
+        server.useAsLocalServer();
+        server.requireLocalAuthentication(folder);
+        client.setTimeout(5000);
+    }
+    void TearDown() override
+    {
+        setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(base, ec);
+    }
+
+    std::string write(const std::string& path, const std::string& content) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    // A file outside the challenge folder, whose text no request may carry.
+    std::string secret() const { return write((base / "secret.txt").generic_string(), "SECRET-TEXT"); }
+
+    std::filesystem::path base;
+    std::string folder;
+    CIMTestServer server;
+    CIMClient client;
+};
+
+TEST_F(LocalAuthenticationTest, TheChallengeIsAnsweredOnTheSameConnection)
+{
+    client.connectLocal();
+    client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+
+    const std::vector<RecordedRequest> all = server.allRequests();
+    ASSERT_EQ(all.size(), 3u);
+    ASSERT_EQ(server.challenges().size(), 1u);
+    const std::string path = server.challenges()[0].first;
+    const std::string text = server.challenges()[0].second;
+    EXPECT_EQ(path.rfind(folder + "/cimclient_", 0), 0u) << path;
+
+    const std::string first = all[0].header("pegasusauthorization");
+    ASSERT_GT(first.size(), 8u);
+    EXPECT_EQ(first.substr(0, 7), "Local \"");
+    EXPECT_EQ(first.back(), '"');
+    const std::string user = first.substr(7, first.size() - 8);
+    EXPECT_EQ(user.find_first_of(":\" "), std::string::npos) << user;
+    EXPECT_EQ(all[0].httpMethod, "OPTIONS");
+    EXPECT_EQ(all[1].httpMethod, "OPTIONS");
+    EXPECT_EQ(all[1].header("pegasusauthorization"), "Local \"" + user + ":" + path + ":" + text + "\"");
+    // The connection stays authenticated: the operation names the user only.
+    EXPECT_EQ(all[2].httpMethod, "POST");
+    EXPECT_EQ(all[2].problem, "");
+    EXPECT_EQ(all[2].header("pegasusauthorization"), "Local \"" + user + "\"");
+}
+
+struct HostileChallenge {
+    const char* name;
+    // The path the server names, made in the test's base folder (the challenge folder is
+    // base/localauth); empty: the case cannot be made here.
+    std::function<std::string(LocalAuthenticationTest&)> make;
+};
+
+class HostileChallengeTest : public LocalAuthenticationTest, public ::testing::WithParamInterface<HostileChallenge> {};
+
+TEST_P(HostileChallengeTest, IsNotAnswered)
+{
+    const std::string path = GetParam().make(*this);
+    if (path.empty()) {
+        GTEST_SKIP() << "cannot be made here";
+    }
+    server.challengeWith(path);
+    client.connectLocal();
+    try {
+        client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+        FAIL() << "no exception";
+    } catch (const CIMClientResponseException& e) {
+        EXPECT_EQ(e.getMessage(), String("HTTP status 401"));
+    }
+    for (const RecordedRequest& r : server.allRequests()) {
+        const std::string credential = r.header("pegasusauthorization");
+        EXPECT_EQ(credential.find(':'), std::string::npos) << credential;
+        EXPECT_EQ(credential.find("SECRET"), std::string::npos) << credential;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Challenges, HostileChallengeTest,
+    ::testing::Values(
+        HostileChallenge{"OutsideTheFolder", [](LocalAuthenticationTest& t) { return t.secret(); }},
+        HostileChallenge{"UpOutOfTheFolder",
+                         [](LocalAuthenticationTest& t) {
+                             t.secret();
+                             return t.folder + "/../secret.txt";
+                         }},
+        HostileChallenge{"AFolderWhoseNameBeginsLikeIt",
+                         [](LocalAuthenticationTest& t) { return t.write(t.folder + "x/challenge", "SECRET-TEXT"); }},
+        HostileChallenge{"ALinkInTheFolder",
+                         [](LocalAuthenticationTest& t) {
+                             std::error_code ec;
+                             std::filesystem::create_symlink(t.secret(), t.folder + "/link", ec);
+                             return ec ? std::string() : t.folder + "/link";
+                         }},
+        HostileChallenge{"AFolderInTheFolder",
+                         [](LocalAuthenticationTest& t) {
+                             std::filesystem::create_directories(t.folder + "/sub");
+                             return t.folder + "/sub";
+                         }},
+        HostileChallenge{"MoreThan4096Bytes",
+                         [](LocalAuthenticationTest& t) {
+                             return t.write(t.folder + "/big", "SECRET-TEXT" + std::string(4096 - 10, 'a'));
+                         }},
+        HostileChallenge{"AQuoteInTheText",
+                         [](LocalAuthenticationTest& t) { return t.write(t.folder + "/quote", "SECRET-TEXT\""); }},
+        HostileChallenge{"NoFileName", [](LocalAuthenticationTest& t) { return t.folder + "/"; }}),
+    [](const ::testing::TestParamInfo<HostileChallenge>& info) { return std::string(info.param.name); });
+
+TEST_F(LocalAuthenticationTest, AChallengeFileOf4096BytesIsAnswered)
+{
+    // The largest text taken; its line ends are not part of it.
+    const std::string text = std::string(4094, 'a');
+    server.challengeWith(write(folder + "/full", text + "\r\n"));
+    client.connectLocal();
+    EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
+                 CIMClientResponseException);
+    const std::vector<RecordedRequest> all = server.allRequests();
+    ASSERT_GE(all.size(), 2u);
+    const std::string credential = all[1].header("pegasusauthorization");
+    EXPECT_EQ(credential.substr(credential.size() - text.size() - 2), ":" + text + "\"");
 }
 
 struct LanguageCase {

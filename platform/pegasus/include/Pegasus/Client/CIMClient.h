@@ -6,6 +6,7 @@
 #include <Pegasus/Common/CIMInstance.h>
 #include <Pegasus/Common/CIMParamValue.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace Pegasus {
@@ -16,7 +17,7 @@ public:
     explicit CannotConnectException(const String& message);
 };
 
-// The CIM server did not answer within the client's time-out.
+// The CIM server did not answer within the client's time-out (the whole answer included).
 class PEGASUS_COMMON_API ConnectionTimeoutException : public Exception {
 public:
     explicit ConnectionTimeoutException(const String& message);
@@ -28,8 +29,8 @@ public:
     NotConnectedException();
 };
 
-// The CIM server answered with an HTTP status other than 200, or with a message that is no
-// CIM-XML response to the request.
+// The CIM server answered with an HTTP status other than 200, with a message that is no CIM-XML
+// response to the request, or with more than MAX_ANSWER_BYTES.
 class PEGASUS_COMMON_API CIMClientResponseException : public Exception {
 public:
     explicit CIMClientResponseException(const String& message);
@@ -37,8 +38,11 @@ public:
 
 class PEGASUS_COMMON_API CIMClient {
 public:
-    // Milliseconds a client waits for a connection or an answer unless told otherwise.
+    // Milliseconds that one operation may take, from its connection to the end of the answer
+    // (an authentication challenge included), unless told otherwise.
     static constexpr Uint32 DEFAULT_TIMEOUT_MILLISECONDS = 20000;
+    // The largest answer body a client reads.
+    static constexpr std::size_t MAX_ANSWER_BYTES = 16 * 1024 * 1024;
     // The CIM server's HTTP port on this machine, unless QV_CIMSERVER_PORT names another.
     static constexpr Uint32 DEFAULT_LOCAL_PORT = 5988;
 
@@ -59,7 +63,11 @@ public:
     // Connects to the CIM server on the loopback address (127.0.0.1) at DEFAULT_LOCAL_PORT, or
     // at the port that QV_CIMSERVER_PORT names (1 to 65535). Throws CannotConnectException when
     // nothing accepts there and ConnectionTimeoutException when the connection is not made in
-    // time.
+    // time. Requests authenticate the calling user with the CIM server's "Local" scheme: each
+    // names the user (PegasusAuthorization: Local "<user>"); a challenge (401 with
+    // WWW-Authenticate: Local "<file>") is answered on the same connection with the file's text
+    // when the file lies in the server's local-authentication folder (QV_CIMSERVER_LOCALAUTH_DIR,
+    // or the server's default), and not answered otherwise.
     void connectLocal();
     void disconnect();
 

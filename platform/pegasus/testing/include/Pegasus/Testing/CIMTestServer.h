@@ -42,12 +42,16 @@ struct RecordedRequest {
 class CIMTestServer {
 public:
     struct Answer {
-        enum Kind { Success, Error, Stall, Raw } kind = Success;
+        enum Kind { Success, Error, Stall, Raw, Trickle, Flood } kind = Success;
         CIMStatusCode code = CIM_ERR_SUCCESS; // Error
         std::string description;              // Error
-        std::chrono::milliseconds stall{0};   // Stall: wait this long, then close with no answer
-        int httpStatus = 200;                 // Raw
-        std::string body;                     // Raw
+        // Stall: wait this long, then close with no answer. Trickle: send a chunked body of one
+        // blank every interval for this long, then close without ending it.
+        std::chrono::milliseconds stall{0};
+        std::chrono::milliseconds interval{0}; // Trickle
+        std::size_t floodBytes = 0;            // Flood: a chunked body of this many blanks
+        int httpStatus = 200;                  // Raw
+        std::string body;                      // Raw
     };
 
     CIMTestServer();
@@ -68,8 +72,21 @@ public:
     static Answer error(CIMStatusCode code, const std::string& description = std::string());
     static Answer stall(std::chrono::milliseconds time);
     static Answer raw(int httpStatus, const std::string& body);
+    static Answer trickle(std::chrono::milliseconds interval, std::chrono::milliseconds time);
+    static Answer flood(std::size_t bytes);
 
-    // The operation requests (POST) received so far.
+    // From now on every request (OPTIONS included) is served only on a connection that passed
+    // the CIM server's "Local" scheme: a request with PegasusAuthorization: Local "<user>" gets
+    // 401 with WWW-Authenticate: Local "<file>", a new file in folder that holds a random text
+    // and that only this user may read; a request with Local "<user>:<file>:<text>" of that
+    // challenge authenticates its connection. Anything else gets 401 without a challenge.
+    void requireLocalAuthentication(const std::string& folder);
+    // A hostile server: its challenges name path, a file it did not write.
+    void challengeWith(const std::string& path);
+    // The challenges sent so far: the file's path and its text.
+    std::vector<std::pair<std::string, std::string>> challenges() const;
+
+    // The operation requests (POST) received so far, those refused for authentication included.
     std::vector<RecordedRequest> requests() const;
     // Every HTTP request received, OPTIONS included.
     std::vector<RecordedRequest> allRequests() const;

@@ -1,0 +1,31 @@
+// The CIM server's "Local" authentication scheme, client side: the calling user's name, the
+// server's local-authentication folder, and the reading of a challenge file the server names.
+#ifndef PEGASUS_SRC_LOCALAUTHENTICATION_H
+#define PEGASUS_SRC_LOCALAUTHENTICATION_H
+
+#include <cstddef>
+#include <string>
+
+namespace Pegasus {
+namespace localauth {
+
+// The most bytes a challenge file may hold.
+constexpr std::size_t maxChallengeBytes = 4096;
+
+// The name of the user this process runs as (UTF-8); empty when it cannot be told.
+std::string userName();
+
+// The folder in which the CIM server writes its challenge files: QV_CIMSERVER_LOCALAUTH_DIR, or
+// the server's default ("/var/opt/tog-pegasus/cache/localauth"; "/tmp" in the Windows form).
+std::string folder();
+
+// The text of the challenge file at path (lines joined without their line ends), when path names
+// a file directly in folder that is a regular file (not a link), holds at most
+// maxChallengeBytes and no other control character or double quote. False otherwise, and for
+// any path outside folder: the text goes back to whoever listens on the CIM port.
+bool readChallenge(const std::string& folder, const std::string& path, std::string& text);
+
+} // namespace localauth
+} // namespace Pegasus
+
+#endif
