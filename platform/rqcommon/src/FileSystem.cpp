@@ -85,6 +85,16 @@ struct Handle {
     Handle& operator=(const Handle&) = delete;
 };
 
+// An ordinary file on a disk: no directory, no link or other reparse point, no device or pipe.
+bool isRegular(HANDLE h)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info)) {
+        return false;
+    }
+    return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
 constexpr wchar_t separators[] = L"\\/";
 
 void removeStaleTemporaries(const File::Path& path)
@@ -181,6 +191,37 @@ bool readAll(const File::Path& path, std::string& bytes)
     }
 }
 
+bool readRegular(const File::Path& path, std::size_t limit, std::string& bytes)
+{
+    // A link (a reparse point) at the name is opened itself and then refused.
+    Handle file(CreateFileW(path.wstr().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) {
+        DWORD const error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return false;
+        }
+        fail("cannot open", path, lastError());
+    }
+    if (!isRegular(file.h)) {
+        return false;
+    }
+    bytes.clear();
+    char buffer[4096];
+    while (bytes.size() < limit) {
+        DWORD const want = static_cast<DWORD>(std::min<std::size_t>(sizeof(buffer), limit - bytes.size()));
+        DWORD got = 0;
+        if (!ReadFile(file.h, buffer, want, &got, nullptr)) {
+            fail("cannot read", path, lastError());
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, got);
+    }
+    return true;
+}
+
 void replace(const File::Path& path, const std::string& bytes)
 {
     removeStaleTemporaries(path);
@@ -226,13 +267,16 @@ ProcessLock::~ProcessLock()
     unlock();
 }
 
-void ProcessLock::lock(bool exclusive)
+bool ProcessLock::lock(bool exclusive, bool wait)
 {
     if (held_ && (exclusive_ || !exclusive)) {
-        return;
+        return true;
     }
     HANDLE h = static_cast<HANDLE>(handle_);
     if (h != nullptr) {
+        if (!wait) {
+            return false;
+        }
         // Windows converts no lock: the shared lock gives way to the exclusive one.
         OVERLAPPED at = {};
         UnlockFileEx(h, 0, 1, 0, &at);
@@ -246,23 +290,33 @@ void ProcessLock::lock(bool exclusive)
             if (!exclusive && cannotMake && !exists(path_)) {
                 held_ = true;
                 exclusive_ = false;
-                return;
+                return true;
             }
             fail("cannot open lock file", path_, lastError());
         }
+        if (!isRegular(h)) {
+            CloseHandle(h);
+            fail("cannot open lock file", path_, "not a regular file");
+        }
     }
     OVERLAPPED at = {};
-    if (!LockFileEx(h, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &at)) {
+    DWORD const flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    if (!LockFileEx(h, flags, 0, 1, 0, &at)) {
+        DWORD const error = GetLastError();
         std::string const reason = lastError();
         CloseHandle(h);
         handle_ = nullptr;
         held_ = false;
         exclusive_ = false;
+        if (!wait && error == ERROR_LOCK_VIOLATION) {
+            return false;
+        }
         fail("cannot lock", path_, reason);
     }
     handle_ = h;
     held_ = true;
     exclusive_ = exclusive;
+    return true;
 }
 
 void ProcessLock::unlock()
@@ -365,6 +419,41 @@ bool readAll(const File::Path& path, std::string& bytes)
     }
 }
 
+bool readRegular(const File::Path& path, std::size_t limit, std::string& bytes)
+{
+    // O_NONBLOCK: a FIFO at the name is opened without waiting for a writer, then refused.
+    Descriptor file(::open(path.str().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0) {
+        if (errno == ENOENT || errno == ELOOP || errno == ENXIO) {
+            return false;
+        }
+        fail("cannot open", path, lastError());
+    }
+    struct stat info;
+    if (::fstat(file.fd, &info) != 0) {
+        fail("cannot read", path, lastError());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return false;
+    }
+    bytes.clear();
+    char buffer[4096];
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(file.fd, buffer, std::min(sizeof(buffer), limit - bytes.size()));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail("cannot read", path, lastError());
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
 void replace(const File::Path& path, const std::string& bytes)
 {
     std::string const target = path.str();
@@ -425,32 +514,46 @@ ProcessLock::~ProcessLock()
     unlock();
 }
 
-void ProcessLock::lock(bool exclusive)
+bool ProcessLock::lock(bool exclusive, bool wait)
 {
     if (held_ && (exclusive_ || !exclusive)) {
-        return;
+        return true;
     }
     int fd = fd_;
+    if (fd >= 0 && !wait) {
+        return false;
+    }
     if (fd < 0) {
         // flock takes either kind of lock through a descriptor opened for reading; O_NOFOLLOW
-        // refuses a link planted at the lock file's name.
-        fd = ::open(path_.str().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, ownerOnly);
+        // refuses a link planted at the lock file's name, O_NONBLOCK opens a FIFO there without
+        // waiting for a writer (it is then refused).
+        fd =
+            ::open(path_.str().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, ownerOnly);
         if (fd < 0) {
             const bool cannotMake = errno == EACCES || errno == EROFS || errno == EPERM;
             if (!exclusive && cannotMake && !exists(path_)) {
                 held_ = true;
                 exclusive_ = false;
-                return;
+                return true;
             }
             fail("cannot open lock file", path_, lastError());
         }
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            fail("cannot open lock file", path_, "not a regular file");
+        }
     }
     // Making a held shared lock exclusive converts it (flock lets it go and waits for the other).
-    while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB)) != 0) {
         if (errno != EINTR) {
+            const bool taken = errno == EWOULDBLOCK;
             std::string const reason = lastError();
             if (fd != fd_) {
                 ::close(fd);
+            }
+            if (!wait && taken) {
+                return false;
             }
             fail("cannot lock", path_, reason);
         }
@@ -458,6 +561,7 @@ void ProcessLock::lock(bool exclusive)
     fd_ = fd;
     held_ = true;
     exclusive_ = exclusive;
+    return true;
 }
 
 void ProcessLock::unlock()
