@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -157,7 +158,10 @@ protected:
         const bool allEnded = shared->done.wait_for(lock, kDeadline, [&] { return shared->ended == count; });
         std::vector<HostRun> result;
         for (const stdfs::path& output : outputs) {
-            result.push_back(HostRun{readText(output)});
+            // The program's lines end with CR LF in the Windows form.
+            std::string text = readText(output);
+            text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+            result.push_back(HostRun{text});
         }
         EXPECT_TRUE(allEnded) << "a host process did not end within " << kDeadline.count() << " s";
         return result;
