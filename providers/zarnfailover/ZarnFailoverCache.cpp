@@ -1,10 +1,9 @@
 #include "ZarnFailoverCache.h"
 
 #include <rqclient/PlatformUtilities.h>
-#include <rqcommon/File.h>
+#include <rqcommon/Strings.h>
 
 #include <exception>
-#include <filesystem>
 
 namespace RQ {
 namespace ZarnFailoverAdapterComposite {
@@ -12,26 +11,48 @@ namespace ZarnFailoverAdapterComposite {
 namespace {
 
 constexpr char kCacheFileName[] = "chuuid_cache.dat";
+// The claim is the lock of this file's name (the file itself is never written).
+constexpr char kClaimSuffix[] = ".claim";
+// A UUID is 36 characters; the first line is looked for in this many bytes, no more.
+constexpr std::size_t kCacheRoom = 256;
 
+// The data folder (UTF-8) and the file name joined as a path; wide, as the file library spells
+// paths, without going through the C library's locale.
 File::Path cacheFile()
 {
-    std::filesystem::path const folder = std::filesystem::u8path(PlatformUtilities::getOsteroDataDir());
-    return File::Path((folder / kCacheFileName).wstring());
+    std::wstring folder = make_wstring(PlatformUtilities::getOsteroDataDir());
+    if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') {
+        folder += L'/';
+    }
+    return File::Path(folder + make_wstring(kCacheFileName));
 }
 
 } // namespace
 
-std::string uuidCachePath()
+UUIDCache::UUIDCache() : file_(cacheFile())
 {
-    return cacheFile().str();
+    try {
+        locked_ = file_.lock();
+    } catch (const std::exception& e) {
+        lockFailure_ = e.what();
+    }
 }
 
-bool readCachedUUID(std::string& uuid)
+UUIDCache::~UUIDCache()
 {
+    if (locked_) {
+        file_.unlock();
+    }
+}
+
+bool UUIDCache::read(std::string& uuid)
+{
+    if (!locked_) {
+        return false;
+    }
     std::string bytes;
     try {
-        File file(cacheFile());
-        if (!file.readContents(bytes)) {
+        if (!readRegularFile(file_.getPath(), kCacheRoom, bytes)) {
             return false;
         }
     } catch (const std::exception&) {
@@ -48,15 +69,41 @@ bool readCachedUUID(std::string& uuid)
     return !uuid.empty();
 }
 
-bool writeCachedUUID(const std::string& uuid, std::string& failure)
+bool UUIDCache::write(const std::string& uuid, std::string& failure)
 {
+    if (!locked_) {
+        failure = lockFailure_;
+        return false;
+    }
     try {
-        File file(cacheFile());
-        file.replaceContents(uuid);
+        file_.replaceContents(uuid);
         return true;
     } catch (const std::exception& e) {
         failure = e.what();
         return false;
+    }
+}
+
+DeliveryClaim::DeliveryClaim() : file_(cacheFile().withSuffix(make_wstring(kClaimSuffix))) {}
+
+DeliveryClaim::~DeliveryClaim()
+{
+    release();
+}
+
+bool DeliveryClaim::take()
+{
+    if (!held_) {
+        held_ = file_.tryLock();
+    }
+    return held_;
+}
+
+void DeliveryClaim::release()
+{
+    if (held_) {
+        file_.unlock();
+        held_ = false;
     }
 }
 

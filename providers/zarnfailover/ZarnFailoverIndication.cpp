@@ -154,27 +154,27 @@ void readComputerSystemUUID(const InnerTrace& trace, const PreparedContext& save
     }
 }
 
-// True when an indication is due for the UUID: the cache holds another one and no indication for
-// it is on its way. The read, the comparison and the claim are one step under the lock; the cache
-// is written here only when it was empty (then nothing is due).
-bool checkUUIDAlert(std::string uuid)
+// True when an indication is due for the UUID and this thread claimed it: the cache holds another
+// one and no thread of any process is sending it. The read, the comparison and the claim are one
+// step under the cache's lock, which is taken outside the module lock (it waits for other
+// processes); the cache is written here only when it was empty or unreadable (then nothing is due).
+bool checkUUIDAlert(std::string uuid, DeliveryClaim& claim)
 {
     InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::checkUUIDAlert", kCheckLines);
     if (uuid.empty()) {
         trace.leaveUntraced();
         return false;
     }
-    IndicationState& s = state();
-    MutexLock lock(s.mutex);
+    UUIDCache cache;
     std::string cached;
-    if (readCachedUUID(cached)) {
+    if (cache.read(cached)) {
         traceValue(trace, kCheckLines.cached, "currUUID", cached);
     }
     if (cached.empty()) {
         trace.message(kCheckLines.noFile, "Empty or no File.");
         traceValue(trace, kCheckLines.firstUuid, "newUUID", uuid);
         std::string failure;
-        if (!writeCachedUUID(uuid, failure)) {
+        if (!cache.write(uuid, failure)) {
             trace.message(kCheckLines.writeFailed, kWriteFailedText + failure, TraceLevelFailure);
         }
         return false;
@@ -183,11 +183,17 @@ bool checkUUIDAlert(std::string uuid)
         trace.message(kCheckLines.matches, "UUID matches. Not sending Alert");
         return false;
     }
-    if (s.beingSent.count(uuid) != 0) {
+    bool claimed = claim.take();
+    if (claimed) {
+        IndicationState& s = state();
+        MutexLock lock(s.mutex);
+        claimed = s.beingSent.insert(uuid).second;
+    }
+    if (!claimed) {
+        claim.release();
         trace.message(kCheckLines.beingSent, "UUID alert is being sent. Not sending Alert");
         return false;
     }
-    s.beingSent.insert(uuid);
     trace.message(kCheckLines.sending, "Sending Alert and Caching new UUID");
     traceValue(trace, kCheckLines.newUuid, "newUUID", uuid);
     return true;
@@ -239,14 +245,22 @@ bool processZarnFailoverIndication(std::string uuid, std::string elementType)
 }
 
 // After a delivery: a delivered UUID is cached (so it is not sent again), one that was not stays
-// due for the next enable.
-void settleUUIDAlert(const std::string& uuid, bool delivered)
+// due for the next enable. The claim is let go once the cache holds the delivered UUID.
+void settleUUIDAlert(const std::string& uuid, bool delivered, DeliveryClaim& claim)
 {
-    IndicationState& s = state();
-    MutexLock lock(s.mutex);
-    s.beingSent.erase(uuid);
+    {
+        IndicationState& s = state();
+        MutexLock lock(s.mutex);
+        s.beingSent.erase(uuid);
+    }
     std::string failure;
-    if (delivered && !writeCachedUUID(uuid, failure)) {
+    bool written = true;
+    if (delivered) {
+        UUIDCache cache;
+        written = cache.write(uuid, failure);
+    }
+    claim.release();
+    if (!written) {
         traceMessage(ZarnFailoverLogComponent, "RQ::ZarnFailoverAdapterComposite::processZarnFailoverIndication", kFile,
                      kProcessLines.cacheFailed, kWriteFailedText + failure, TraceLevelFailure);
     }
@@ -329,21 +343,23 @@ void setZarnFailoverEnable()
     std::string elementType;
     readComputerSystemUUID(trace, *saved, uuid, elementType);
     saved.reset();
-    if (checkUUIDAlert(uuid)) {
+    DeliveryClaim claim;
+    if (checkUUIDAlert(uuid, claim)) {
         // The claim is settled however the delivery ends: an exception leaves the UUID due for the
         // next enable instead of claimed for good.
         struct Settle {
             const std::string& uuid;
+            DeliveryClaim& claim;
             bool delivered = false;
             ~Settle()
             {
                 try {
-                    settleUUIDAlert(uuid, delivered);
+                    settleUUIDAlert(uuid, delivered, claim);
                 } catch (const std::exception&) {
-                    // The claim is released before anything that can throw.
+                    // The module's mark is cleared first thing; the claim goes with `claim`.
                 }
             }
-        } settle{uuid};
+        } settle{uuid, claim};
         settle.delivered = processZarnFailoverIndication(uuid, elementType);
     }
 }

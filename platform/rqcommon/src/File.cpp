@@ -151,19 +151,40 @@ void File::replaceContents(const std::string& bytes)
 
 bool File::lock()
 {
+    return takeLock(true);
+}
+
+bool File::tryLock()
+{
+    return takeLock(false);
+}
+
+bool File::takeLock(bool wait)
+{
     if (state_->depth == 0) {
         state_->shared = pathLock(state_->path);
     }
     PathLock& shared = *state_->shared;
-    shared.mutex.lock();
+    if (!wait) {
+        if (!shared.mutex.try_lock()) {
+            return false;
+        }
+    } else {
+        shared.mutex.lock();
+    }
     // Readers share the other processes' lock; a writer (or a file not yet open) holds it alone.
     const bool exclusive = !state_->open || (state_->mode & Write) != 0;
     if (shared.depth == 0 || exclusive) {
+        bool taken = false;
         try {
-            shared.process.lock(exclusive);
+            taken = shared.process.lock(exclusive, wait);
         } catch (...) {
             shared.mutex.unlock();
             throw;
+        }
+        if (!taken) {
+            shared.mutex.unlock();
+            return false;
         }
     }
     ++shared.depth;
@@ -198,6 +219,11 @@ unsigned long File::lockDepth() const
 }
 
 void File::onLocked() {}
+
+bool readRegularFile(const File::Path& path, std::size_t limit, std::string& bytes)
+{
+    return fs::readRegular(path, limit, bytes);
+}
 
 FileLock::FileLock(File& file) : file_(file)
 {

@@ -89,6 +89,19 @@ bool readAll(const File::Path& path, std::string& bytes)
     throw FileError("cannot read '" + path.str() + "': " + reason);
 }
 
+bool readRegular(const File::Path& path, std::size_t limit, std::string& bytes)
+{
+    std::string reason;
+    std::uint64_t size = 0;
+    switch (qv::readRegularFileStart(path.str(), limit, bytes, size, reason)) {
+    case qv::ReadResult::Read: return true;
+    case qv::ReadResult::Missing:
+    case qv::ReadResult::Refused: return false;
+    case qv::ReadResult::CannotOpen: break;
+    }
+    throw FileError("cannot open '" + path.str() + "': " + reason);
+}
+
 #if defined(_WIN32)
 
 namespace {
@@ -110,6 +123,16 @@ struct Handle {
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 };
+
+// An ordinary file on a disk: no directory, no link or other reparse point, no device or pipe.
+bool isRegular(HANDLE h)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info)) {
+        return false;
+    }
+    return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
 
 constexpr wchar_t separators[] = L"\\/";
 
@@ -227,13 +250,16 @@ ProcessLock::~ProcessLock()
     unlock();
 }
 
-void ProcessLock::lock(bool exclusive)
+bool ProcessLock::lock(bool exclusive, bool wait)
 {
     if (held_ && (exclusive_ || !exclusive)) {
-        return;
+        return true;
     }
     HANDLE h = static_cast<HANDLE>(handle_);
     if (h != nullptr) {
+        if (!wait) {
+            return false;
+        }
         // Windows converts no lock: the shared lock gives way to the exclusive one.
         OVERLAPPED at = {};
         UnlockFileEx(h, 0, 1, 0, &at);
@@ -247,29 +273,33 @@ void ProcessLock::lock(bool exclusive)
             if (!exclusive && cannotMake && !exists(path_)) {
                 held_ = true;
                 exclusive_ = false;
-                return;
+                return true;
             }
             fail("cannot open lock file", path_, lastError());
         }
-        BY_HANDLE_FILE_INFORMATION info;
-        if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        if (!isRegular(h)) {
             CloseHandle(h);
             fail("cannot open lock file", path_, "not a regular file");
         }
     }
     OVERLAPPED at = {};
-    if (!LockFileEx(h, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &at)) {
+    DWORD const flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    if (!LockFileEx(h, flags, 0, 1, 0, &at)) {
+        DWORD const error = GetLastError();
         std::string const reason = lastError();
         CloseHandle(h);
         handle_ = nullptr;
         held_ = false;
         exclusive_ = false;
+        if (!wait && error == ERROR_LOCK_VIOLATION) {
+            return false;
+        }
         fail("cannot lock", path_, reason);
     }
     handle_ = h;
     held_ = true;
     exclusive_ = exclusive;
+    return true;
 }
 
 void ProcessLock::unlock()
@@ -413,16 +443,19 @@ ProcessLock::~ProcessLock()
     unlock();
 }
 
-void ProcessLock::lock(bool exclusive)
+bool ProcessLock::lock(bool exclusive, bool wait)
 {
     if (held_ && (exclusive_ || !exclusive)) {
-        return;
+        return true;
     }
     int fd = fd_;
+    if (fd >= 0 && !wait) {
+        return false;
+    }
     if (fd < 0) {
-        // flock takes either kind of lock through a descriptor opened for reading; O_NOFOLLOW at the lock file's name.
-        // refuses a link planted at the lock file's name; O_NONBLOCK opens a FIFO there without
-        // waiting, and it is then refused as not a regular file.
+        // flock takes either kind of lock through a descriptor opened for reading; O_NOFOLLOW
+        // refuses a link planted at the lock file's name, O_NONBLOCK opens a FIFO there without
+        // waiting for a writer (it is then refused).
         fd =
             ::open(path_.str().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, ownerOnly);
         if (fd < 0) {
@@ -430,7 +463,7 @@ void ProcessLock::lock(bool exclusive)
             if (!exclusive && cannotMake && !exists(path_)) {
                 held_ = true;
                 exclusive_ = false;
-                return;
+                return true;
             }
             fail("cannot open lock file", path_, errno == ELOOP ? "not a regular file" : lastError());
         }
@@ -441,11 +474,15 @@ void ProcessLock::lock(bool exclusive)
         }
     }
     // Making a held shared lock exclusive converts it (flock lets it go and waits for the other).
-    while (::flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB)) != 0) {
         if (errno != EINTR) {
+            const bool taken = errno == EWOULDBLOCK;
             std::string const reason = lastError();
             if (fd != fd_) {
                 ::close(fd);
+            }
+            if (!wait && taken) {
+                return false;
             }
             fail("cannot lock", path_, reason);
         }
@@ -453,6 +490,7 @@ void ProcessLock::lock(bool exclusive)
     fd_ = fd;
     held_ = true;
     exclusive_ = exclusive;
+    return true;
 }
 
 void ProcessLock::unlock()

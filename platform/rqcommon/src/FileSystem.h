@@ -4,6 +4,7 @@
 
 #include <rqcommon/File.h>
 
+#include <cstddef>
 #include <string>
 
 namespace RQ {
@@ -20,6 +21,11 @@ bool readAll(const File::Path& path, std::string& bytes);
 // writers of other record files would remove.
 void checkName(const File::Path& path);
 
+// At most `limit` bytes from the start of a regular file, opened without waiting and without
+// following a link at its name; false when nothing, something else than a regular file, or a file
+// that fails part way is there. Throws FileError when the file cannot be opened.
+bool readRegular(const File::Path& path, std::size_t limit, std::string& bytes);
+
 // The same text for every spelling of one file's path (the identity of its directory and the
 // file's name), so that the locks of this process find each other.
 std::string identity(const File::Path& path);
@@ -34,8 +40,9 @@ std::string identity(const File::Path& path);
 void replace(const File::Path& path, const std::string& bytes);
 
 // A lock on a lock file, held by this process (waits for other processes): shared for readers,
-// exclusive for writers. The lock file is opened for reading only (a shared lock needs no more)
-// and made owner-only when missing; it is open only while the lock is held, so that nothing stays
+// exclusive for writers. The lock file is opened for reading only (a shared lock needs no more),
+// without waiting and without following a link, and must be a regular file; it is made owner-only
+// when missing; it is open only while the lock is held, so that nothing stays
 // open between operations. A reader whose lock file is missing and cannot be made (a read-only
 // file system or directory) reads without it: the file is only ever replaced whole, by a rename.
 class ProcessLock {
@@ -45,8 +52,9 @@ public:
     ProcessLock(const ProcessLock&) = delete;
     ProcessLock& operator=(const ProcessLock&) = delete;
 
-    // Takes the lock, or makes a shared lock held by this process exclusive.
-    void lock(bool exclusive);
+    // Takes the lock, or makes a shared lock held by this process exclusive. Without `wait`, false
+    // when another process holds it (a shared lock held here is then not made exclusive).
+    bool lock(bool exclusive, bool wait);
     void unlock();
 
 private:

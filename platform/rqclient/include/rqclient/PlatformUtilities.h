@@ -14,8 +14,8 @@ namespace RQ {
 
 class RQCLIENT_API PlatformUtilities {
 public:
-    // The agent's data folder, ending with a path separator; the text stays valid for the life of
-    // the process. The setting QV_DATA_DIR when given; else, on Windows, "Corvane\Data\" in the
+    // The agent's data folder in UTF-8, ending with a path separator; the text stays valid for the
+    // life of the process. The setting QV_DATA_DIR when given; else, on Windows, "Corvane\Data\" in the
     // common application data folder (ProgramData), and elsewhere /var/lib/corvane/.
     static const char* getOsteroDataDir();
 };

@@ -5,6 +5,7 @@
 
 #include <rqcommon/Api.h>
 
+#include <cstddef>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -64,6 +65,9 @@ public:
     // Waits until this thread holds the file alone, against other threads (any File object on
     // the same path) and other processes; a thread may lock again, and unlocks as often.
     bool lock();
+    // Takes the lock as lock() does when no other thread or process holds it; false, without
+    // waiting, when one does (or when this process's shared lock would have to become exclusive).
+    bool tryLock();
     bool unlock();
 
     // The whole file at once, under the file's lock; false when it does not exist. Throws
@@ -81,9 +85,17 @@ protected:
     virtual void onLocked();
 
 private:
+    bool takeLock(bool wait);
+
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// At most `limit` bytes from the start of a regular file, without its lock. The file is opened
+// without waiting and without following a link at its name; false when it is missing or is not a
+// regular file (a link, a FIFO, a device, a directory) or fails part way. Throws FileError when it
+// cannot be opened.
+RQCOMMON_API bool readRegularFile(const File::Path& path, std::size_t limit, std::string& bytes);
 
 // Holds a file's lock for one scope.
 class RQCOMMON_API FileLock {

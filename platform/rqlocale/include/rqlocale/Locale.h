@@ -20,14 +20,15 @@ public:
     // The language in use: the setting QV_LANGUAGE when given, else "en".
     static std::string getLanguageId();
     // The resource library `library` of a language: the file "qvres<library>_<language>.txt" in
-    // the folder QV_RESOURCE_DIR (the bare name when it is not set; the texts built into this
-    // library then answer).
+    // the folder QV_RESOURCE_DIR. Empty when the setting is not an absolute folder (then the texts
+    // built into this library answer); never a file of the working directory.
     static std::wstring getResourceLibrary(unsigned library, const std::string& language);
 };
 
 // One text of a resource library. A library file holds "NAME=text" lines (UTF-8); a name it does
-// not hold, or a library that cannot be read, gives the built-in English text of the name, and a
-// name without one gives the name itself.
+// not hold, a line longer than 4096 bytes, or a library that cannot be read (missing, or anything
+// but a regular file; only its first MiB is read) gives the built-in English text of the name,
+// and a name without one gives the name itself.
 class RQLOCALE_API ResourceString {
 public:
     ResourceString(const std::wstring& library, const std::wstring& name);
