@@ -210,11 +210,6 @@ std::FILE* openFile(const std::wstring& path, const char* mode)
     return openFile(narrow(path), mode);
 }
 
-ReadResult readWholeFile(const std::wstring& path, std::size_t limit, std::string& bytes, std::string& reason)
-{
-    return readRegularFile(nativePath(narrow(path)), limit, bytes, reason);
-}
-
 bool deleteFile(const std::string& path, ErrorCode& error)
 {
     if (::unlink(nativePath(path).c_str()) != 0) {

@@ -199,21 +199,6 @@ std::FILE* openFile(const std::string& path, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
-ReadResult readWholeFile(const std::wstring& path, std::size_t limit, std::string& bytes, std::string& reason)
-{
-    // The reader takes UTF-8 and opens the wide path it stands for.
-    std::string utf8;
-    if (!path.empty()) {
-        const int n =
-            WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
-        utf8.assign(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-        if (n > 0) {
-            WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), &utf8[0], n, nullptr, nullptr);
-        }
-    }
-    return readRegularFile(utf8, limit, bytes, reason);
-}
-
 std::FILE* openFile(const std::wstring& path, const char* mode)
 {
     std::wstring const wideMode(mode, mode + std::char_traits<char>::length(mode));

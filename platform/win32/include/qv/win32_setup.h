@@ -8,7 +8,6 @@
 #ifndef QV_WIN32_SETUP_H
 #define QV_WIN32_SETUP_H
 
-#include <qv/readfile.h>
 
 #include <cstdio>
 #include <string>
@@ -64,9 +63,6 @@ std::FILE* openFile(const std::string& path, const char* mode);
 // has the name, kErrorAccessDenied for a folder, a link or another kind of file).
 std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode& error);
 std::FILE* openFile(const std::wstring& path, const char* mode);
-// The whole file as qv/readfile.h reads it: a regular file only, opened without blocking or
-// following a link, at most `limit` bytes.
-ReadResult readWholeFile(const std::wstring& path, std::size_t limit, std::string& bytes, std::string& reason);
 bool deleteFile(const std::string& path, ErrorCode& error);
 // Clears the read-only attribute (Windows form); nothing to do on Linux.
 bool setNormalAttributes(const std::string& path);
