@@ -210,6 +210,22 @@ std::FILE* openFile(const std::wstring& path, const char* mode)
     return openFile(narrow(path), mode);
 }
 
+std::FILE* createNewFile(const std::string& path, ErrorCode& error)
+{
+    // O_EXCL: a name that is taken, by a link too, is refused rather than followed.
+    const int fd = ::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = fromErrno(errno);
+        return nullptr;
+    }
+    std::FILE* const file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        error = fromErrno(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 bool deleteFile(const std::string& path, ErrorCode& error)
 {
     if (::unlink(nativePath(path).c_str()) != 0) {

@@ -236,6 +236,31 @@ std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode&
     return file;
 }
 
+std::FILE* createNewFile(const std::string& path, ErrorCode& error)
+{
+    // CREATE_NEW: a name that is taken, by a link too, is refused rather than followed.
+    HANDLE const h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        if (error == ERROR_FILE_EXISTS) {
+            error = kErrorAlreadyExists;
+        }
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        error = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    std::FILE* const file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+        _close(fd);
+        error = ERROR_INVALID_HANDLE;
+    }
+    return file;
+}
+
 bool deleteFile(const std::string& path, ErrorCode& error)
 {
     if (!DeleteFileA(path.c_str())) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace WMIA {
 
@@ -31,6 +32,22 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A new file beside the property file, under a name that nothing had: "<file>.new", or when
+// that is taken (left by a run that ended half way, or anything else), "<file>.new1" and on.
+FilePtr createTemporary(const std::string& path, std::string& temporary)
+{
+    const int kNames = 16;
+    for (int i = 0; i < kNames; ++i) {
+        temporary = path + ".new" + (i == 0 ? std::string() : std::to_string(i));
+        qv::win32::ErrorCode error = 0;
+        FilePtr out(qv::win32::createNewFile(temporary, error));
+        if (out || error != qv::win32::kErrorAlreadyExists) {
+            return out;
+        }
+    }
+    return FilePtr();
+}
 
 } // namespace
 
@@ -145,9 +162,9 @@ void PropertyFile::setValue(const std::wstring& key, const std::wstring& value)
     }
 
     std::string const path = qv::win32::narrow(path_.str());
-    std::string const temporary = path + ".new";
+    std::string temporary;
     {
-        FilePtr out(qv::win32::openFile(temporary, "wb"));
+        FilePtr out = createTemporary(path, temporary);
         if (!out) {
             throw PropertyFileError("cannot write the property file");
         }

@@ -210,6 +210,33 @@ TEST_F(ProviderDirTest, FifoAsThePropertyFileGivesFalse)
     EXPECT_TRUE(fs::is_fifo(sharedFile()));
 }
 
+// The new file is made under a name nothing had: a link planted at "<file>.new" is not followed
+// (the file it names keeps its bytes), and a file left there by an earlier run is not reused.
+TEST_F(ProviderDirTest, TemporaryNameTakenIsNotFollowed)
+{
+    setRoot(L"D:\\Agent");
+    fs::path const planted = sharedFile().string() + ".new";
+    fs::path const victim = scratch() / "victim";
+    for (bool link : {true, false}) {
+        writeFile(sharedFile(), "providerDir=c:\\qvo\\helmar\\cimom\\bin\n");
+        writeFile(victim, "keep me\n");
+        fs::remove(planted);
+        if (link) {
+            fs::create_symlink(victim, planted);
+        } else {
+            writeFile(planted, "left over\n");
+        }
+        EXPECT_TRUE(UpdateProviderDir()) << link;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sharedFile()))) << link;
+        EXPECT_EQ(readBytes(sharedFile()), "providerDir=D:\\Agent\\cimom\\bin\n") << link;
+        EXPECT_EQ(readBytes(victim), "keep me\n") << link;
+        EXPECT_EQ(fs::is_symlink(planted), link);
+        EXPECT_EQ(readBytes(planted), link ? "keep me\n" : "left over\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(sharedFile().parent_path()), fs::directory_iterator()), 2)
+            << link;
+    }
+}
+
 #endif
 
 } // namespace

@@ -8,7 +8,6 @@
 #ifndef QV_WIN32_SETUP_H
 #define QV_WIN32_SETUP_H
 
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -63,6 +62,10 @@ std::FILE* openFile(const std::string& path, const char* mode);
 // has the name, kErrorAccessDenied for a folder, a link or another kind of file).
 std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode& error);
 std::FILE* openFile(const std::wstring& path, const char* mode);
+// Creates a file that nothing had the name of and opens it for writing ("wb"); whatever has the
+// name already (a file, a folder, a link, even one that names nothing) is neither opened nor
+// followed: nullptr with kErrorAlreadyExists then, or with another system error.
+std::FILE* createNewFile(const std::string& path, ErrorCode& error);
 bool deleteFile(const std::string& path, ErrorCode& error);
 // Clears the read-only attribute (Windows form); nothing to do on Linux.
 bool setNormalAttributes(const std::string& path);
