@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 extern char** environ;
@@ -224,6 +225,31 @@ std::FILE* createNewFile(const std::string& path, ErrorCode& error)
         ::close(fd);
     }
     return file;
+}
+
+bool finalPath(const std::string& path, std::string& resolved, ErrorCode& error)
+{
+    std::string const native = nativePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        resolved = path;
+        return true;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> end(::realpath(native.c_str(), nullptr), &std::free);
+    if (!end) {
+        error = fromErrno(errno);
+        return false;
+    }
+    if (::lstat(end.get(), &st) != 0) {
+        error = fromErrno(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = kErrorAccessDenied;
+        return false;
+    }
+    resolved = end.get();
+    return true;
 }
 
 bool deleteFile(const std::string& path, ErrorCode& error)

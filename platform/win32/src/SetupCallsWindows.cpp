@@ -261,6 +261,12 @@ std::FILE* createNewFile(const std::string& path, ErrorCode& error)
     return file;
 }
 
+bool finalPath(const std::string& path, std::string& resolved, ErrorCode&)
+{
+    resolved = path;
+    return true;
+}
+
 bool deleteFile(const std::string& path, ErrorCode& error)
 {
     if (!DeleteFileA(path.c_str())) {

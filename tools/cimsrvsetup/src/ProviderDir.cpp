@@ -1,4 +1,5 @@
 #include "ProviderDir.h"
+#include "SetupLog.h"
 
 #include <wmicmn/PropertyFile.h>
 
@@ -129,10 +130,21 @@ std::wstring SharedPropertyFilePath()
 
 bool UpdateProviderDir()
 {
-    std::wstring const path = SharedPropertyFilePath();
-    if (path.empty()) {
+    std::wstring const name = SharedPropertyFilePath();
+    if (name.empty()) {
         return false;
     }
+    // A link in the file's place (kept by an administrator) stays: the file at its end is updated.
+    // That end's name must pass through the wide path unchanged, or another file would be written.
+    std::string target;
+    qv::win32::ErrorCode error = 0;
+    if (!qv::win32::finalPath(qv::win32::narrow(name), target, error) ||
+        qv::win32::narrow(qv::win32::widen(target)) != target) {
+        LogMessage("The link %s names no regular file (%d)\n", qv::win32::narrow(name).c_str(),
+                   static_cast<int>(error));
+        return false;
+    }
+    std::wstring const path = qv::win32::widen(target);
     DirList list = ReadProviderDir(path);
     ReplaceOldAgentEntry(list, GetAgentBinDir());
     return WriteProviderDir(path, list);

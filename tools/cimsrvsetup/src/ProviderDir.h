@@ -28,7 +28,9 @@ bool ReplaceOldAgentEntry(DirList& list, const std::wstring& newEntry);
 // when the system names no common program files folder.
 std::wstring SharedPropertyFilePath();
 // Reads providerDir from the shared property file, replaces the old agent's entry and writes
-// the list back; false when writing failed.
+// the list back; false when writing failed. When the shared file's name is a link, the file at
+// the end of its links is updated and the link stays; a link that ends in no regular file is
+// logged and nothing is written.
 bool UpdateProviderDir();
 
 // Directory of the host process's executable, ending in a folder separator.

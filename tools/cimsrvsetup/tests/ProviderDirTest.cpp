@@ -173,7 +173,10 @@ TEST_F(ProviderDirTest, AddedLineEndsAsTheFileLinesDo)
     EXPECT_EQ(text.find('\n', 19), text.size() - 1) << text;
 }
 
-// A link in the shared file's place is not the file: it stays a link, and nothing is written.
+#if defined(_WIN32)
+
+// The Windows form does not follow a link in the shared file's place: it stays a link, and
+// nothing is written.
 TEST_F(ProviderDirTest, LinkIsKept)
 {
     setRoot(L"D:\\Agent");
@@ -189,6 +192,8 @@ TEST_F(ProviderDirTest, LinkIsKept)
     EXPECT_TRUE(fs::is_symlink(sharedFile()));
     EXPECT_EQ(readBytes(scratch() / "elsewhere.properties"), target);
 }
+
+#endif
 
 TEST_F(ProviderDirTest, UnwritableFileGivesFalse)
 {
@@ -209,6 +214,85 @@ TEST_F(ProviderDirTest, FifoAsThePropertyFileGivesFalse)
     EXPECT_FALSE(UpdateProviderDir());
     EXPECT_TRUE(fs::is_fifo(sharedFile()));
 }
+
+// An administrator may keep the shared file as a link (into a folder of managed configuration,
+// say): the file at the end of the links is updated in its own folder, and the links stay as they
+// were.
+TEST_F(ProviderDirTest, LinkedFileIsUpdatedAndTheLinksStay)
+{
+    setRoot(L"D:\\Agent");
+    fs::path const managed = scratch() / "managed";
+    fs::path const target = managed / "conf" / "wmia.properties";
+    std::string const before = "# managed\r\nport=5989\r\nproviderDir=c:\\qvo\\helmar\\cimom\\bin\r\nlast=\xE9";
+    writeFile(target, before);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // The shared name -> managed/wmia.link (absolute) -> conf/wmia.properties (relative to managed).
+    fs::create_directories(sharedFile().parent_path());
+    fs::create_symlink(managed / "wmia.link", sharedFile());
+    fs::create_symlink(fs::path("conf") / "wmia.properties", managed / "wmia.link");
+
+    EXPECT_TRUE(UpdateProviderDir());
+    EXPECT_EQ(fs::read_symlink(sharedFile()), managed / "wmia.link");
+    EXPECT_EQ(fs::read_symlink(managed / "wmia.link"), fs::path("conf") / "wmia.properties");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(readBytes(target), "# managed\r\nport=5989\r\nproviderDir=D:\\Agent\\cimom\\bin\r\nlast=\xE9");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Nothing is left beside the target, nor beside the link.
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(sharedFile().parent_path()), fs::directory_iterator()), 1);
+}
+
+struct BrokenLinkCase {
+    const char* name;
+    const char* points_to; // under the scratch folder; "<shared>" is the shared file's own name
+    int error;             // in the log line: 2 names nothing, 40 a loop, 5 not a regular file, 0 other
+};
+
+class BrokenLinkTest : public ProviderDirTest, public ::testing::WithParamInterface<BrokenLinkCase> {};
+
+const BrokenLinkCase kBrokenLinkCases[] = {
+    {"dangling", "managed/missing.properties", 2},
+    {"dangling_at_the_end_of_a_chain", "managed/hop", 2},
+    {"loop", "managed/loop", 40},
+    {"folder", "managed", 5},
+    {"fifo", "managed/fifo", 5},
+    // A Latin-1 name cannot pass as UTF-8 text: it would name another file.
+    {"end_not_named_in_utf8", "managed/\xE9t\xE9.properties", 0},
+};
+
+// A link that ends in no regular file is refused: false, one line in the setup log, nothing
+// written anywhere.
+TEST_P(BrokenLinkTest, IsRefusedAndNothingIsWritten)
+{
+    const BrokenLinkCase& c = GetParam();
+    setRoot(L"D:\\Agent");
+    fs::path const managed = scratch() / "managed";
+    fs::create_directories(managed);
+    fs::create_symlink(managed / "missing.properties", managed / "hop");
+    fs::create_symlink(sharedFile(), managed / "loop");
+    ASSERT_EQ(::mkfifo((managed / "fifo").c_str(), 0600), 0);
+    writeFile(managed / "\xE9t\xE9.properties", "providerDir=c:\\qvo\\helmar\\cimom\\bin\n");
+    fs::create_directories(sharedFile().parent_path());
+    fs::create_symlink(scratch() / c.points_to, sharedFile());
+    fs::create_directories(rootPath() / "log");
+    OpenLogFile(root(), "log\\test.log");
+
+    EXPECT_FALSE(UpdateProviderDir());
+    CloseLogFile();
+    EXPECT_EQ(readFile(rootPath() / "log" / "test.log"),
+              "The link " + nativeString(scratch() / "common") + "\\qvo\\zul\\cimom\\data\\wmia.properties" +
+                  " names no regular file (" + std::to_string(c.error) + ")\n");
+    EXPECT_EQ(fs::read_symlink(sharedFile()), scratch() / c.points_to);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(managed / "missing.properties")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(managed), fs::directory_iterator()), 4);
+    EXPECT_EQ(readBytes(managed / "\xE9t\xE9.properties"), "providerDir=c:\\qvo\\helmar\\cimom\\bin\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(sharedFile().parent_path()), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenLinkTest, ::testing::ValuesIn(kBrokenLinkCases),
+                         [](const ::testing::TestParamInfo<BrokenLinkCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The new file is made under a name nothing had: a link planted at "<file>.new" is not followed
 // (the file it names keeps its bytes), and a file left there by an earlier run is not reused.

@@ -66,6 +66,12 @@ std::FILE* openFile(const std::wstring& path, const char* mode);
 // name already (a file, a folder, a link, even one that names nothing) is neither opened nor
 // followed: nullptr with kErrorAlreadyExists then, or with another system error.
 std::FILE* createNewFile(const std::string& path, ErrorCode& error);
+// The file the path finally names. On Linux, when the path is a symbolic link, the whole chain of
+// links is followed to its end, which must be a regular file: false with the system error when a
+// link names nothing, the links loop, or the end is not a regular file. A path that is no link
+// (or names nothing) is given back as it is. The Windows form gives the path back as it is (a
+// link there is then refused where the file is opened).
+bool finalPath(const std::string& path, std::string& resolved, ErrorCode& error);
 bool deleteFile(const std::string& path, ErrorCode& error);
 // Clears the read-only attribute (Windows form); nothing to do on Linux.
 bool setNormalAttributes(const std::string& path);
