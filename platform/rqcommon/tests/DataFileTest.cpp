@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +30,10 @@ class DataFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A random part keeps runs of the suite at once (several build folders) apart.
         dir_ = std::filesystem::temp_directory_path() /
-               ("rqcommon_datafile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("rqcommon_datafile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "_" + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         file_ = dir_ / "records.dat";

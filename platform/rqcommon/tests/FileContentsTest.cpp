@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace {
@@ -15,7 +16,8 @@ class FileContents : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = stdfs::temp_directory_path() / "rqcommon_contents";
+        // A random part keeps runs of the suite at once (several build folders) apart.
+        dir_ = stdfs::temp_directory_path() / ("rqcommon_contents_" + std::to_string(std::random_device{}()));
         stdfs::remove_all(dir_);
         stdfs::create_directories(dir_);
     }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -87,8 +88,10 @@ class RecordFileSafety : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A random part keeps runs of the suite at once (several build folders) apart.
         dir_ = stdfs::temp_directory_path() /
-               ("rqcommon_safety_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("rqcommon_safety_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "_" + std::to_string(std::random_device{}()));
         stdfs::remove_all(dir_);
         stdfs::create_directories(dir_);
         file_ = dir_ / "records.dat";

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace recordlogtest {
@@ -70,11 +71,13 @@ private:
     HKEY key_ = nullptr;
 };
 
-// A folder of its own in the temporary folder, removed at the end.
+// A folder of its own in the temporary folder, removed at the end. A random part keeps runs of the
+// suite at once (several build folders) apart.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() / ("qv-recordlog-" + name))
+        : path_(std::filesystem::temp_directory_path() /
+                ("qv-recordlog-" + name + "-" + std::to_string(std::random_device{}())))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

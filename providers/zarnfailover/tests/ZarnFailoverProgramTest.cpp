@@ -20,7 +20,9 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -102,14 +104,21 @@ protected:
                 c = '.';
             }
         }
-        scratch_ = stdfs::path(FAILOVER_SCRATCH) / name;
-        stdfs::remove_all(scratch_);
+        // A random part keeps two runs of the suite over one build folder apart: each would
+        // otherwise clear and rewrite the other's data folder while its host processes run.
+        scratch_ = stdfs::path(FAILOVER_SCRATCH) / (name + "-" + std::to_string(std::random_device{}()));
         stdfs::create_directories(scratch_ / "work");
         data_ = scratch_ / "data";
         stdfs::create_directories(data_);
         setSetting("QV_DATA_DIR", data_.string());
         setSetting("QV_RESOURCE_DIR", "");
         setSetting("QV_LANGUAGE", "en");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored; // a hung host left behind may still hold its working directory
+        stdfs::remove_all(scratch_, ignored);
     }
 
     stdfs::path system(const std::string& uuid)

@@ -302,6 +302,9 @@ TEST_F(CIMClientTest, AnAnswerTrickledPastTheTimeoutIsATimeout)
 TEST_F(CIMClientTest, AnAnswerOfMoreThan16MiBIsRefused)
 {
     const std::size_t limit = 16 * 1024 * 1024;
+    // The bound is checked here, not the time: one answer of 16 MiB through Wine's sockets takes
+    // 2 to 3 s, and up to 45 s seen on two busy cores, past the fixture's time-out.
+    client.setTimeout(120000);
     for (std::size_t bytes : {limit, limit + 1}) {
         server.script({CIMTestServer::flood(bytes)});
         try {
