@@ -199,6 +199,9 @@ void collectUpstream(const UpCallClass& upCall, const std::string& host, const C
     trace.message(upCall.successLine, upCall.successText);
     while (found->ft->hasNext(found, status)) {
         const CMPIData element = found->ft->getNext(found, status);
+        if (!statusIsOk(status)) {
+            return; // the broker could not hand the element: its status is the request's
+        }
         if (upCallInstance(element) == nullptr) {
             continue; // a null element carries nothing to copy
         }

@@ -285,6 +285,15 @@ TEST_P(UpCallClasses, CopyTheirUpstreamInstances)
     EXPECT_EQ(failed.message, "injected failure");
     EXPECT_TRUE(failed.instances.empty());
     EXPECT_EQ(failed.doneCount, 1u);
+
+    // An element the broker fails to hand fails the request with the broker's status, although
+    // the enumeration goes on to say it has no more.
+    probe.failNth(Fault::EnumerationNext, 1);
+    const Response cut = host.enumerateInstances(classPath(kNs, c.served));
+    EXPECT_EQ(cut.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(cut.message, "injected failure");
+    EXPECT_TRUE(cut.instances.empty());
+    EXPECT_EQ(cut.doneCount, 1u);
 }
 
 // OpenPegasus hands every element with the null-value flag set beside its instance: each is
