@@ -5,6 +5,8 @@
 #include <qv/readfile.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace IC {
 
@@ -17,10 +19,18 @@ constexpr std::size_t headLength = 65536;
 
 std::optional<std::string> libraryFileProblem(const std::string& path)
 {
+    // The loader follows links (libraries are often installed as a link to a versioned file):
+    // the file at the end of them is the one checked. A name that leads nowhere is left to the
+    // loader's own reason.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(std::filesystem::u8path(path), error);
+    if (error) {
+        return std::nullopt;
+    }
     std::string head;
     std::uint64_t size = 0;
     std::string reason;
-    switch (qv::readRegularFileStart(path, headLength, head, size, reason)) {
+    switch (qv::readRegularFileStart(target.u8string(), headLength, head, size, reason)) {
     case qv::ReadResult::Missing:
     case qv::ReadResult::CannotOpen: return std::nullopt;
     case qv::ReadResult::Refused: return reason;

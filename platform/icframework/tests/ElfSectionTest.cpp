@@ -1,5 +1,6 @@
 #include "ElfSection.h"
 
+#include <icframework/LibraryFile.h>
 #include <icframework/PlugInLoader.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -209,6 +215,31 @@ TEST(PlugInModuleTest, ATruncatedLibraryIsALoadError)
         }
     }
     std::remove(cut.c_str());
+}
+
+// Libraries are often installed as a link to a versioned file: the loader follows it, and so does
+// the check before loading. A link to what is no regular file is still refused.
+TEST(LibraryFileTest, ALinkIsCheckedAtTheFileItNames)
+{
+    const char* binary = std::getenv("QV_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    std::string const folder = ::testing::TempDir();
+    std::string const toLibrary = folder + "fp9999linked.so";
+    std::string const fifo = folder + "fp9999fifo";
+    std::string const toFifo = folder + "fp9999linkedfifo.so";
+    for (const std::string& name : {toLibrary, fifo, toFifo}) {
+        ::unlink(name.c_str());
+    }
+    ASSERT_EQ(::symlink((std::string(binary) + "/lib/libicmilib.so").c_str(), toLibrary.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), toFifo.c_str()), 0);
+
+    EXPECT_EQ(IC::libraryFileProblem(toLibrary), std::nullopt);
+    EXPECT_EQ(IC::libraryFileProblem(toFifo), std::optional<std::string>("not a regular file"));
+
+    for (const std::string& name : {toLibrary, fifo, toFifo}) {
+        ::unlink(name.c_str());
+    }
 }
 
 #endif
