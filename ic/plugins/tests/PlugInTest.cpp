@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -171,6 +172,29 @@ TEST_P(PlugInTest, TheVersionDescriptionReadFromTheFileIsTheTables)
     } else {
         EXPECT_EQ(description, std::optional<std::string>(GetParam().versionDescription));
     }
+}
+
+// A plug-in installed under a link (as libraries often are) loads and has the version description
+// of the file the link names.
+TEST(PlugInLinkTest, APlugInUnderALinkLoadsWithItsVersionDescription)
+{
+    const auto row = std::find_if(std::begin(plugInTable), std::end(plugInTable),
+                                  [](const PlugInRow& r) { return r.versionDescription != nullptr; });
+    ASSERT_NE(row, std::end(plugInTable));
+    const std::filesystem::path link =
+        std::filesystem::path(::testing::TempDir()) / ("qv-linked-" + std::string(row->library) + ".plugin");
+    std::error_code error;
+    std::filesystem::remove(link, error);
+    std::filesystem::create_symlink(std::filesystem::absolute(std::filesystem::u8path(row->file)), link, error);
+    if (error) {
+        GTEST_SKIP() << "no links here: " << error.message();
+    }
+    const auto direct = IC::readVersionDescription(row->file);
+    ASSERT_TRUE(direct.has_value());
+    EXPECT_EQ(IC::readVersionDescription(link.u8string()), direct);
+    IC::InstrumentationControl framework;
+    EXPECT_NE(IC::PlugInLoader(&framework).load(link.u8string(), plugInId), nullptr);
+    std::filesystem::remove(link, error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlugInTest, ::testing::ValuesIn(plugInTable),

@@ -140,9 +140,15 @@ std::optional<std::string> readVersionDescription(const std::string& path)
 {
     // Plug-ins are small libraries; a larger file is not read into memory.
     constexpr std::size_t maximumLibrary = 64u * 1024u * 1024u;
+    // A plug-in installed as a link is read at the file the link names, as the loader loads it.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(std::filesystem::u8path(path), error);
+    if (error) {
+        return std::nullopt;
+    }
     std::string image;
     std::string reason;
-    if (qv::readRegularFile(path, maximumLibrary, image, reason) != qv::ReadResult::Read) {
+    if (qv::readRegularFile(target.u8string(), maximumLibrary, image, reason) != qv::ReadResult::Read) {
         return std::nullopt;
     }
     const auto section = detail::elfSection(image, QV_VERSION_SECTION);
