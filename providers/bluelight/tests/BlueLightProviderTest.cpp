@@ -27,6 +27,7 @@ using cimhost::testing::Fault;
 using cimhost::testing::HostProbe;
 using RQ::testing::EnvelopeCall;
 using RQ::testing::Events;
+using RQ::testing::propertyNames;
 using RQ::testing::TestNode;
 
 constexpr char kNs[] = "root/qvose";
@@ -73,15 +74,6 @@ InstanceData upstream(const std::string& deviceID, CMPIUint16 alarmState)
     i.properties.push_back({"MotionAlarm", Value::ofBoolean(false)});
     i.properties.push_back({"AlarmState", Value::ofUint16(alarmState)});
     return i;
-}
-
-std::vector<std::string> propertyNames(const InstanceData& instance)
-{
-    std::vector<std::string> names;
-    for (const NamedValue& p : instance.properties) {
-        names.push_back(p.name);
-    }
-    return names;
 }
 
 std::vector<std::string> deviceIDs(const std::vector<InstanceData>& instances)

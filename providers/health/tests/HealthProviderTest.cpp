@@ -27,6 +27,8 @@ using cimhost::testing::classPath;
 using cimhost::testing::Fault;
 using cimhost::testing::HostProbe;
 using RQ::testing::Events;
+using RQ::testing::propertyNames;
+using RQ::testing::propertyText;
 
 constexpr char kUid[] = "4C4C4544-0042-3510-8052-B4C04F384D32";
 constexpr char kKeyMissing[] = "At least one key should be passed";
@@ -89,21 +91,6 @@ const Library kHoxHealth{
 
 // The namespace of the requests; the health classes are served wherever they are registered.
 constexpr char kRequestNs[] = "root/health";
-
-std::vector<std::string> propertyNames(const InstanceData& instance)
-{
-    std::vector<std::string> names;
-    for (const NamedValue& p : instance.properties) {
-        names.push_back(p.name);
-    }
-    return names;
-}
-
-std::string text(const InstanceData& instance, const char* property)
-{
-    const Value* v = instance.property(property);
-    return v == nullptr ? "<unset>" : valueText(*v);
-}
 
 class HealthProviders : public RQ::testing::ProviderTest<::testing::TestWithParam<const Library*>> {
 protected:
@@ -168,20 +155,20 @@ TEST_P(HealthProviders, ReadEveryListedClassInOrderIntoOneHealthInstanceEach)
         SCOPED_TRACE(className);
         EXPECT_EQ(health.path.className, lib().served);
         EXPECT_EQ(health.path.nameSpace, kRequestNs);
-        EXPECT_EQ(text(health, "ProviderName"), lib().provider);
-        EXPECT_EQ(text(health, "SystemCreationClassName"), "CIM_System");
-        EXPECT_EQ(text(health, "SystemName"), RQ::getSystemName());
+        EXPECT_EQ(propertyText(health, "ProviderName"), lib().provider);
+        EXPECT_EQ(propertyText(health, "SystemCreationClassName"), "CIM_System");
+        EXPECT_EQ(propertyText(health, "SystemName"), RQ::getSystemName());
         EXPECT_EQ(health.property("EventTime")->type, CMPI_dateTime);
-        EXPECT_EQ(text(health, "UniqueSystemId"), kUid);
-        EXPECT_EQ(text(health, "AlertingManagedElement"), component);
-        EXPECT_EQ(text(health, "EventID"), "@" + component);
-        EXPECT_EQ(text(health, "PerceivedSeverity"), "2");
-        EXPECT_EQ(text(health, "Description"), "Component reports OK");
-        EXPECT_EQ(text(health, "Status"), "OK");
-        EXPECT_EQ(text(health, "AlertType"), std::to_string(lib().components[i].second));
+        EXPECT_EQ(propertyText(health, "UniqueSystemId"), kUid);
+        EXPECT_EQ(propertyText(health, "AlertingManagedElement"), component);
+        EXPECT_EQ(propertyText(health, "EventID"), "@" + component);
+        EXPECT_EQ(propertyText(health, "PerceivedSeverity"), "2");
+        EXPECT_EQ(propertyText(health, "Description"), "Component reports OK");
+        EXPECT_EQ(propertyText(health, "Status"), "OK");
+        EXPECT_EQ(propertyText(health, "AlertType"), std::to_string(lib().components[i].second));
         EXPECT_EQ(health.property("AlertType")->type, CMPI_uint16);
-        EXPECT_EQ(text(health, "ProbableCause"), "1");
-        EXPECT_EQ(text(health, "Trending"), "1");
+        EXPECT_EQ(propertyText(health, "ProbableCause"), "1");
+        EXPECT_EQ(propertyText(health, "Trending"), "1");
     }
     // Every property in the order set: one with an event class (cmpihealth), one without.
     std::vector<std::string> expected = lib().properties;
@@ -243,9 +230,10 @@ TEST_P(HealthProviders, SeverityComesFromTheStatusTextExactly)
         const SeverityCase& c = kSeverities[i];
         const InstanceData& health = r.instances[i];
         SCOPED_TRACE(std::string("Status '") + c.status + "'");
-        EXPECT_EQ(text(health, "PerceivedSeverity"), std::to_string(&lib() == &kHealth ? c.health : c.hoxHealth));
-        EXPECT_EQ(text(health, "Description"), std::string("Component reports ") + c.status);
-        EXPECT_EQ(text(health, "Status"), c.status);
+        EXPECT_EQ(propertyText(health, "PerceivedSeverity"),
+                  std::to_string(&lib() == &kHealth ? c.health : c.hoxHealth));
+        EXPECT_EQ(propertyText(health, "Description"), std::string("Component reports ") + c.status);
+        EXPECT_EQ(propertyText(health, "Status"), c.status);
     }
 }
 
@@ -263,9 +251,9 @@ TEST_P(HealthProviders, ComponentWithoutStatusGetsNoSeverityAndFailsNothing)
         for (const char* unset : {"PerceivedSeverity", "Description", "Status", "IndicationClassName"}) {
             EXPECT_EQ(health.property(unset), nullptr) << unset;
         }
-        EXPECT_EQ(text(health, "AlertType"), std::to_string(lib().components.back().second));
-        EXPECT_EQ(text(health, "ProbableCause"), "1");
-        EXPECT_EQ(text(health, "Trending"), "1");
+        EXPECT_EQ(propertyText(health, "AlertType"), std::to_string(lib().components.back().second));
+        EXPECT_EQ(propertyText(health, "ProbableCause"), "1");
+        EXPECT_EQ(propertyText(health, "Trending"), "1");
     }
 }
 
@@ -292,7 +280,7 @@ TEST_P(HealthProviders, PropertyListDecidesOnlyUniqueSystemId)
         ASSERT_EQ(r.instances.size(), 1u);
         EXPECT_EQ(r.instances[0].property("UniqueSystemId") != nullptr, c.uid);
         if (c.uid) {
-            EXPECT_EQ(text(r.instances[0], "UniqueSystemId"), kUid);
+            EXPECT_EQ(propertyText(r.instances[0], "UniqueSystemId"), kUid);
         }
         // Every other property whatever the list names, keys included.
         for (const char* always : {"ProviderName", "SystemName", "EventID", "Status", "Description", "AlertType"}) {
@@ -324,12 +312,12 @@ TEST_P(HealthProviders, GetInstanceFindsTheInstanceOfItsPath)
     const Response all = enumerate();
     ASSERT_EQ(all.instances.size(), lib().components.size() + 1);
     const InstanceData& wanted = all.instances[3];
-    ASSERT_EQ(text(wanted, "Status"), "Error");
+    ASSERT_EQ(propertyText(wanted, "Status"), "Error");
 
     const Response found = host.getInstance(wanted.path, std::vector<std::string>{"Status"});
     ASSERT_TRUE(found.ok()) << found.message;
     ASSERT_EQ(found.instances.size(), 1u);
-    EXPECT_EQ(text(found.instances[0], "EventID"), text(wanted, "EventID"));
+    EXPECT_EQ(propertyText(found.instances[0], "EventID"), propertyText(wanted, "EventID"));
     EXPECT_EQ(found.instances[0].property("UniqueSystemId"), nullptr);
     EXPECT_EQ(found.doneCount, 1u);
 
@@ -338,8 +326,8 @@ TEST_P(HealthProviders, GetInstanceFindsTheInstanceOfItsPath)
     const Response byName = host.getInstance(names().names[3]);
     ASSERT_TRUE(byName.ok()) << byName.message;
     ASSERT_EQ(byName.instances.size(), 1u);
-    EXPECT_EQ(text(byName.instances[0], "EventID"), text(wanted, "EventID"));
-    EXPECT_EQ(text(byName.instances[0], "SystemCreationClassName"), "CIM_System");
+    EXPECT_EQ(propertyText(byName.instances[0], "EventID"), propertyText(wanted, "EventID"));
+    EXPECT_EQ(propertyText(byName.instances[0], "SystemCreationClassName"), "CIM_System");
     EXPECT_EQ(byName.doneCount, 1u);
 
     // A name of no component finds nothing, and that is no failure.
@@ -371,7 +359,8 @@ TEST_P(HealthProviders, FlaggedElementsAreServedNullAndUnplaceableOnesSkipped)
         const Response r = instances ? enumerate() : names();
         ASSERT_TRUE(r.ok()) << r.message;
         ASSERT_EQ(r.instances.size() + r.names.size(), lib().components.size() - 1);
-        const std::string eventId = instances ? text(r.instances[0], "EventID") : valueText(*r.names[0].key("EventID"));
+        const std::string eventId =
+            instances ? propertyText(r.instances[0], "EventID") : valueText(*r.names[0].key("EventID"));
         EXPECT_EQ(eventId, "@" + componentPath(lib().components[1].first, "1"));
         EXPECT_EQ(r.doneCount, 1u);
     }
@@ -407,7 +396,7 @@ TEST_P(HealthProviders, FailedUpCallSkipsOnlyThatClass)
             const std::string skippedPath = componentPath(skipped, std::to_string(row));
             for (size_t i = 0; i < delivered; ++i) {
                 const std::string eventId =
-                    instances ? text(r.instances[i], "EventID") : valueText(*r.names[i].key("EventID"));
+                    instances ? propertyText(r.instances[i], "EventID") : valueText(*r.names[i].key("EventID"));
                 EXPECT_NE(eventId, "@" + skippedPath);
             }
             size_t failureTraces = 0;
@@ -439,8 +428,8 @@ TEST_P(HealthProviders, ComponentPathWithoutTextIsServedWithoutIt)
     ASSERT_EQ(all.instances.size(), lib().components.size());
     EXPECT_EQ(all.instances[0].property("AlertingManagedElement"), nullptr);
     EXPECT_EQ(all.instances[0].property("EventID"), nullptr);
-    EXPECT_EQ(text(all.instances[0], "Status"), "OK");
-    EXPECT_EQ(text(all.instances[1], "EventID"), "@" + componentPath(lib().components[1].first, "1"));
+    EXPECT_EQ(propertyText(all.instances[0], "Status"), "OK");
+    EXPECT_EQ(propertyText(all.instances[1], "EventID"), "@" + componentPath(lib().components[1].first, "1"));
 }
 
 TEST_P(HealthProviders, ExceptionWhileBuildingIsAFailureOnTheStatusOnly)
@@ -483,7 +472,7 @@ TEST_P(HealthProviders, SampleDataGivesEveryComponentItsHealth)
     EXPECT_GE(r.instances.size(), lib().components.size());
     std::map<std::string, unsigned> severities;
     for (const InstanceData& health : r.instances) {
-        ++severities[text(health, "PerceivedSeverity")];
+        ++severities[propertyText(health, "PerceivedSeverity")];
     }
     EXPECT_GE(severities.size(), 4u); // a spread of Status values
 }
@@ -537,12 +526,12 @@ TEST_P(HealthEvents, EventClassFollowsClassAndSeverity)
         if (c.eventClass == nullptr) {
             EXPECT_EQ(health.property("IndicationClassName"), nullptr);
         } else {
-            EXPECT_EQ(text(health, "IndicationClassName"), c.eventClass);
+            EXPECT_EQ(propertyText(health, "IndicationClassName"), c.eventClass);
         }
         if (!c.status) {
-            EXPECT_EQ(text(health, "Description"), "Component reports no status");
-            EXPECT_EQ(text(health, "PerceivedSeverity"), "0");
-            EXPECT_EQ(text(health, "Status"), "");
+            EXPECT_EQ(propertyText(health, "Description"), "Component reports no status");
+            EXPECT_EQ(propertyText(health, "PerceivedSeverity"), "0");
+            EXPECT_EQ(propertyText(health, "Status"), "");
         }
     }
 }
@@ -552,8 +541,8 @@ TEST_P(HealthEvents, ChassisErrorKeepsItsAlertTypeAndSeverity)
     addComponent("QvoLMR_Chassis", "c", std::string("Error"));
     const Response r = enumerate();
     ASSERT_EQ(r.instances.size(), 1u);
-    EXPECT_EQ(text(r.instances[0], "AlertType"), "8");
-    EXPECT_EQ(text(r.instances[0], "PerceivedSeverity"), "6");
+    EXPECT_EQ(propertyText(r.instances[0], "AlertType"), "8");
+    EXPECT_EQ(propertyText(r.instances[0], "PerceivedSeverity"), "6");
     EXPECT_EQ(r.instances[0].property("IndicationClassName"), nullptr);
 }
 
@@ -628,7 +617,7 @@ TEST_P(HoxHealth, NumericSensorsCarryTheirElementName)
     const Response r = enumerate();
     ASSERT_EQ(r.instances.size(), 3u);
     EXPECT_EQ(r.instances[0].property("ElementName"), nullptr);
-    EXPECT_EQ(text(r.instances[1], "ElementName"), "Ambient Temp");
+    EXPECT_EQ(propertyText(r.instances[1], "ElementName"), "Ambient Temp");
     EXPECT_EQ(r.instances[2].property("ElementName"), nullptr);
     EXPECT_EQ(r.instances[1].property("IndicationClassName"), nullptr);
 }

@@ -26,6 +26,7 @@ using cimhost::testing::classPath;
 using cimhost::testing::Fault;
 using cimhost::testing::HostProbe;
 using RQ::testing::EnvelopeCall;
+using RQ::testing::propertyNames;
 using RQ::testing::TestNode;
 
 constexpr char kNs[] = "root/qvorq";
@@ -60,15 +61,6 @@ TestNode smbiosNode(const std::string& path, const std::string& description, std
     node.properties[RQ::NodeLexicon::DataTable] = std::move(data);
     node.properties[RQ::NodeLexicon::StringTable] = std::move(strings);
     return node;
-}
-
-std::vector<std::string> propertyNames(const InstanceData& instance)
-{
-    std::vector<std::string> names;
-    for (const NamedValue& p : instance.properties) {
-        names.push_back(p.name);
-    }
-    return names;
 }
 
 std::vector<unsigned> handles(const std::vector<InstanceData>& instances)

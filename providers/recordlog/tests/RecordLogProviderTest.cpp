@@ -28,6 +28,8 @@ using cimhost::testing::HostProbe;
 using recordlogtest::dnsHostName;
 using recordlogtest::TempFolder;
 using recordlogtest::TestKey;
+using RQ::testing::propertyNames;
+using RQ::testing::propertyText;
 namespace standin = qv::win32::testing;
 
 constexpr char kNs[] = "root/cimv2";
@@ -35,21 +37,6 @@ constexpr char kUpstreamNs[] = "root/qvose";
 constexpr char kServices[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog";
 constexpr char kTraceComponent[] = "CompositeRecordLogProvider";
 constexpr char kReturningText[] = "***Returning One RecorLog instance***";
-
-std::vector<std::string> propertyNames(const InstanceData& instance)
-{
-    std::vector<std::string> names;
-    for (const NamedValue& p : instance.properties) {
-        names.push_back(p.name);
-    }
-    return names;
-}
-
-std::string text(const InstanceData& instance, const char* property)
-{
-    const Value* value = instance.property(property);
-    return value != nullptr ? valueText(*value) : "<unset>";
-}
 
 unsigned tracesOf(const HostProbe& probe, int level, const std::string& textWanted)
 {
@@ -163,23 +150,23 @@ TEST_F(RecordLogProvider, ServesEveryLogThatHoldsRecords)
     EXPECT_EQ(propertyNames(application),
               (std::vector<std::string>{"HealthState", "InstanceID", "ElementName", "Name", "OverwritePolicy",
                                         "MaxNumberOfRecords", "CurrentNumberOfRecords", "OperationalStatus"}));
-    EXPECT_EQ(text(application, "InstanceID"), "Application@" + dnsHostName());
-    EXPECT_EQ(text(application, "ElementName"), "Application");
-    EXPECT_EQ(text(application, "Name"), "Application");
-    EXPECT_EQ(text(application, "HealthState"), "5");
-    EXPECT_EQ(text(application, "OverwritePolicy"), "7");
-    EXPECT_EQ(text(application, "MaxNumberOfRecords"), "37509");
-    EXPECT_EQ(text(application, "CurrentNumberOfRecords"), "2000");
-    EXPECT_EQ(text(application, "OperationalStatus"), "{2}");
+    EXPECT_EQ(propertyText(application, "InstanceID"), "Application@" + dnsHostName());
+    EXPECT_EQ(propertyText(application, "ElementName"), "Application");
+    EXPECT_EQ(propertyText(application, "Name"), "Application");
+    EXPECT_EQ(propertyText(application, "HealthState"), "5");
+    EXPECT_EQ(propertyText(application, "OverwritePolicy"), "7");
+    EXPECT_EQ(propertyText(application, "MaxNumberOfRecords"), "37509");
+    EXPECT_EQ(propertyText(application, "CurrentNumberOfRecords"), "2000");
+    EXPECT_EQ(propertyText(application, "OperationalStatus"), "{2}");
     EXPECT_EQ(application.property("MaxNumberOfRecords")->type, CMPI_uint64);
     EXPECT_EQ(application.path.host, dnsHostName());
     EXPECT_EQ(application.path.nameSpace, kNs);
 
     const InstanceData& security = r.instances[1];
-    EXPECT_EQ(text(security, "InstanceID"), "Security@" + dnsHostName());
-    EXPECT_EQ(text(security, "OverwritePolicy"), "0");
+    EXPECT_EQ(propertyText(security, "InstanceID"), "Security@" + dnsHostName());
+    EXPECT_EQ(propertyText(security, "OverwritePolicy"), "0");
     // 300000 x 20480 / 1092, without the product losing its high bits.
-    EXPECT_EQ(text(security, "MaxNumberOfRecords"), "5626373");
+    EXPECT_EQ(propertyText(security, "MaxNumberOfRecords"), "5626373");
     EXPECT_EQ(tracesOf(probe, CMPI_LEV_INFO, kReturningText), 2u);
 }
 
@@ -196,7 +183,7 @@ TEST_F(RecordLogProvider, SubkeysThatAreNoLogsAreNotServed)
     ASSERT_TRUE(r.ok()) << r.message;
     std::vector<std::string> names;
     for (const InstanceData& log : r.instances) {
-        names.push_back(text(log, "Name"));
+        names.push_back(propertyText(log, "Name"));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Application", "Security"}));
 }
@@ -245,7 +232,7 @@ TEST_F(RecordLogProvider, ALogWhoseInstanceCannotBeBuiltIsPassedOver)
     const Response r = host.enumerateInstances(classPath(kNs, "Windows_RecordLog"));
     ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(r.instances.size(), 1u);
-    EXPECT_EQ(text(r.instances[0], "ElementName"), "Security");
+    EXPECT_EQ(propertyText(r.instances[0], "ElementName"), "Security");
 }
 
 struct UpCallCase {
@@ -273,7 +260,7 @@ TEST_P(UpCallClasses, CopyTheirUpstreamInstances)
         EXPECT_EQ(r.instances[i].path.host, dnsHostName());
         EXPECT_EQ(propertyNames(r.instances[i]), c.properties);
         for (const std::string& name : c.properties) {
-            EXPECT_EQ(text(r.instances[i], name.c_str()), text(upstream[i], name.c_str())) << name;
+            EXPECT_EQ(propertyText(r.instances[i], name.c_str()), propertyText(upstream[i], name.c_str())) << name;
         }
     }
     EXPECT_EQ(tracesOf(probe, CMPI_LEV_INFO, kReturningText), upstream.size());

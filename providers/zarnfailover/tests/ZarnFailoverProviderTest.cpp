@@ -334,12 +334,6 @@ INSTANTIATE_TEST_SUITE_P(
         EnableCase{"NoSystemTouchesNothing", std::string(kUuidA), {}, 0, std::string(kUuidA)}),
     [](const ::testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.label); });
 
-std::string text(const InstanceData& instance, const char* name)
-{
-    const Value* value = instance.property(name);
-    return value != nullptr ? cimhost::valueText(*value) : "<missing>";
-}
-
 // The indication of a changed UUID: every property, in root/qvorq.
 TEST_F(Failover, ChangedUuidIndicationCarriesEveryProperty)
 {
@@ -384,12 +378,12 @@ TEST_F(Failover, ChangedUuidIndicationCarriesEveryProperty)
         {"OwningEntity", "QVO"},
         {"ProviderName", "ZarnFailoverAdapterProvider"}};
     for (const auto& [name, value] : expected) {
-        EXPECT_EQ(text(ind, name), value) << name;
+        EXPECT_EQ(propertyText(ind, name), value) << name;
     }
     ASSERT_NE(ind.property("IndicationTime"), nullptr);
     EXPECT_EQ(ind.property("IndicationTime")->type, CMPI_dateTime);
     EXPECT_EQ(*ind.property("IndicationTime"), *ind.property("EventTime"));
-    std::string const element = text(ind, "AlertingManagedElement");
+    std::string const element = propertyText(ind, "AlertingManagedElement");
     EXPECT_NE(element.find("root/qvorq:QvoLMR_ZarnFailoverAdapter."), std::string::npos) << element;
     EXPECT_NE(element.find("CreationClassName=\"QvoLMR_ZarnFailoverAdapter\""), std::string::npos) << element;
     EXPECT_NE(element.find(std::string("Tag=\"") + kUuidB + "\""), std::string::npos) << element;

@@ -36,6 +36,23 @@ struct ProviderHost {
     cimhost::testing::HostProbe probe{host};
 };
 
+// The names of an instance's properties, in their order.
+inline std::vector<std::string> propertyNames(const cimhost::InstanceData& instance)
+{
+    std::vector<std::string> names;
+    for (const cimhost::NamedValue& p : instance.properties) {
+        names.push_back(p.name);
+    }
+    return names;
+}
+
+// A property's value as text; "<unset>" where the instance has no such property.
+inline std::string propertyText(const cimhost::InstanceData& instance, const char* name)
+{
+    const cimhost::Value* value = instance.property(name);
+    return value != nullptr ? cimhost::valueText(*value) : "<unset>";
+}
+
 // The references among an instance's properties or a path's keys, in order, as "Role=Class".
 inline std::vector<std::string> referenceRoles(const std::vector<cimhost::NamedValue>& values)
 {
