@@ -221,7 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextValue{"boolean", "true", true, "true"}, TextValue{"boolean", "yes", false, ""},
                       TextValue{"string", "a b", true, "a b"}, TextValue{"uint32", "12abc", false, ""}));
 
-
 // A class file is read whole up to 64 MiB: one of exactly 67108864 bytes (a class, then zero bytes,
 // which end the JSON text) loads; one byte more is refused with the bound in the error.
 TEST(ClassRegistry, FileIsReadUpTo64MiB)

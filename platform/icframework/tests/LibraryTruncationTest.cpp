@@ -74,8 +74,8 @@ TEST_P(LibraryTruncationTest, RefusesOnlyAFileShortOfItsLastLoadSegment)
     ASSERT_GT(last->memorySize, last->fileSize);
     ASSERT_GT(last->offset + last->memorySize, library.size());
 
-    std::size_t const size = c.whole ? library.size()
-                                     : static_cast<std::size_t>(last->offset + last->fileSize + c.fromSegmentEnd);
+    std::size_t const size =
+        c.whole ? library.size() : static_cast<std::size_t>(last->offset + last->fileSize + c.fromSegmentEnd);
     ASSERT_LE(size, library.size());
     std::string const copy = ::testing::TempDir() + "icelf_bss_" + c.name + ".so";
     std::ofstream(copy, std::ios::binary | std::ios::trunc).write(library.data(), static_cast<std::streamsize>(size));
@@ -85,8 +85,9 @@ TEST_P(LibraryTruncationTest, RefusesOnlyAFileShortOfItsLastLoadSegment)
         EXPECT_EQ(problem, std::nullopt);
     } else {
         EXPECT_EQ(problem, "load segment " + std::to_string(last->index) + " (" + std::to_string(last->fileSize) +
-                               " bytes at offset " + std::to_string(last->offset) + ") runs past the end of the file (" +
-                               std::to_string(size) + " bytes): the file is truncated");
+                               " bytes at offset " + std::to_string(last->offset) +
+                               ") runs past the end of the file (" + std::to_string(size) +
+                               " bytes): the file is truncated");
     }
     std::remove(copy.c_str());
 }

@@ -66,7 +66,6 @@ TEST_F(FileContents, UnwritableDirectoryThrowsAndLeavesNothing)
     EXPECT_FALSE(stdfs::exists(dir_ / "missing"));
 }
 
-
 // A record file is read whole up to 256 MiB: a file of exactly 268435456 bytes is read, one byte
 // more is refused with the bound in the error naming the file.
 TEST_F(FileContents, RecordFileIsReadUpTo256MiB)

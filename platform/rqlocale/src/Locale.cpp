@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <exception>
 #include <string>
 
 #if defined(_WIN32)

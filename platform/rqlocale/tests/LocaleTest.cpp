@@ -69,7 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"UnknownNameGivesTheName", "fr", L"MSGID_Unknown", L"MSGID_Unknown"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
 
-
 // A library file of `size` bytes whose last line is "MSGID_Edge=" and `textLength` letters; the
 // lines before it are of no name.
 std::wstring libraryOfSize(const std::string& file, std::size_t size, std::size_t textLength)
@@ -84,7 +83,8 @@ std::wstring libraryOfSize(const std::string& file, std::size_t size, std::size_
     bytes += last;
     EXPECT_EQ(bytes.size(), size);
     std::string const path = ::testing::TempDir() + file;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return RQ::make_wstring(path);
 }
 
@@ -109,12 +109,11 @@ TEST_P(ResourceLibraryBound, IsReadUpToItsBound)
     std::remove(RQ::make_string(library).c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, ResourceLibraryBound,
-    ::testing::Values(BoundCase{"LibraryOfOneMiB", 1048576, 100, true},
-                      BoundCase{"LibraryOneByteOver", 1048577, 100, false},
-                      BoundCase{"LineOf4096Bytes", 8192, 4096 - 11, true},
-                      BoundCase{"LineOf4097Bytes", 8192, 4097 - 11, false}),
-    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Bounds, ResourceLibraryBound,
+                         ::testing::Values(BoundCase{"LibraryOfOneMiB", 1048576, 100, true},
+                                           BoundCase{"LibraryOneByteOver", 1048577, 100, false},
+                                           BoundCase{"LineOf4096Bytes", 8192, 4096 - 11, true},
+                                           BoundCase{"LineOf4097Bytes", 8192, 4097 - 11, false}),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.label); });
 
 } // namespace

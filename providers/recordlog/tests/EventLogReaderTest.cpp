@@ -233,7 +233,6 @@ TEST_F(EventLogReaderWalk, ConstructorThrowsWithoutTheServicesKeyOrItsSubkeys)
     }
 }
 
-
 // A setup of one event log with its services key.
 std::string setupOfOneLog(const std::string& name, unsigned records)
 {

@@ -555,7 +555,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     events::providerExit(kGetInstance, kProviderFile, 251)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-
 // Class names compare without case: a served class spelt otherwise serves the same instances, and
 // upstream instances handed back with their class names (and their references') in another case
 // are still copied, and still found by a request that spells the names otherwise again.

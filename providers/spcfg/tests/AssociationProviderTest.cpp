@@ -807,7 +807,6 @@ TEST_F(SpConfigHost, ShippedClassesServeTheComputerSystemAssociations)
     EXPECT_TRUE(r.instances.empty());
 }
 
-
 // Class names compare without case for every association and each of its ends: the source
 // object's class and the association spelt in lower or upper case give the ends and references
 // of the declared spelling.

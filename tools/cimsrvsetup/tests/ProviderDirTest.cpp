@@ -323,7 +323,6 @@ TEST_F(ProviderDirTest, TemporaryNameTakenIsNotFollowed)
 
 #endif
 
-
 // The shared property file is read whole up to 1 MiB: a file of exactly 1048576 bytes is updated,
 // one byte more is not read and nothing is written.
 TEST_F(ProviderDirTest, PropertyFileIsReadUpTo1MiB)

@@ -540,7 +540,6 @@ TEST(GetServerNameTest, ErrorTextIsCutToTheBuffer)
     EXPECT_EQ(std::string(small, sizeof small), std::string("winsock\0", 8));
 }
 
-
 // A line of the agent's property file holds at most 1023 characters, its line end not counted: a
 // setting of exactly 1023 characters is read, one character more makes a line that holds no
 // setting, and the end of a longer comment is not read as a line of its own.
@@ -553,9 +552,13 @@ std::string const kLongComment = "#" + std::string(1022, ' ') + "sslBackwardComp
 
 const CompatibilityCase kLineLengthCases[] = {
     {"line_of_1023_characters", kLines1023.c_str(), true, {"Property sslBackwardCompatibility is now set to TRUE."}},
-    {"line_of_1023_characters_crlf", kLines1023CrLf.c_str(), true,
+    {"line_of_1023_characters_crlf",
+     kLines1023CrLf.c_str(),
+     true,
      {"Property sslBackwardCompatibility is now set to TRUE."}},
-    {"last_line_of_1023_characters", kLines1023AtEnd.c_str(), true,
+    {"last_line_of_1023_characters",
+     kLines1023AtEnd.c_str(),
+     true,
      {"Property sslBackwardCompatibility is now set to TRUE."}},
     {"line_of_1024_characters", kLines1024.c_str(), false, {"Completed reading wmia.properties file closing file."}},
     {"end_of_a_long_comment", kLongComment.c_str(), false, {"Completed reading wmia.properties file closing file."}},

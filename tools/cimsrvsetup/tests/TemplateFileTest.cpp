@@ -164,7 +164,6 @@ TEST_F(TemplateFileTest, ServerNameWithControlCharactersIsRefused)
     }
 }
 
-
 // The refused characters are the two ends of the control ranges: 0x01 to 0x1F, and 0x7F. The
 // characters next to them (a blank, '~', an 8-bit byte) are part of an ordinary name.
 struct ServerNameEdge {
@@ -191,8 +190,8 @@ TEST_P(ServerNameEdgeTest, RefusesOnlyControlCharacters)
 }
 
 const ServerNameEdge kServerNameEdges[] = {
-    {"x01_refused", '\x01', true},  {"x1F_refused", '\x1f', true},  {"x20_accepted", ' ', false},
-    {"x7E_accepted", '~', false},   {"x7F_refused", '\x7f', true},  {"x80_accepted", '\x80', false},
+    {"x01_refused", '\x01', true}, {"x1F_refused", '\x1f', true}, {"x20_accepted", ' ', false},
+    {"x7E_accepted", '~', false},  {"x7F_refused", '\x7f', true}, {"x80_accepted", '\x80', false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edges, ServerNameEdgeTest, ::testing::ValuesIn(kServerNameEdges),
