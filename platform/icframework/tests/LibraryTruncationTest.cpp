@@ -104,6 +104,39 @@ const CutCase kCuts[] = {
 INSTANTIATE_TEST_SUITE_P(Cuts, LibraryTruncationTest, ::testing::ValuesIn(kCuts),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
+// The check reads a library's first 64 KiB: a program header table that ends exactly there is
+// read, one that ends a byte later is refused (real libraries keep it right after the ELF header).
+TEST(LibraryHeadBound, ProgramHeadersEndWithinTheFirst64KiB)
+{
+    for (std::size_t tableEnd : {std::size_t(65536), std::size_t(65537)}) {
+        SCOPED_TRACE(tableEnd);
+        std::string image(70000, '\0');
+        Elf64_Ehdr header{};
+        std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+        header.e_ident[EI_CLASS] = ELFCLASS64;
+        header.e_ident[EI_DATA] = ELFDATA2LSB;
+        header.e_ident[EI_VERSION] = EV_CURRENT;
+        header.e_type = ET_DYN;
+        header.e_phoff = tableEnd - sizeof(Elf64_Phdr);
+        header.e_phentsize = sizeof(Elf64_Phdr);
+        header.e_phnum = 1;
+        std::memcpy(&image[0], &header, sizeof header);
+        Elf64_Phdr segment{};
+        segment.p_type = PT_LOAD;
+        segment.p_filesz = 4096;
+        segment.p_memsz = 4096;
+        std::memcpy(&image[header.e_phoff], &segment, sizeof segment);
+        std::string const path = ::testing::TempDir() + "icelf_head_bound.so";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(image.data(), static_cast<std::streamsize>(image.size()));
+        EXPECT_EQ(IC::libraryFileProblem(path),
+                  tableEnd == 65536
+                      ? std::nullopt
+                      : std::optional<std::string>("the program header table lies past the first 65536 bytes"));
+        std::remove(path.c_str());
+    }
+}
+
 } // namespace
 
 #endif
