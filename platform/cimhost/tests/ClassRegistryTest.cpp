@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,35 @@ INSTANTIATE_TEST_SUITE_P(
                       TextValue{"uint64", "18446744073709551615", true, "18446744073709551615"},
                       TextValue{"boolean", "true", true, "true"}, TextValue{"boolean", "yes", false, ""},
                       TextValue{"string", "a b", true, "a b"}, TextValue{"uint32", "12abc", false, ""}));
+
+// A class file is read whole up to 64 MiB: one of exactly 67108864 bytes (a class, then zero bytes,
+// which end the JSON text) loads; one byte more is refused with the bound in the error.
+TEST(ClassRegistry, FileIsReadUpTo64MiB)
+{
+    struct Case {
+        std::uintmax_t size;
+        const char* error; // empty when the file loads
+    };
+    std::string const path = (std::filesystem::path(::testing::TempDir()) / "cimhost-bound.json").string();
+    for (const Case& c : {Case{67108864u, ""}, Case{67108865u, "cannot be read (larger than 67108864 bytes)"}}) {
+        SCOPED_TRACE(c.size);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << R"({"classes": [{"name": "Acme_Bound", "properties": [{"name": "Id", "type": "string", "key": true}]}]})";
+        }
+        std::filesystem::resize_file(path, c.size);
+        ClassRegistry registry;
+        std::vector<InstanceData> fixtures;
+        try {
+            registry.loadFile(path, fixtures);
+            EXPECT_STREQ(c.error, "") << "loaded";
+            EXPECT_NE(registry.find("Acme_Bound"), nullptr);
+        } catch (const HostError& e) {
+            EXPECT_EQ(std::string(e.what()), "class file " + path + ": " + c.error);
+        }
+    }
+    std::filesystem::remove(path);
+}
 
 } // namespace
 } // namespace cimhost

@@ -244,4 +244,25 @@ TEST(LibraryFileTest, ALinkIsCheckedAtTheFileItNames)
 
 #endif
 
+#if !defined(_WIN32)
+
+// The version description is read from a library file of at most 64 MiB: a library of exactly
+// 67108864 bytes (an image followed by zero bytes) has its description, one byte more has none.
+TEST(VersionDescriptionTest, IsReadFromALibraryOfUpTo64MiB)
+{
+    std::string const image = ElfImage(true, false).build(std::string("Fan Functional Plugin\0", 22));
+    std::string const path = ::testing::TempDir() + "fp9999bound.so";
+    for (std::size_t size : {std::size_t(67108864), std::size_t(67108865)}) {
+        SCOPED_TRACE(size);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(image.data(), static_cast<std::streamsize>(image.size()));
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        EXPECT_EQ(IC::readVersionDescription(path),
+                  size == 67108864 ? std::optional<std::string>("Fan Functional Plugin") : std::nullopt);
+    }
+    std::remove(path.c_str());
+}
+
+#endif
+
 } // namespace

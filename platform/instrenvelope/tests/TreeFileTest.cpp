@@ -1,9 +1,12 @@
 #include <instrenvelope/Instrumentation.h>
+#include <instrenvelope/SmbiosWriter.h>
 #include <instrenvelope/TestTree.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -211,3 +214,64 @@ TEST(TreeFile, HostileFilesAreRefusedAtOnce)
 } // namespace
 
 #endif
+
+namespace {
+
+// Both sources are read whole up to 64 MiB: a file of exactly 67108864 bytes is read, one byte
+// more is refused with the bound in the error naming the file. The files are a small source
+// followed by zero bytes (a hole, so that the suite stays quick): the SMBIOS table's end-of-table
+// structure ends what is read of it, and the JSON reader takes a zero byte for the end of its
+// input.
+struct SourceBound {
+    const char* name;
+    bool smbios;
+    std::uintmax_t size;
+    const char* error; // after "<source> '<path>': "; empty when the file loads
+};
+
+class SourceAtItsBound : public ::testing::TestWithParam<SourceBound> {};
+
+TEST_P(SourceAtItsBound, IsReadUpToTheBound)
+{
+    const SourceBound& c = GetParam();
+    std::string const path = ::testing::TempDir() + "instrenvelope_bound_" + c.name;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (c.smbios) {
+            RQ::testing::SmbiosWriter table;
+            table.add(0, 0x0000, {1, 2, 0x00, 0xE8, 3}, {"Vendor", "1.0", "01/01/2026"});
+            table.endOfTable(0x0001);
+            out.write(reinterpret_cast<const char*>(table.table().data()),
+                      static_cast<std::streamsize>(table.table().size()));
+        } else {
+            out << R"({"nodes": [{"path": "/Root/Bmc/User2", "kind": "BMCUser"}]})";
+        }
+    }
+    std::filesystem::resize_file(path, c.size);
+    std::string const source = std::string(c.smbios ? "SMBIOS table '" : "tree file '") + path + "': ";
+    RQ::testing::TestTree tree;
+    try {
+        if (c.smbios) {
+            tree.addSmbiosFile(path);
+        } else {
+            tree.addTreeFile(path);
+        }
+        EXPECT_STREQ(c.error, "") << "loaded";
+        Instrumentation cursor;
+        cursor.selectNode(c.smbios ? NodeType::SmbiosTable : NodeType::BMCUser);
+        EXPECT_TRUE(cursor);
+    } catch (const RQ::TreeSourceError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, source.size() + std::strlen(c.error)), source + c.error);
+    }
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, SourceAtItsBound,
+    ::testing::Values(SourceBound{"TreeFileOf64MiB", false, 67108864u, ""},
+                      SourceBound{"TreeFileOneByteOver", false, 67108865u, "larger than 67108864 bytes"},
+                      SourceBound{"SmbiosTableOf64MiB", true, 67108864u, ""},
+                      SourceBound{"SmbiosTableOneByteOver", true, 67108865u, "larger than 67108864 bytes"}),
+    [](const ::testing::TestParamInfo<SourceBound>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -62,6 +64,41 @@ TEST_F(FileContents, UnwritableDirectoryThrowsAndLeavesNothing)
     File file(File::Path((dir_ / "missing" / "cache.dat").wstring()));
     EXPECT_THROW(file.replaceContents("ABC"), RQ::FileError);
     EXPECT_FALSE(stdfs::exists(dir_ / "missing"));
+}
+
+// A record file is read whole up to 256 MiB: a file of exactly 268435456 bytes is read, one byte
+// more is refused with the bound in the error naming the file.
+TEST_F(FileContents, RecordFileIsReadUpTo256MiB)
+{
+    File file(path());
+    for (std::uintmax_t size : {std::uintmax_t(268435456), std::uintmax_t(268435457)}) {
+        SCOPED_TRACE(size);
+        std::ofstream(dir_ / "cache.dat", std::ios::binary | std::ios::trunc) << "record";
+        stdfs::resize_file(dir_ / "cache.dat", size);
+        std::string bytes;
+        try {
+            EXPECT_TRUE(file.readContents(bytes));
+            EXPECT_EQ(bytes.size(), size);
+            EXPECT_EQ(bytes.substr(0, 6), "record");
+        } catch (const RQ::FileError& e) {
+            EXPECT_EQ(size, 268435457u) << e.what();
+            EXPECT_EQ(std::string(e.what()), "cannot read '" + path().str() + "': larger than 268435456 bytes");
+        }
+    }
+}
+
+// A read of a file's start without its lock takes at most the bound: the whole of a file of
+// exactly the bound, and the bound's first bytes of a longer one.
+TEST_F(FileContents, StartOfAFileIsReadUpToTheBound)
+{
+    for (std::size_t size : {std::size_t(256), std::size_t(257)}) {
+        SCOPED_TRACE(size);
+        std::string const written = std::string(255, 'a') + "bc";
+        std::ofstream(dir_ / "cache.dat", std::ios::binary | std::ios::trunc) << written.substr(0, size);
+        std::string bytes;
+        EXPECT_TRUE(RQ::readRegularFile(path(), 256, bytes));
+        EXPECT_EQ(bytes, std::string(255, 'a') + "b");
+    }
 }
 
 } // namespace

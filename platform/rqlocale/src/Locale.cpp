@@ -2,10 +2,10 @@
 
 #include <rqcommon/File.h>
 #include <rqcommon/Strings.h>
+#include <qv/readfile.h>
 
 #include <cctype>
 #include <cstdlib>
-#include <exception>
 #include <string>
 
 #if defined(_WIN32)
@@ -17,8 +17,9 @@
 namespace RQ {
 namespace {
 
-// A resource library is read up to this many bytes; a line longer than kLineRoom bytes (its line
-// end not counted) holds no text.
+// A resource library is read whole only: a larger one is not read at all, since a cut would end its
+// last line in the middle of a text. A line longer than kLineRoom bytes (its line end not counted)
+// holds no text.
 constexpr std::size_t kLibraryRoom = 1024 * 1024;
 constexpr std::size_t kLineRoom = 4096;
 
@@ -98,11 +99,8 @@ bool fromLibrary(const std::wstring& library, const std::string& name, std::stri
         return false;
     }
     std::string bytes;
-    try {
-        if (!readRegularFile(File::Path(library), kLibraryRoom, bytes)) {
-            return false;
-        }
-    } catch (const std::exception&) {
+    std::string reason;
+    if (qv::readRegularFile(File::Path(library).str(), kLibraryRoom, bytes, reason) != qv::ReadResult::Read) {
         return false;
     }
     std::size_t start = 0;

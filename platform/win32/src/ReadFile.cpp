@@ -172,6 +172,7 @@ ReadResult readStart(const std::string& path, std::size_t limit, bool whole, std
     }
     // One byte past the bound is looked for, so that a file that grows while read is still cut.
     std::size_t const wanted = whole ? limit + 1 : limit;
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, wanted)));
     char buffer[65536];
     while (bytes.size() < wanted) {
         const long got = file.read(buffer, std::min<std::size_t>(sizeof buffer, wanted - bytes.size()), reason);

@@ -478,7 +478,25 @@ TEST_P(HealthProviders, SampleDataGivesEveryComponentItsHealth)
 }
 
 // cmpihealth alone: the event class of a component class and its severity.
-class HealthEvents : public HealthProviders {};
+class HealthEvents : public HealthProviders {
+protected:
+    // The one health instance served for one component of the class, with a Status text (none: a
+    // Status that is not a text).
+    InstanceData healthOf(const std::string& componentClass, const std::optional<std::string>& status)
+    {
+        cimhost::CimHost fresh;
+        fresh.loadClasses(lib().classes);
+        fresh.loadProvider(lib().provider, lib().path);
+        InstanceData component;
+        component.path = classPath("root/qvorq", componentClass, {{"DeviceID", Value::ofString("x")}});
+        component.properties.push_back({"Status", status ? Value::ofString(*status) : Value::ofUint16(7)});
+        fresh.addFixture(component);
+        const Response r = fresh.enumerateInstances(classPath(kRequestNs, lib().served));
+        EXPECT_TRUE(r.ok()) << r.message;
+        EXPECT_EQ(r.instances.size(), 1u);
+        return r.instances.empty() ? InstanceData() : r.instances[0];
+    }
+};
 
 struct EventCase {
     const char* componentClass;
@@ -512,17 +530,7 @@ TEST_P(HealthEvents, EventClassFollowsClassAndSeverity)
     };
     for (const EventCase& c : cases) {
         SCOPED_TRACE(std::string(c.componentClass) + " " + c.status.value_or("<not a text>"));
-        cimhost::CimHost fresh;
-        fresh.loadClasses(lib().classes);
-        fresh.loadProvider(lib().provider, lib().path);
-        InstanceData component;
-        component.path = classPath("root/qvorq", c.componentClass, {{"DeviceID", Value::ofString("x")}});
-        component.properties.push_back({"Status", c.status ? Value::ofString(*c.status) : Value::ofUint16(7)});
-        fresh.addFixture(component);
-        const Response r = fresh.enumerateInstances(classPath(kRequestNs, lib().served));
-        ASSERT_TRUE(r.ok()) << r.message;
-        ASSERT_EQ(r.instances.size(), 1u);
-        const InstanceData& health = r.instances[0];
+        const InstanceData health = healthOf(c.componentClass, c.status);
         if (c.eventClass == nullptr) {
             EXPECT_EQ(health.property("IndicationClassName"), nullptr);
         } else {
@@ -533,6 +541,26 @@ TEST_P(HealthEvents, EventClassFollowsClassAndSeverity)
             EXPECT_EQ(propertyText(health, "PerceivedSeverity"), "0");
             EXPECT_EQ(propertyText(health, "Status"), "");
         }
+    }
+}
+
+// Component class names compare without case: every class that has an event class gives it
+// also when the up-call hands the component back with its class name in lower or upper case.
+TEST_P(HealthEvents, EventClassOfAComponentClassInAnotherCase)
+{
+    const EventCase cases[] = {
+        {"qvolmr_temperaturesensor", "OK", "QvoLMR_TemperatureEvent"},
+        {"QVOLMR_VOLTAGESENSOR", "OK", "QvoLMR_VoltageEvent"},
+        {"qvolmr_tachometer", "OK", "QvoLMR_FanEvent"},
+        {"QVOLMR_POWERSUPPLY", "OK", "QvoLMR_PowerSupplyEvent"},
+        {"QVOLMR_PROCESSOR", "OK", "QvoLMR_ProcessorPFEvent"},
+        {"qvolmr_physicalmemory", "OK", "QvoLMR_MemoryPFEvent"},
+        {"qvolmr_physicalnetworkadapter", "OK", "QvoLMR_NetworkAdapterOnlineEvent"},
+        {"QVOLMR_PHYSICALNETWORKADAPTER", "Degraded", "QvoLMR_NetworkAdapterOfflineEvent"},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.componentClass);
+        EXPECT_EQ(propertyText(healthOf(c.componentClass, c.status), "IndicationClassName"), c.eventClass);
     }
 }
 

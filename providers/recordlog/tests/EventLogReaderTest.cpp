@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +231,43 @@ TEST_F(EventLogReaderWalk, ConstructorThrowsWithoutTheServicesKeyOrItsSubkeys)
         }
         EXPECT_EQ(standin::openHandleCount(), before);
     }
+}
+
+// A setup of one event log with its services key.
+std::string setupOfOneLog(const std::string& name, unsigned records)
+{
+    return R"({"keys": [{"path": "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\)" + name +
+           R"(", "values": {"File": {"expand_sz": "%SystemRoot%\\System32\\Config\\Log.Evt"}}}], "eventLogs": [{"name": ")" +
+           name + R"(", "records": )" + std::to_string(records) + "}]}";
+}
+
+// The setup file is read whole up to 16 MiB: one of exactly 16777216 bytes (its JSON, then zero
+// bytes, which end the JSON text) sets up its log; one byte more is refused with the bound and the
+// registry stays as it was.
+TEST_F(EventLogReaderWalk, SetupFileIsReadUpTo16MiB)
+{
+    std::string const path = ::testing::TempDir() + "recordlog_bound_setup.json";
+    for (std::size_t size : {std::size_t(16777216), std::size_t(16777217)}) {
+        SCOPED_TRACE(size);
+        qv::win32::loadSetupText(setupOfOneLog("Application", 3), "setup before");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << setupOfOneLog("System", 7);
+        std::filesystem::resize_file(path, size);
+        try {
+            standin::loadSetupFile(path);
+            EXPECT_EQ(size, 16777216u) << "loaded";
+        } catch (const qv::win32::SetupError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "event-log setup '" + path + "': cannot be read: larger than 16777216 bytes");
+        }
+        std::vector<std::size_t> handles;
+        RQ::EventLogReader reader;
+        const std::vector<Walked> walked = walk(
+            reader, [this] { return this->handles(); }, handles);
+        ASSERT_EQ(walked.size(), 1u);
+        EXPECT_EQ(walked[0].logName, size == 16777216u ? "System" : "Application");
+        EXPECT_EQ(walked[0].records, size == 16777216u ? 7u : 3u);
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,7 +115,7 @@ public:
             entry.properties.push_back({"RecordFormat", Value::ofString("string")});
             entry.properties.push_back({"ElementName", Value::ofString("System record")});
             entry.properties.push_back({"CreationTimestamp", Value::ofDateTime({1700000000000000ull, false, 60})});
-            host.addFixture(entry);
+            addUpstream(entry);
         }
     }
 
@@ -126,15 +127,46 @@ public:
             {{"Antecedent", Value::ofRef(upstreamLog("System"))},
              {"Dependent", Value::ofRef(classPath(kUpstreamNs, "QvoRQ_Server", {{"Name", Value::ofString("srv")}}))}});
         use.properties = use.path.keys;
-        host.addFixture(use);
+        addUpstream(use);
         InstanceData manages;
         manages.path =
             classPath(kUpstreamNs, "QvoRQ_LogManagesRecord",
                       {{"Log", Value::ofRef(upstreamLog("System"))}, {"Record", Value::ofRef(upstreamEntry("1"))}});
         manages.properties = manages.path.keys;
-        host.addFixture(manages);
+        addUpstream(manages);
     }
 
+    // An upstream instance as the host hands it back; with upstreamInLowerCase, every class name in
+    // it (its own and those of its references) spelt in lower case.
+    void addUpstream(InstanceData instance)
+    {
+        if (upstreamInLowerCase) {
+            instance.path = respelled(instance.path, false);
+            for (NamedValue& property : instance.properties) {
+                if (property.value.type == CMPI_ref) {
+                    property.value = Value::ofRef(respelled(*property.value.ref, false));
+                }
+            }
+        }
+        host.addFixture(instance);
+    }
+
+    // The path with its class name, and those of the paths its keys refer to, in upper or lower case.
+    static ObjectPathData respelled(ObjectPathData path, bool upper)
+    {
+        for (char& ch : path.className) {
+            ch = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(ch))
+                                         : std::tolower(static_cast<unsigned char>(ch)));
+        }
+        for (NamedValue& key : path.keys) {
+            if (key.value.type == CMPI_ref) {
+                key.value = Value::ofRef(respelled(*key.value.ref, upper));
+            }
+        }
+        return path;
+    }
+
+    bool upstreamInLowerCase = false;
     TempFolder folder{"provider"};
     std::vector<std::unique_ptr<TestKey>> keys;
 };
@@ -522,5 +554,74 @@ INSTANTIATE_TEST_SUITE_P(
                                                                    "At least one key should be passed")} +
                                     events::providerExit(kGetInstance, kProviderFile, 251)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Class names compare without case: a served class spelt otherwise serves the same instances, and
+// upstream instances handed back with their class names (and their references') in another case
+// are still copied, and still found by a request that spells the names otherwise again.
+struct SpellingCase {
+    const char* name;
+    const char* declared;
+    const char* spelled; // as the request spells the served class
+    bool upstreamInLowerCase;
+    std::size_t count;
+};
+
+class ClassNameSpelling : public RecordLogProvider, public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(ClassNameSpelling, ServesWhatTheDeclaredNameServes)
+{
+    const SpellingCase& c = GetParam();
+    addServerLogs();
+    upstreamInLowerCase = c.upstreamInLowerCase;
+    addEntryFixtures();
+    addAssociationFixtures();
+
+    const Response r = host.enumerateInstances(classPath(kNs, c.spelled));
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(r.instances.size(), c.count);
+    for (const InstanceData& instance : r.instances) {
+        EXPECT_EQ(instance.path.className, c.declared);
+    }
+    const Response names = host.enumerateInstanceNames(classPath(kNs, c.spelled));
+    ASSERT_TRUE(names.ok()) << names.message;
+    ASSERT_EQ(names.names.size(), c.count);
+    EXPECT_EQ(names.names.back().className, c.declared);
+
+    // The last instance, asked for with every class name of its path in the other case.
+    ObjectPathData request = respelled(names.names.back(), c.upstreamInLowerCase);
+    request.host.clear();
+    const Response found = host.getInstance(request);
+    ASSERT_TRUE(found.ok()) << found.message;
+    ASSERT_EQ(found.instances.size(), 1u) << request.toString();
+    EXPECT_EQ(found.instances[0].path.toString(), names.names.back().toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClassNameSpelling,
+    ::testing::Values(SpellingCase{"RecordLogInLowerCase", "Windows_RecordLog", "windows_recordlog", false, 2},
+                      SpellingCase{"LogEntryInLowerCase", "Windows_LogEntry", "windows_logentry", false, 2},
+                      SpellingCase{"UseOfLogInUpperCase", "Windows_UseOfLog", "WINDOWS_USEOFLOG", false, 1},
+                      SpellingCase{"LogManagesRecordInLowerCase", "Windows_LogManagesRecord",
+                                   "windows_logmanagesrecord", false, 1},
+                      SpellingCase{"UpstreamLogEntryInLowerCase", "Windows_LogEntry", "Windows_LogEntry", true, 2},
+                      SpellingCase{"UpstreamUseOfLogInLowerCase", "Windows_UseOfLog", "Windows_UseOfLog", true, 1},
+                      SpellingCase{"UpstreamLogManagesRecordInLowerCase", "Windows_LogManagesRecord",
+                                   "Windows_LogManagesRecord", true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A method of the record log class spelt in another case is forwarded as for the declared name.
+TEST_F(RecordLogProvider, RecordLogMethodsAreForwardedForTheClassInAnotherCase)
+{
+    for (const char* spelled : {"windows_recordlog", "WINDOWS_RECORDLOG"}) {
+        const ObjectPathData log =
+            classPath(kNs, spelled, {{"InstanceID", Value::ofString("System@" + dnsHostName())}});
+        const Response r = host.invokeMethod(log, "ClearLog", {{"Records", Value::ofUint32(7)}});
+        ASSERT_TRUE(r.ok()) << spelled << ": " << r.message;
+        ASSERT_EQ(r.data.size(), 1u) << spelled;
+        EXPECT_EQ(valueText(r.data[0]), "1007") << spelled;
+        ASSERT_NE(findNamed(r.outArgs, "Cleared"), nullptr) << spelled;
+        EXPECT_EQ(findNamed(r.outArgs, "Cleared")->value.text, "System@" + dnsHostName()) << spelled;
+    }
+}
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <provcommon/ProvCommon.h>
 
+#include <cctype>
+
 namespace spcfg_test {
 namespace {
 
@@ -804,6 +806,62 @@ TEST_F(SpConfigHost, ShippedClassesServeTheComputerSystemAssociations)
     EXPECT_TRUE(r.ok()) << r.message;
     EXPECT_TRUE(r.instances.empty());
 }
+
+// Class names compare without case for every association and each of its ends: the source
+// object's class and the association spelt in lower or upper case give the ends and references
+// of the declared spelling.
+struct SpelledEnd {
+    const char* name;
+    const char* association;
+    const char* sourceClass;
+};
+
+class SpelledEnds : public Associations, public ::testing::WithParamInterface<SpelledEnd> {};
+
+std::string spelt(std::string text, bool upper)
+{
+    for (char& ch : text) {
+        ch = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(ch))
+                                     : std::tolower(static_cast<unsigned char>(ch)));
+    }
+    return text;
+}
+
+TEST_P(SpelledEnds, AreThoseOfTheDeclaredSpelling)
+{
+    addServiceProcessorWithAlerts();
+    const SpelledEnd& c = GetParam();
+    const ObjectPathData source = objectOf(c.sourceClass);
+    const Response ends = host.associatorNames(source, c.association, "", "", "");
+    ASSERT_TRUE(ends.ok()) << ends.message;
+    ASSERT_FALSE(ends.names.empty());
+    const Response references = host.referenceNames(source, c.association, "");
+    ASSERT_TRUE(references.ok()) << references.message;
+    ASSERT_EQ(references.names.size(), ends.names.size());
+
+    for (bool upper : {false, true}) {
+        SCOPED_TRACE(upper ? "upper case" : "lower case");
+        ObjectPathData spelled = source;
+        spelled.className = spelt(c.sourceClass, upper);
+        std::string const association = spelt(c.association, upper);
+        const Response spelledEnds = host.associatorNames(spelled, association, "", "", "");
+        ASSERT_TRUE(spelledEnds.ok()) << spelledEnds.message;
+        EXPECT_EQ(spelledEnds.names, ends.names);
+        const Response spelledReferences = host.referenceNames(spelled, association, "");
+        ASSERT_TRUE(spelledReferences.ok()) << spelledReferences.message;
+        EXPECT_EQ(spelledReferences.names, references.names);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpelledEnds,
+                         ::testing::Values(SpelledEnd{"AccountToAlertService", kServiceAffects, kAccount},
+                                           SpelledEnd{"AlertServiceToAccount", kServiceAffects, kAlertService},
+                                           SpelledEnd{"SystemToManagementService", kServiceAvailable, kComputerSystem},
+                                           SpelledEnd{"ManagementServiceToSystem", kServiceAvailable,
+                                                      kManagementService},
+                                           SpelledEnd{"SystemToAccount", kAccountOnSystem, kComputerSystem},
+                                           SpelledEnd{"AccountToSystem", kAccountOnSystem, kAccount}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace spcfg_test

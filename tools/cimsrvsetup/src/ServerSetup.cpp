@@ -5,6 +5,7 @@
 #include "TemplateFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace cimsrvsetup {
@@ -115,7 +116,22 @@ bool present(const std::string& path)
     return probe(path, nullptr) == Probe::Present;
 }
 
-// True when the agent's property file asks for the backward-compatible OpenSSL options.
+// Reads the rest of a line that did not fit in the line buffer; true when it held nothing but the
+// line end (LF or CR LF), so that the line was whole.
+bool restOfLineIsEmpty(std::FILE* file)
+{
+    std::size_t characters = 0;
+    bool lastWasReturn = false;
+    for (int c = std::getc(file); c != EOF && c != '\n'; c = std::getc(file)) {
+        ++characters;
+        lastWasReturn = c == '\r';
+    }
+    return characters == (lastWasReturn ? 1u : 0u);
+}
+
+// True when the agent's property file asks for the backward-compatible OpenSSL options. A line
+// holds at most kPropertyLineLength characters (its line end not counted); a longer one holds no
+// setting, so that the end of a long comment is never read as a line of its own.
 bool readBackwardCompatibility(const std::string& propertyFile)
 {
     bool flag = false;
@@ -134,6 +150,10 @@ bool readBackwardCompatibility(const std::string& propertyFile)
         char line[kPropertyLineLength + 1];
         bool reading = true;
         while (reading && std::fgets(line, sizeof line, file) != nullptr) {
+            std::size_t const length = std::strlen(line);
+            if (length == kPropertyLineLength && line[length - 1] != '\n' && !restOfLineIsEmpty(file)) {
+                continue;
+            }
             switch (ParseCompatibilityLine(line)) {
             case CompatibilityLine::Skip: break;
             case CompatibilityLine::Stop: reading = false; break;

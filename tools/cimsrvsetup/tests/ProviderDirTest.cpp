@@ -323,5 +323,25 @@ TEST_F(ProviderDirTest, TemporaryNameTakenIsNotFollowed)
 
 #endif
 
+// The shared property file is read whole up to 1 MiB: a file of exactly 1048576 bytes is updated,
+// one byte more is not read and nothing is written.
+TEST_F(ProviderDirTest, PropertyFileIsReadUpTo1MiB)
+{
+    setRoot(L"D:\\Agent");
+    fs::create_directories(sharedFile().parent_path());
+    for (std::size_t size : {std::size_t(1048576), std::size_t(1048577)}) {
+        SCOPED_TRACE(size);
+        std::string const head = "providerDir=c:\\qvo\\helmar\\cimom\\bin\n#";
+        std::string const before = head + std::string(size - head.size() - 1, 'x') + "\n";
+        writeFile(sharedFile(), before);
+        EXPECT_EQ(UpdateProviderDir(), size == 1048576);
+        if (size == 1048576) {
+            EXPECT_EQ(providerDirLine(), "providerDir=D:\\Agent\\cimom\\bin");
+        } else {
+            EXPECT_EQ(readBytes(sharedFile()), before);
+        }
+    }
+}
+
 } // namespace
 } // namespace cimsrvsetup::testing

@@ -540,5 +540,34 @@ TEST(GetServerNameTest, ErrorTextIsCutToTheBuffer)
     EXPECT_EQ(std::string(small, sizeof small), std::string("winsock\0", 8));
 }
 
+// A line of the agent's property file holds at most 1023 characters, its line end not counted: a
+// setting of exactly 1023 characters is read, one character more makes a line that holds no
+// setting, and the end of a longer comment is not read as a line of its own.
+std::string const kSetting1023 = "sslBackwardCompatibility=true" + std::string(1023 - 29, 'x');
+std::string const kLines1023 = kSetting1023 + "\n";
+std::string const kLines1023CrLf = kSetting1023 + "\r\n";
+std::string const kLines1023AtEnd = kSetting1023;
+std::string const kLines1024 = kSetting1023 + "x\n";
+std::string const kLongComment = "#" + std::string(1022, ' ') + "sslBackwardCompatibility=true\n";
+
+const CompatibilityCase kLineLengthCases[] = {
+    {"line_of_1023_characters", kLines1023.c_str(), true, {"Property sslBackwardCompatibility is now set to TRUE."}},
+    {"line_of_1023_characters_crlf",
+     kLines1023CrLf.c_str(),
+     true,
+     {"Property sslBackwardCompatibility is now set to TRUE."}},
+    {"last_line_of_1023_characters",
+     kLines1023AtEnd.c_str(),
+     true,
+     {"Property sslBackwardCompatibility is now set to TRUE."}},
+    {"line_of_1024_characters", kLines1024.c_str(), false, {"Completed reading wmia.properties file closing file."}},
+    {"end_of_a_long_comment", kLongComment.c_str(), false, {"Completed reading wmia.properties file closing file."}},
+};
+
+INSTANTIATE_TEST_SUITE_P(LineLengths, CompatibilityTest, ::testing::ValuesIn(kLineLengthCases),
+                         [](const ::testing::TestParamInfo<CompatibilityCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
 } // namespace cimsrvsetup::testing

@@ -164,5 +164,40 @@ TEST_F(TemplateFileTest, ServerNameWithControlCharactersIsRefused)
     }
 }
 
+// The refused characters are the two ends of the control ranges: 0x01 to 0x1F, and 0x7F. The
+// characters next to them (a blank, '~', an 8-bit byte) are part of an ordinary name.
+struct ServerNameEdge {
+    const char* name;
+    char character;
+    bool refused;
+};
+
+class ServerNameEdgeTest : public TemplateFileTest, public ::testing::WithParamInterface<ServerNameEdge> {};
+
+TEST_P(ServerNameEdgeTest, RefusesOnlyControlCharacters)
+{
+    const ServerNameEdge& c = GetParam();
+    std::string const serverName = std::string("srv") + c.character + "01";
+    writeFile(templatePath(), "cn=%HelmarAgentServerName%\n");
+    std::string const log = expand(serverName, !c.refused);
+    if (c.refused) {
+        EXPECT_EQ(log, "Server name refused: it holds control characters\n");
+        EXPECT_EQ(readFile(templatePath()), "cn=%HelmarAgentServerName%\n");
+    } else {
+        EXPECT_EQ(log, "");
+        EXPECT_EQ(readFile(templatePath()), "cn=" + serverName + "\n");
+    }
+}
+
+const ServerNameEdge kServerNameEdges[] = {
+    {"x01_refused", '\x01', true}, {"x1F_refused", '\x1f', true}, {"x20_accepted", ' ', false},
+    {"x7E_accepted", '~', false},  {"x7F_refused", '\x7f', true}, {"x80_accepted", '\x80', false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edges, ServerNameEdgeTest, ::testing::ValuesIn(kServerNameEdges),
+                         [](const ::testing::TestParamInfo<ServerNameEdge>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
 } // namespace cimsrvsetup::testing
