@@ -1,17 +1,16 @@
 #include <Pegasus/Client/CIMClient.h>
 
 #include "CIMMessages.h"
+#include "HttpAnswer.h"
 #include "LocalAuthentication.h"
 
-#include <httplib.h>
+#include <qv/loopback.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
 namespace Pegasus {
 
@@ -67,53 +66,6 @@ String message(const char* text, int port)
     return String((std::string(text) + " " + loopback + ":" + std::to_string(port)).c_str());
 }
 
-// A request's answer as far as the client reads it.
-struct Reply {
-    int status = 0;
-    httplib::Headers headers;
-    std::string body;
-};
-
-// Ends a request that is still running at its deadline: the socket is shut, so that the
-// request fails at once whatever the server trickles.
-class Watchdog {
-public:
-    Watchdog(httplib::Client& client, std::chrono::steady_clock::time_point deadline)
-        : thread_([this, &client, deadline] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!wake_.wait_until(lock, deadline, [this] { return finished_; })) {
-                  expired_ = true;
-                  client.stop();
-              }
-          })
-    {
-    }
-    ~Watchdog() { finish(); }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-    // True when the deadline ended the request.
-    bool finish()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            finished_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return expired_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool finished_ = false;
-    bool expired_ = false;
-    std::thread thread_;
-};
-
 // The path that a "Local" challenge names: WWW-Authenticate: Local "<path>".
 bool challengePath(const std::string& header, std::string& path)
 {
@@ -130,6 +82,27 @@ bool challengePath(const std::string& header, std::string& path)
     return path.find('"') == std::string::npos;
 }
 
+using Headers = std::vector<std::pair<std::string, std::string>>;
+using Clock = qv::loopback::Clock;
+
+// A request as it goes out: POST, the target, Host, the headers, Content-Length and the body.
+// A header value with a control character (a line break would start a header of its own) is
+// refused.
+std::string requestText(const char* target, int port, const Headers& headers, const std::string& body)
+{
+    std::string text =
+        std::string("POST ") + target + " HTTP/1.1\r\nHost: " + loopback + ":" + std::to_string(port) + "\r\n";
+    for (const auto& h : headers) {
+        for (char c : h.second) {
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
+                throw Exception(String(("A request header holds a control character: " + h.first).c_str()));
+            }
+        }
+        text += h.first + ": " + h.second + "\r\n";
+    }
+    return text + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 } // namespace
 
 struct CIMClient::Impl {
@@ -138,133 +111,111 @@ struct CIMClient::Impl {
     int port = 0;
     unsigned long long messageId = 0;
     // One connection, kept open between requests: the "Local" scheme authenticates a connection.
-    std::unique_ptr<httplib::Client> connection;
+    qv::loopback::Socket connection;
     std::string user;
     std::string authenticationFolder;
 
-    void open(int toPort)
+    void connect(Clock::time_point deadline)
     {
-        port = toPort;
-        connection = std::make_unique<httplib::Client>(loopback, port);
-        connection->set_keep_alive(true);
-        // Headers and body go out in separate writes; without this, each request of a kept
-        // connection waits for the server's delayed acknowledgement.
-        connection->set_tcp_nodelay(true);
-        user = localauth::userName();
-        authenticationFolder = localauth::folder();
-    }
-
-    void failed(httplib::Error error, bool expired) const
-    {
-        if (expired) {
-            throw ConnectionTimeoutException(message("No answer in time from", port));
-        }
-        switch (error) {
-        case httplib::Error::Connection: throw CannotConnectException(message("Cannot connect to", port));
-        case httplib::Error::ConnectionTimeout:
-            throw ConnectionTimeoutException(message("Timed out connecting to", port));
-        case httplib::Error::Read:
-        case httplib::Error::Write:
-            throw CIMClientResponseException(message("Connection closed without an answer by", port));
-        default:
-            throw CIMClientResponseException(
-                String((std::string("HTTP failure: ") + httplib::to_string(error)).c_str()));
+        switch (connection.connect(port, deadline)) {
+        case qv::loopback::Status::Done: return;
+        case qv::loopback::Status::TimedOut: throw ConnectionTimeoutException(message("Timed out connecting to", port));
+        default: throw CannotConnectException(message("Cannot connect to", port));
         }
     }
 
-    // One HTTP exchange that ends by the deadline, with an answer body of at most
-    // MAX_ANSWER_BYTES.
-    Reply exchange(const std::string& method, const char* target, const httplib::Headers& headers,
-                   const std::string& body, std::chrono::steady_clock::time_point deadline) const
+    // One request and its answer, ended by the deadline whatever the server sends. The request
+    // goes on the open connection, or on a new one; when the server has closed a kept
+    // connection before answering, it goes once more on a new one.
+    http::Answer exchange(const std::string& request, Clock::time_point deadline)
     {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            throw ConnectionTimeoutException(message("No answer in time from", port));
-        }
-        const time_t seconds = static_cast<time_t>(left.count() / 1000000);
-        const time_t micros = static_cast<time_t>(left.count() % 1000000);
-        connection->set_connection_timeout(seconds, micros);
-        connection->set_read_timeout(seconds, micros);
-        connection->set_write_timeout(seconds, micros);
-
-        httplib::Request request;
-        request.method = method;
-        request.path = target;
-        request.headers = headers;
-        request.body = body;
-        Reply reply;
-        bool tooLarge = false;
-        request.content_receiver = [&](const char* data, std::size_t size, std::uint64_t, std::uint64_t) {
-            if (size > MAX_ANSWER_BYTES - reply.body.size()) {
-                tooLarge = true;
-                return false;
+        for (int attempt = 0;; ++attempt) {
+            const bool reused = connection.isOpen();
+            if (!reused) {
+                connect(deadline);
             }
-            reply.body.append(data, size);
-            return true;
-        };
-        httplib::Response response;
-        httplib::Error error = httplib::Error::Success;
-        Watchdog watchdog(*connection, deadline);
-        const bool sent = connection->send(request, response, error);
-        // A socket time-out at the deadline is the deadline too.
-        const bool expired = watchdog.finish() || std::chrono::steady_clock::now() >= deadline;
-        if (tooLarge) {
-            connection->stop();
-            throw CIMClientResponseException(String(
-                (std::string("The answer is larger than ") + std::to_string(MAX_ANSWER_BYTES) + " bytes").c_str()));
+            const qv::loopback::Status sent = connection.sendAll(request.data(), request.size(), deadline);
+            if (sent == qv::loopback::Status::TimedOut) {
+                connection.close();
+                throw ConnectionTimeoutException(message("No answer in time from", port));
+            }
+            http::AnswerReader reader(
+                [this, deadline](char* data, std::size_t size) {
+                    std::size_t received = 0;
+                    switch (connection.receive(data, size, received, deadline)) {
+                    case qv::loopback::Status::Done: return received;
+                    case qv::loopback::Status::TimedOut:
+                        throw ConnectionTimeoutException(message("No answer in time from", port));
+                    default: return std::size_t(0);
+                    }
+                },
+                MAX_ANSWER_BYTES);
+            try {
+                if (sent != qv::loopback::Status::Done) {
+                    throw http::AnswerError("not sent");
+                }
+                http::Answer answer = reader.read();
+                if (!answer.keepsOpen) {
+                    connection.close();
+                }
+                return answer;
+            } catch (const http::AnswerError& e) {
+                connection.close();
+                if (reader.received() == 0) {
+                    if (reused && attempt == 0) {
+                        continue;
+                    }
+                    throw CIMClientResponseException(message("Connection closed without an answer by", port));
+                }
+                throw CIMClientResponseException(String(e.what()));
+            } catch (...) {
+                connection.close();
+                throw;
+            }
         }
-        if (!sent) {
-            failed(error, expired);
-        }
-        reply.status = response.status;
-        reply.headers = response.headers;
-        return reply;
     }
 
-    // An exchange authenticated with the "Local" scheme: every request names the user; a
-    // challenge is answered once, on the same connection, when it names a file in the
-    // server's local-authentication folder.
-    Reply authenticated(const std::string& method, const char* target, httplib::Headers headers,
-                        const std::string& body) const
+    // A request authenticated with the "Local" scheme: every request names the user; a
+    // challenge is answered once, on the same connection while the server keeps it, when it
+    // names a file in the server's local-authentication folder. One deadline covers the request,
+    // the challenge and its answer.
+    http::Answer authenticated(const char* target, Headers headers, const std::string& body)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-        headers.emplace("PegasusAuthorization", "Local \"" + user + "\"");
-        Reply reply = exchange(method, target, headers, body, deadline);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
+        headers.emplace_back("PegasusAuthorization", "Local \"" + user + "\"");
+        http::Answer answer = exchange(requestText(target, port, headers, body), deadline);
         std::string path;
         std::string challenge;
-        const auto offered = reply.headers.find("WWW-Authenticate");
-        if (reply.status != 401 || offered == reply.headers.end() || !challengePath(offered->second, path) ||
+        const std::string* const offered = answer.header("WWW-Authenticate");
+        if (http::effectiveStatus(answer.status) != 401 || offered == nullptr || !challengePath(*offered, path) ||
             !localauth::readChallenge(authenticationFolder, path, challenge)) {
-            return reply;
+            return answer;
         }
-        headers.erase("PegasusAuthorization");
-        headers.emplace("PegasusAuthorization", "Local \"" + user + ":" + path + ":" + challenge + "\"");
-        return exchange(method, target, headers, body, deadline);
+        headers.back().second = "Local \"" + user + ":" + path + ":" + challenge + "\"";
+        return exchange(requestText(target, port, headers, body), deadline);
     }
 
-    std::string post(const cimxml::Request& request) const
+    std::string post(const cimxml::Request& request)
     {
         if (port == 0) {
             throw NotConnectedException();
         }
-        httplib::Headers headers{{"CIMOperation", "MethodCall"},
-                                 {"CIMMethod", request.cimMethod},
-                                 {"CIMObject", request.cimObject},
-                                 {"Content-Type", "application/xml; charset=\"utf-8\""}};
+        Headers headers{{"CIMOperation", "MethodCall"},
+                        {"CIMMethod", request.cimMethod},
+                        {"CIMObject", request.cimObject},
+                        {"Content-Type", "application/xml; charset=\"utf-8\""}};
         if (acceptLanguages.size() != 0) {
-            headers.emplace("Accept-Language", acceptLanguages.getCString().str());
+            headers.emplace_back("Accept-Language", acceptLanguages.getCString().str());
         }
-        const Reply reply = authenticated("POST", "/cimom", headers, request.body);
-        if (reply.status != 200) {
-            std::string text = "HTTP status " + std::to_string(reply.status);
-            const auto error = reply.headers.find("CIMError");
-            if (error != reply.headers.end()) {
-                text += ", CIMError: " + error->second;
+        const http::Answer answer = authenticated("/cimom", headers, request.body);
+        if (http::effectiveStatus(answer.status) != 200) {
+            std::string text = "HTTP status " + std::to_string(answer.status);
+            if (const std::string* const error = answer.header("CIMError")) {
+                text += ", CIMError: " + *error;
             }
             throw CIMClientResponseException(String(text.c_str()));
         }
-        return reply.body;
+        return answer.body;
     }
 };
 
@@ -308,23 +259,25 @@ void CIMClient::connectLocal()
             throw CannotConnectException(String("QV_CIMSERVER_PORT is not a port number (1 to 65535)"));
         }
     }
-    impl_->open(port);
-    // The connection is made (and authenticated) now, so that a missing server shows before any
-    // operation; what the server answers to OPTIONS does not matter.
+    // Only the connection is made now, so that a missing server shows before any operation; the
+    // first operation authenticates it. (A CIM server answers an HTTP request of no operation,
+    // such as OPTIONS, with an error that it may hold open.)
+    impl_->connection.close();
+    impl_->port = port;
     try {
-        impl_->authenticated("OPTIONS", "*", httplib::Headers(), std::string());
-    } catch (const CIMClientResponseException&) {
+        impl_->connect(Clock::now() + std::chrono::milliseconds(impl_->timeout));
     } catch (...) {
         impl_->port = 0;
-        impl_->connection.reset();
         throw;
     }
+    impl_->user = localauth::userName();
+    impl_->authenticationFolder = localauth::folder();
 }
 
 void CIMClient::disconnect()
 {
     impl_->port = 0;
-    impl_->connection.reset();
+    impl_->connection.close();
 }
 
 CIMObjectPath CIMClient::createInstance(const CIMNamespaceName& nameSpace, const CIMInstance& newInstance)

@@ -81,8 +81,10 @@ bool isKnownStatus(unsigned value)
            (value >= CIM_ERR_NAMESPACE_NOT_EMPTY && value <= CIM_ERR_SERVER_IS_SHUTTING_DOWN);
 }
 
-// An ERROR element as CIMException; a code this client does not know is CIM_ERR_FAILED, with
-// the code before the server's text.
+// An ERROR element as CIMException with the server's code and its description as the message,
+// as the server wrote it (a CIM server begins it with the code's name); without a description the
+// message is the code's name. A code this client does not know is CIM_ERR_FAILED, with the code
+// before the server's text.
 [[noreturn]] void throwError(const pugi::xml_node& error)
 {
     using namespace xmlread;
@@ -98,7 +100,8 @@ bool isKnownStatus(unsigned value)
         description = description.size() == 0 ? known : known + String(": ") + description;
         throw CIMException(CIM_ERR_FAILED, description);
     }
-    throw CIMException(static_cast<CIMStatusCode>(value), description);
+    const CIMStatusCode status = static_cast<CIMStatusCode>(value);
+    throw CIMException(status, description.size() == 0 ? String(cimStatusCodeToString(status)) : description);
 }
 
 // The forms of a parameter value that DSP0201 allows and this client does not model.

@@ -241,7 +241,9 @@ int runCimEnroll(CIMEnrollCommand& command, int argc, char** argv, std::ostream&
     } catch (const ConnectionTimeoutException&) {
         err << "Connection timed out." << std::endl;
     } catch (const Exception& e) {
-        err << "Error : " << e.what() << std::endl;
+        // The message alone: a CIM server's error description already names its code
+        // ("CIM_ERR_NOT_FOUND: ..."), and is given as the server wrote it.
+        err << "Error : " << e.getMessage().getCString().str() << std::endl;
     } catch (...) {
         err << "Unknown error" << std::endl;
     }

@@ -148,9 +148,9 @@ TEST(RegConfFile, AnInvalidLineRegistersNothingAndAnEmptyFileSucceeds)
     const EnrollRun run = runEnroll({"-f", invalid});
     EXPECT_EQ(run.exitCode, -1);
     EXPECT_EQ(run.out, hostAddrMessage);
-    // The connection is made before the file is read.
-    EXPECT_EQ(server.allRequests().size(), 1u);
-    EXPECT_TRUE(server.requests().empty());
+    // The connection is made before the file is read (a refused one ends the run before it), and
+    // carries no request.
+    EXPECT_TRUE(server.allRequests().empty());
 
     const EnrollRun empty = runEnroll({"-f", folder.write("empty.conf", "")});
     EXPECT_EQ(empty.exitCode, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 namespace Pegasus {
 namespace {
@@ -164,6 +165,26 @@ TEST_F(RegistrationTest, AServerThatAuthenticatesLocalUsersIsServed)
     }
     EXPECT_EQ(operations, (std::vector<std::string>{"addCertificate", "CreateInstance", "CreateInstance",
                                                     "CreateInstance", "generateIndication"}));
+}
+
+// The test server answers as the CIM server does (a challenge on the first request, OPTIONS held
+// open as a 400 without length): a whole run with the program's own time-out of 200 s ends long
+// before it. The generous wait below only turns a hang into a failure.
+TEST_F(RegistrationTest, ARunAgainstTheServerAsItAnswersDoesNotWaitForItsTimeout)
+{
+    std::string const cert = folder.write("server.pem", certificate);
+    std::future<EnrollRun> running = std::async(std::launch::async, [cert] {
+        return runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "10.0.0.9"});
+    });
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const EnrollRun run = running.get();
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(server.challenges().size(), 1u);
+    EXPECT_EQ(server.requests().size(), 5u);
+    for (const RecordedRequest& r : server.allRequests()) {
+        EXPECT_EQ(r.httpMethod, "POST");
+    }
 }
 
 TEST_F(RegistrationTest, ASecondRunReusesThePathsOfWhatExists)
@@ -380,9 +401,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
                     "Error : No PEM certificate in file: %s\n",
                     5},
-        FailureCase{"CertificateRefused", fiveSuccesses(CIMTestServer::error(CIM_ERR_ACCESS_DENIED, "denied")),
+        FailureCase{"CertificateRefused",
+                    fiveSuccesses(CIMTestServer::error(CIM_ERR_ACCESS_DENIED, "CIM_ERR_ACCESS_DENIED: denied")),
                     "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
                     "Error : CIM_ERR_ACCESS_DENIED: denied\n", 6},
+        // The CIM server names the code in its description; it is printed once.
+        FailureCase{"NoCertificateClass",
+                    {CIMTestServer::error(CIM_ERR_NOT_FOUND, "CIM_ERR_NOT_FOUND: PG_SSLCertificate")},
+                    nullptr,
+                    "Error : CIM_ERR_NOT_FOUND: PG_SSLCertificate\n",
+                    1},
+        // A server that does not name it: its text as it wrote it.
+        FailureCase{"NoCertificateClassFromAnotherServer",
+                    {CIMTestServer::error(CIM_ERR_NOT_FOUND, "PG_SSLCertificate")},
+                    nullptr,
+                    "Error : PG_SSLCertificate\n",
+                    1},
         FailureCase{"HandlerRefused",
                     {CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::error(CIM_ERR_INVALID_CLASS)},
                     nullptr,
@@ -394,11 +428,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      "<ERROR CODE=\"78\" DESCRIPTION=\"new code\"/></METHODRESPONSE></SIMPLERSP>"
                                      "</MESSAGE></CIM>")},
             nullptr,
-            "Error : CIM_ERR_FAILED: status code 78: new code\n",
+            "Error : status code 78: new code\n",
             1},
         FailureCase{"GenerateIndicationFails",
                     {CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(), CIMTestServer::Answer(),
-                     CIMTestServer::error(CIM_ERR_FAILED, "no provider")},
+                     CIMTestServer::error(CIM_ERR_FAILED, "CIM_ERR_FAILED: no provider")},
                     nullptr,
                     "Error : CIM_ERR_FAILED: no provider\n",
                     5}),

@@ -200,6 +200,7 @@ struct CIMTestServer::State {
     std::vector<RecordedRequest> records;
     httplib::Server server;
     std::thread thread;
+    std::filesystem::path ownFolder;  // the challenge folder unless a test names another
     std::string authenticationFolder; // empty: no authentication
     std::string challengePath;        // a hostile server's challenge
     std::set<int> authenticated;      // connections, by the client's port
@@ -252,6 +253,7 @@ struct CIMTestServer::State {
             r.headers[lower(h.first)] = h.second;
         }
         r.body = request.body;
+        r.remotePort = request.remote_port;
         return r;
     }
 
@@ -264,6 +266,7 @@ struct CIMTestServer::State {
             records.push_back(r);
             return;
         }
+        r.authenticated = true;
         Answer answer;
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -325,17 +328,30 @@ struct CIMTestServer::State {
 CIMTestServer::CIMTestServer() : state_(std::make_shared<State>())
 {
     State* const s = state_.get();
+    static int count = 0;
+    s->ownFolder = std::filesystem::temp_directory_path() /
+                   ("cimtestserver-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                    "-" + std::to_string(++count));
+    std::filesystem::create_directory(s->ownFolder);
+    std::filesystem::permissions(s->ownFolder, std::filesystem::perms::owner_all);
+    s->authenticationFolder = s->ownFolder.generic_u8string();
     s->server.set_keep_alive_max_count(1000);
     s->server.set_tcp_nodelay(true);
     s->server.Post("/cimom",
                    [s](const httplib::Request& request, httplib::Response& reply) { s->handle(request, reply); });
+    // As the CIM server does: a request of no CIM operation gets 400 Bad Request without a length,
+    // on a connection held open, so a client that waits for its end waits until the server stops.
     s->server.Options(R"(.*)", [s](const httplib::Request& request, httplib::Response& reply) {
-        const bool served = s->authenticate(request, reply);
-        std::lock_guard<std::mutex> lock(s->mutex);
-        s->records.push_back(s->record(request));
-        if (served) {
-            reply.set_header("CIMProtocolVersion", "1.0");
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->records.push_back(s->record(request));
         }
+        reply.status = 400;
+        reply.set_content_provider("text/html", [s](std::size_t, httplib::DataSink&) {
+            std::unique_lock<std::mutex> lock(s->mutex);
+            s->wake.wait(lock, [s] { return s->stopping; });
+            return false;
+        });
     });
     port_ = s->server.bind_to_any_port("127.0.0.1");
     s->thread = std::thread([s] { s->server.listen_after_bind(); });
@@ -354,6 +370,8 @@ CIMTestServer::~CIMTestServer()
     state_->wake.notify_all();
     state_->server.stop();
     state_->thread.join();
+    std::error_code ec;
+    std::filesystem::remove_all(state_->ownFolder, ec);
 }
 
 void CIMTestServer::script(const std::vector<Answer>& answers)
@@ -426,6 +444,13 @@ std::vector<std::pair<std::string, std::string>> CIMTestServer::challenges() con
 void CIMTestServer::useAsLocalServer() const
 {
     setTestEnvironment("QV_CIMSERVER_PORT", std::to_string(port_).c_str());
+    setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", state_->ownFolder.generic_u8string().c_str());
+}
+
+std::string CIMTestServer::authenticationFolder() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->authenticationFolder;
 }
 
 void setTestEnvironment(const char* name, const char* value)
@@ -446,7 +471,7 @@ std::vector<RecordedRequest> CIMTestServer::requests() const
     std::lock_guard<std::mutex> lock(state_->mutex);
     std::vector<RecordedRequest> out;
     for (const RecordedRequest& r : state_->records) {
-        if (r.httpMethod == "POST") {
+        if (r.httpMethod == "POST" && r.authenticated) {
             out.push_back(r);
         }
     }

@@ -148,39 +148,52 @@ TEST_F(CIMClientTest, ErrorAnswersBecomeCIMExceptionsWithTheirCode)
 }
 
 struct ErrorCodeCase {
+    const char* name;
     const char* code;
+    const char* description; // null: no DESCRIPTION
     CIMStatusCode status;
     const char* message;
 };
 
 class CIMClientErrorCodeTest : public CIMClientTest, public ::testing::WithParamInterface<ErrorCodeCase> {};
 
-TEST_P(CIMClientErrorCodeTest, KnownCodesStandAndOthersAreFailures)
+// The message is the server's description as it wrote it (a CIM server names the code in it), or
+// the code's name when it gave none; a code the client does not know is CIM_ERR_FAILED, with the
+// server's code before its text.
+TEST_P(CIMClientErrorCodeTest, TheMessageIsTheServersDescriptionAndUnknownCodesAreFailures)
 {
+    const ErrorCodeCase& c = GetParam();
+    std::string const description =
+        c.description == nullptr ? "" : std::string(" DESCRIPTION=\"") + c.description + "\"";
     server.script({CIMTestServer::raw(
         200, std::string("<CIM><MESSAGE ID=\"1\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><ERROR CODE=\"") +
-                 GetParam().code +
-                 "\" DESCRIPTION=\"the server's text\"/></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>")});
+                 c.code + "\"" + description + "/></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>")});
     try {
         client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
         FAIL() << "no exception";
     } catch (const CIMException& e) {
-        EXPECT_EQ(int(e.getCode()), int(GetParam().status));
-        EXPECT_STREQ(e.what(), GetParam().message);
+        EXPECT_EQ(int(e.getCode()), int(c.status));
+        EXPECT_EQ(e.getMessage().getCString().str(), c.message);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, CIMClientErrorCodeTest,
-    ::testing::Values(ErrorCodeCase{"17", CIMStatusCode(17), "CIM_ERR_METHOD_NOT_FOUND: the server's text"},
-                      ErrorCodeCase{"18", CIMStatusCode(1), "CIM_ERR_FAILED: status code 18: the server's text"},
-                      ErrorCodeCase{"20", CIMStatusCode(20), "CIM_ERR_NAMESPACE_NOT_EMPTY: the server's text"},
-                      ErrorCodeCase{"28", CIMStatusCode(28), "CIM_ERR_SERVER_IS_SHUTTING_DOWN: the server's text"},
-                      ErrorCodeCase{"29", CIMStatusCode(1), "CIM_ERR_FAILED: status code 29: the server's text"},
-                      ErrorCodeCase{"32", CIMStatusCode(1), "CIM_ERR_FAILED: status code 32: the server's text"},
-                      ErrorCodeCase{"78", CIMStatusCode(1), "CIM_ERR_FAILED: status code 78: the server's text"},
-                      ErrorCodeCase{"4294967295", CIMStatusCode(1),
-                                    "CIM_ERR_FAILED: status code 4294967295: the server's text"}));
+    ::testing::Values(
+        ErrorCodeCase{"NamedByTheServer", "6", "CIM_ERR_NOT_FOUND: PG_SSLCertificate", CIMStatusCode(6),
+                      "CIM_ERR_NOT_FOUND: PG_SSLCertificate"},
+        ErrorCodeCase{"NotNamedByTheServer", "6", "PG_SSLCertificate", CIMStatusCode(6), "PG_SSLCertificate"},
+        ErrorCodeCase{"NoDescription", "11", nullptr, CIMStatusCode(11), "CIM_ERR_ALREADY_EXISTS"},
+        ErrorCodeCase{"Code17", "17", "the server's text", CIMStatusCode(17), "the server's text"},
+        ErrorCodeCase{"Code18", "18", "the server's text", CIMStatusCode(1), "status code 18: the server's text"},
+        ErrorCodeCase{"Code20", "20", "the server's text", CIMStatusCode(20), "the server's text"},
+        ErrorCodeCase{"Code28", "28", "the server's text", CIMStatusCode(28), "the server's text"},
+        ErrorCodeCase{"Code29", "29", "the server's text", CIMStatusCode(1), "status code 29: the server's text"},
+        ErrorCodeCase{"Code32", "32", "the server's text", CIMStatusCode(1), "status code 32: the server's text"},
+        ErrorCodeCase{"Code78NoDescription", "78", nullptr, CIMStatusCode(1), "status code 78"},
+        ErrorCodeCase{"CodeOf32Bits", "4294967295", "the server's text", CIMStatusCode(1),
+                      "status code 4294967295: the server's text"}),
+    [](const ::testing::TestParamInfo<ErrorCodeCase>& info) { return std::string(info.param.name); });
 
 // A CreateInstance answer whose path holds a reference key nested levels deep, the innermost a
 // string with a quote (so each level escapes more).
@@ -331,8 +344,8 @@ public:
                 std::to_string(++count));
         folder = (base / "localauth").generic_string();
         std::filesystem::create_directories(folder);
-        setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", folder.c_str());
         server.useAsLocalServer();
+        setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", folder.c_str());
         server.requireLocalAuthentication(folder);
         client.setTimeout(5000);
     }
@@ -359,11 +372,13 @@ public:
     CIMClient client;
 };
 
-TEST_F(LocalAuthenticationTest, TheChallengeIsAnsweredOnTheSameConnection)
+TEST_F(LocalAuthenticationTest, TheFirstRequestIsChallengedAndAnsweredOnTheSameConnection)
 {
     client.connectLocal();
     client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+    client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("D")));
 
+    // No request of the connection check: the first request is the operation, challenged.
     const std::vector<RecordedRequest> all = server.allRequests();
     ASSERT_EQ(all.size(), 3u);
     ASSERT_EQ(server.challenges().size(), 1u);
@@ -377,13 +392,17 @@ TEST_F(LocalAuthenticationTest, TheChallengeIsAnsweredOnTheSameConnection)
     EXPECT_EQ(first.back(), '"');
     const std::string user = first.substr(7, first.size() - 8);
     EXPECT_EQ(user.find_first_of(":\" "), std::string::npos) << user;
-    EXPECT_EQ(all[0].httpMethod, "OPTIONS");
-    EXPECT_EQ(all[1].httpMethod, "OPTIONS");
+    for (const RecordedRequest& r : all) {
+        EXPECT_EQ(r.httpMethod, "POST");
+        EXPECT_EQ(r.problem, "");
+        EXPECT_EQ(r.remotePort, all[0].remotePort);
+    }
+    EXPECT_FALSE(all[0].authenticated);
     EXPECT_EQ(all[1].header("pegasusauthorization"), "Local \"" + user + ":" + path + ":" + text + "\"");
-    // The connection stays authenticated: the operation names the user only.
-    EXPECT_EQ(all[2].httpMethod, "POST");
-    EXPECT_EQ(all[2].problem, "");
+    EXPECT_TRUE(all[1].authenticated);
+    // The connection stays authenticated: the next operation names the user only.
     EXPECT_EQ(all[2].header("pegasusauthorization"), "Local \"" + user + "\"");
+    EXPECT_TRUE(all[2].authenticated);
 }
 
 struct HostileChallenge {

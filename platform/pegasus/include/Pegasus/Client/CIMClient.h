@@ -30,7 +30,8 @@ public:
 };
 
 // The CIM server answered with an HTTP status other than 200, with a message that is no CIM-XML
-// response to the request, or with more than MAX_ANSWER_BYTES.
+// response to the request or that breaks HTTP, with a head of more than 65536 bytes or 100
+// lines, or with a body of more than MAX_ANSWER_BYTES.
 class PEGASUS_COMMON_API CIMClientResponseException : public Exception {
 public:
     explicit CIMClientResponseException(const String& message);
@@ -61,18 +62,19 @@ public:
     const String& getRequestAcceptLanguages() const;
 
     // Connects to the CIM server on the loopback address (127.0.0.1) at DEFAULT_LOCAL_PORT, or
-    // at the port that QV_CIMSERVER_PORT names (1 to 65535). Throws CannotConnectException when
-    // nothing accepts there and ConnectionTimeoutException when the connection is not made in
-    // time. Requests authenticate the calling user with the CIM server's "Local" scheme: each
-    // names the user (PegasusAuthorization: Local "<user>"); a challenge (401 with
-    // WWW-Authenticate: Local "<file>") is answered on the same connection with the file's text
-    // when the file lies in the server's local-authentication folder (QV_CIMSERVER_LOCALAUTH_DIR,
-    // or the server's default), and not answered otherwise.
+    // at the port that QV_CIMSERVER_PORT names (1 to 65535): the TCP connection only, no request.
+    // Throws CannotConnectException when nothing accepts there and ConnectionTimeoutException
+    // when the connection is not made in time. Requests authenticate the calling user with the
+    // CIM server's "Local" scheme: each names the user (PegasusAuthorization: Local "<user>"); a
+    // challenge (401 with WWW-Authenticate: Local "<file>") is answered on the same connection
+    // (a new one if the server closed it) with the file's text when the file lies in the
+    // server's local-authentication folder (QV_CIMSERVER_LOCALAUTH_DIR, or the server's
+    // default), and not answered otherwise.
     void connectLocal();
     void disconnect();
 
     // Each operation throws NotConnectedException before connectLocal, CIMException with the
-    // server's code for an ERROR answer, ConnectionTimeoutException when no answer comes in
+    // server's code and description for an ERROR answer, ConnectionTimeoutException when no answer comes in
     // time, CannotConnectException when the server cannot be reached and
     // CIMClientResponseException for an answer that is not a CIM-XML response.
 

@@ -1,5 +1,8 @@
 // Test support: a CIM-XML server on 127.0.0.1 (a free port) that records every request, reads
-// it as a CIM-XML operation request, and answers as the test scripts it.
+// it as a CIM-XML operation request, and answers as the test scripts it. Like the CIM server with
+// its default settings, it serves only connections that passed its "Local" authentication (a 401
+// challenge on the first request of a connection), and answers a request of no CIM operation
+// (OPTIONS) with 400 Bad Request without a length, holding the connection open.
 #ifndef PEGASUS_TESTING_CIMTESTSERVER_H
 #define PEGASUS_TESTING_CIMTESTSERVER_H
 
@@ -25,6 +28,8 @@ struct RecordedRequest {
     std::string target;
     std::map<std::string, std::string> headers; // names in lower case
     std::string body;
+    bool authenticated = false; // served: the connection had passed the "Local" scheme
+    int remotePort = 0;         // the client's port: the same for requests of one connection
 
     // The operation as read from the body; problem names what breaks the CIM-XML rules (empty
     // when the request is a well-formed simple operation request matching its headers).
@@ -60,14 +65,17 @@ public:
     CIMTestServer& operator=(const CIMTestServer&) = delete;
 
     int port() const { return port_; }
-    // Makes CIMClient::connectLocal of this process connect to this server (QV_CIMSERVER_PORT).
+    // Makes CIMClient::connectLocal of this process connect to this server (QV_CIMSERVER_PORT),
+    // and its challenges be looked for in the server's own folder (QV_CIMSERVER_LOCALAUTH_DIR).
     void useAsLocalServer() const;
+    // The folder of the challenge files.
+    std::string authenticationFolder() const;
 
     // Answers to the next operation requests, in order; once they run out, every operation
     // succeeds: CreateInstance with the path of the new instance (its class and, as keys, the
     // properties named SystemCreationClassName, SystemName, CreationClassName, Name, Filter and
-    // Handler), a method with the uint32 value 0. OPTIONS requests are answered and recorded but
-    // take no scripted answer.
+    // Handler), a method with the uint32 value 0. OPTIONS requests are recorded and take no
+    // scripted answer.
     void script(const std::vector<Answer>& answers);
     static Answer error(CIMStatusCode code, const std::string& description = std::string());
     static Answer stall(std::chrono::milliseconds time);
@@ -75,20 +83,20 @@ public:
     static Answer trickle(std::chrono::milliseconds interval, std::chrono::milliseconds time);
     static Answer flood(std::size_t bytes);
 
-    // From now on every request (OPTIONS included) is served only on a connection that passed
-    // the CIM server's "Local" scheme: a request with PegasusAuthorization: Local "<user>" gets
-    // 401 with WWW-Authenticate: Local "<file>", a new file in folder that holds a random text
-    // and that only this user may read; a request with Local "<user>:<file>:<text>" of that
-    // challenge authenticates its connection. Anything else gets 401 without a challenge.
+    // The "Local" scheme: a request with PegasusAuthorization: Local "<user>" gets 401 with
+    // WWW-Authenticate: Local "<file>", a new file in the challenge folder that holds a random
+    // text and that only this user may read; a request with Local "<user>:<file>:<text>" of a
+    // challenge, on that connection or another, authenticates its connection. Anything else gets
+    // 401 without a challenge. The challenge folder is the server's own, or folder from now on.
     void requireLocalAuthentication(const std::string& folder);
     // A hostile server: its challenges name path, a file it did not write.
     void challengeWith(const std::string& path);
     // The challenges sent so far: the file's path and its text.
     std::vector<std::pair<std::string, std::string>> challenges() const;
 
-    // The operation requests (POST) received so far, those refused for authentication included.
+    // The operation requests (POST) served so far (not those refused for authentication).
     std::vector<RecordedRequest> requests() const;
-    // Every HTTP request received, OPTIONS included.
+    // Every HTTP request received, OPTIONS and refused ones included.
     std::vector<RecordedRequest> allRequests() const;
 
     struct State;

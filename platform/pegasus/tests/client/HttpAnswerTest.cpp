@@ -1,0 +1,472 @@
+// Answers as servers really send them: the test server as the CIM server answers, heads and
+// bodies at their bounds and past them, servers that trickle, hold or never end, and a slow
+// challenge, all within one deadline per request.
+#include "../../src/HttpAnswer.h"
+
+#include <Pegasus/Client/CIMClient.h>
+#include <Pegasus/Testing/CIMTestServer.h>
+#include <Pegasus/Testing/RawTestServer.h>
+
+#include <qv/loopback.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace Pegasus {
+namespace {
+
+using qv::loopback::Clock;
+using qv::loopback::Status;
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+const std::string createInstanceBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
+    "PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><IMETHODCALL NAME=\"CreateInstance\"><LOCALNAMESPACEPATH><NAMESPACE "
+    "NAME=\"root\"/><NAMESPACE NAME=\"qvorq\"/></LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"NewInstance\"><INSTANCE "
+    "CLASSNAME=\"C\"/></IPARAMVALUE></IMETHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+
+// A CreateInstance request as a CIM client sends it, with the credential given.
+std::string createInstanceRequest(const std::string& credential)
+{
+    return "POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nCIMOperation: MethodCall\r\nCIMMethod: CreateInstance\r\n"
+           "CIMObject: root/qvorq\r\nContent-Type: application/xml; charset=\"utf-8\"\r\nPegasusAuthorization: " +
+           credential + "\r\nContent-Length: " + std::to_string(createInstanceBody.size()) + "\r\n\r\n" +
+           createInstanceBody;
+}
+
+// The answer of a CIM server to the first CreateInstance of a client.
+const std::string createdAnswerBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\"><MESSAGE ID=\"1\" "
+    "PROTOCOLVERSION=\"1.0\"><SIMPLERSP><IMETHODRESPONSE NAME=\"CreateInstance\"><IRETURNVALUE><INSTANCENAME "
+    "CLASSNAME=\"C\"/></IRETURNVALUE></IMETHODRESPONSE></SIMPLERSP></MESSAGE></CIM>";
+
+// A client of plain HTTP on one connection: sends a request and reads the head of its answer.
+class RawClient {
+public:
+    explicit RawClient(int port)
+    {
+        EXPECT_EQ(socket_.connect(port, Clock::now() + std::chrono::seconds(10)), Status::Done);
+    }
+
+    // The head of the answer, up to and without the empty line.
+    std::string ask(const std::string& request)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        EXPECT_EQ(socket_.sendAll(request.data(), request.size(), deadline), Status::Done);
+        std::size_t end;
+        while ((end = data_.find("\r\n\r\n")) == std::string::npos) {
+            char chunk[4096];
+            std::size_t received = 0;
+            if (socket_.receive(chunk, sizeof chunk, received, deadline) != Status::Done) {
+                ADD_FAILURE() << "no answer head; received: " << data_;
+                return std::string();
+            }
+            data_.append(chunk, received);
+        }
+        std::string head = data_.substr(0, end);
+        data_.erase(0, end + 4);
+        return head;
+    }
+
+    // The connection stays open and quiet for a while after what was read.
+    bool heldOpen()
+    {
+        char byte;
+        std::size_t received = 0;
+        return data_.empty() &&
+               socket_.receive(&byte, 1, received, Clock::now() + std::chrono::milliseconds(300)) == Status::TimedOut;
+    }
+
+private:
+    qv::loopback::Socket socket_;
+    std::string data_;
+};
+
+std::string statusLine(const std::string& head)
+{
+    return head.substr(0, head.find("\r\n"));
+}
+
+TEST(TestServerAsTheCIMServer, OptionsIsABadRequestWithoutLengthOnAConnectionHeldOpen)
+{
+    CIMTestServer server;
+    RawClient client(server.port());
+    const std::string head = client.ask("OPTIONS * HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(statusLine(head), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(lowerCase(head).find("content-length:"), std::string::npos) << head;
+    EXPECT_EQ(lowerCase(head).find("transfer-encoding:"), std::string::npos) << head;
+    EXPECT_TRUE(client.heldOpen());
+}
+
+TEST(TestServerAsTheCIMServer, TheFirstRequestOfAConnectionIsChallengedAndTheAnswerTakenOnAnother)
+{
+    CIMTestServer server;
+    RawClient first(server.port());
+    const std::string challenged = first.ask(createInstanceRequest("Local \"someone\""));
+    EXPECT_EQ(statusLine(challenged), "HTTP/1.1 401 Unauthorized");
+    const std::string offer = "\r\nWWW-Authenticate: Local \"";
+    const std::size_t at = challenged.find(offer);
+    ASSERT_NE(at, std::string::npos) << challenged;
+    const std::string path =
+        challenged.substr(at + offer.size(), challenged.find('"', at + offer.size()) - at - offer.size());
+    EXPECT_EQ(path.rfind(server.authenticationFolder() + "/", 0), 0u) << path;
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+
+    RawClient second(server.port());
+    EXPECT_EQ(statusLine(second.ask(createInstanceRequest("Local \"someone:" + path + ":" + text + "\""))),
+              "HTTP/1.1 200 OK");
+    RawClient third(server.port());
+    EXPECT_EQ(statusLine(third.ask(createInstanceRequest("Local \"someone\""))), "HTTP/1.1 401 Unauthorized");
+}
+
+// A server whose every connection reads one request and then plays answer.
+using Play = std::function<void(RawTestServer::Connection&)>;
+
+RawTestServer::Script answering(Play answer)
+{
+    return [answer](RawTestServer::Connection& c) {
+        if (!c.readRequest().empty()) {
+            answer(c);
+        }
+    };
+}
+
+Play sendThenHold(const std::string& bytes)
+{
+    return [bytes](RawTestServer::Connection& c) {
+        if (c.send(bytes)) {
+            c.hold();
+        }
+    };
+}
+
+// start, then piece again and again as fast as the client takes it.
+Play endless(const std::string& start, const std::string& piece)
+{
+    return [start, piece](RawTestServer::Connection& c) {
+        if (c.send(start)) {
+            while (c.send(piece)) {
+            }
+        }
+    };
+}
+
+// start, then piece every 50 ms for 20 s, then the end of the connection.
+Play trickle(const std::string& start, const std::string& piece)
+{
+    return [start, piece](RawTestServer::Connection& c) {
+        if (!c.send(start)) {
+            return;
+        }
+        for (int i = 0; i < 400 && c.pause(std::chrono::milliseconds(50)) && c.send(piece); ++i) {
+        }
+    };
+}
+
+const std::string errorStatus = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n";
+
+// A head of exactly bytes bytes, the empty line included.
+std::string headOfBytes(std::size_t bytes)
+{
+    const std::string start = errorStatus + "X-Fill: ";
+    return start + std::string(bytes - start.size() - 4, 'f') + "\r\n\r\n";
+}
+
+// A head of exactly lines lines, the status line included.
+std::string headOfLines(std::size_t lines)
+{
+    std::string head = errorStatus;
+    for (std::size_t i = 2; i < lines; ++i) {
+        head += "X-Line: " + std::to_string(i) + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+struct RefusedAnswer {
+    const char* name;
+    Play answer;
+    const char* message;
+};
+
+class AnswerBoundTest : public ::testing::TestWithParam<RefusedAnswer> {};
+
+TEST_P(AnswerBoundTest, EndsTheOperationWithItsError)
+{
+    RawTestServer server(answering(GetParam().answer));
+    server.useAsLocalServer();
+    CIMClient client;
+    client.setTimeout(20000);
+    client.connectLocal();
+    try {
+        client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+        FAIL() << "no exception";
+    } catch (const CIMClientResponseException& e) {
+        EXPECT_EQ(e.getMessage().getCString().str(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerBoundTest,
+    ::testing::Values(
+        RefusedAnswer{"AHeadOf65536Bytes", sendThenHold(headOfBytes(65536)), "HTTP status 500"},
+        RefusedAnswer{"AHeadOf65537Bytes", sendThenHold(headOfBytes(65537)),
+                      "The answer's head is larger than 65536 bytes"},
+        RefusedAnswer{"AHeadOf100Lines", sendThenHold(headOfLines(100)), "HTTP status 500"},
+        RefusedAnswer{"AHeadOf101Lines", sendThenHold(headOfLines(101)), "The answer's head has more than 100 lines"},
+        RefusedAnswer{"EndlessHeaderLines", endless("HTTP/1.1 200 OK\r\n", "X-More: more\r\n"),
+                      "The answer's head has more than 100 lines"},
+        RefusedAnswer{"AnEndlessHeaderLine", endless("HTTP/1.1 200 OK\r\nX-Long: ", std::string(4096, 'l')),
+                      "The answer's head is larger than 65536 bytes"},
+        RefusedAnswer{"ALengthPast16MiB", sendThenHold("HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\n"),
+                      "The answer is larger than 16777216 bytes"},
+        // The CIM server's answer to a request it does not take: no length, connection held.
+        RefusedAnswer{"ABadRequestWithoutLengthHeldOpen", sendThenHold("HTTP/1.1 400 Bad Request\r\n\r\n"),
+                      "HTTP status 400"},
+        RefusedAnswer{"AnUnregisteredErrorStatus", sendThenHold("HTTP/1.1 499 Odd\r\n\r\n"), "HTTP status 499"},
+        RefusedAnswer{"NoHttp1StatusLine", sendThenHold("HTTP/2 200 OK\r\nContent-Length: 0\r\n\r\n"),
+                      "malformed HTTP answer: no HTTP/1.x status line"},
+        RefusedAnswer{"ALineBreakInAHeader",
+                      sendThenHold("HTTP/1.1 200 OK\r\nX-Bad: a\rb\r\nContent-Length: 0\r\n\r\n"),
+                      "malformed HTTP answer: a control character in a header"}),
+    [](const ::testing::TestParamInfo<RefusedAnswer>& info) { return std::string(info.param.name); });
+
+struct SlowAnswer {
+    const char* name;
+    Play answer;
+};
+
+class SlowAnswerTest : public ::testing::TestWithParam<SlowAnswer> {};
+
+// Each piece comes in time for a read, the whole answer never does: the client's one deadline
+// ends the operation, long before the server would end the connection.
+TEST_P(SlowAnswerTest, EndsAtTheDeadline)
+{
+    RawTestServer server(answering(GetParam().answer));
+    server.useAsLocalServer();
+    CIMClient client;
+    client.setTimeout(1000);
+    client.connectLocal();
+    EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
+                 ConnectionTimeoutException);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SlowAnswerTest,
+    ::testing::Values(SlowAnswer{"NothingAtAll", [](RawTestServer::Connection& c) { c.hold(); }},
+                      SlowAnswer{"AHeadTrickled", trickle("HTTP/1.1 200 OK\r\nX-Slow: ", "s")},
+                      SlowAnswer{"ABodyTrickled", trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", " ")},
+                      SlowAnswer{"AChunkedBodyTrickled",
+                                 trickle("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\n \r\n")},
+                      SlowAnswer{"ABodyToTheEndTrickled", trickle("HTTP/1.1 200 OK\r\n\r\n", " ")}),
+    [](const ::testing::TestParamInfo<SlowAnswer>& info) { return std::string(info.param.name); });
+
+struct ChallengeTiming {
+    const char* name;
+    std::chrono::milliseconds challengeAfter;
+    std::chrono::milliseconds answerAfter;
+    Uint32 timeout;
+    bool timesOut;
+};
+
+class ChallengeTimingTest : public ::testing::TestWithParam<ChallengeTiming> {
+protected:
+    void SetUp() override
+    {
+        static int count = 0;
+        folder = std::filesystem::temp_directory_path() /
+                 ("cimclient-timing-" + std::to_string(Clock::now().time_since_epoch().count()) + "-" +
+                  std::to_string(++count));
+        std::filesystem::create_directory(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        challenge = (folder / "cimclient_challenge").generic_u8string();
+        std::ofstream(std::filesystem::u8path(challenge), std::ios::binary) << "CHALLENGE-TEXT";
+        std::filesystem::permissions(std::filesystem::u8path(challenge),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", folder.generic_u8string().c_str());
+    }
+    void TearDown() override
+    {
+        setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    std::filesystem::path folder;
+    std::string challenge;
+};
+
+// The challenge and its answer share the deadline of the request: a server slow to challenge
+// does not buy the answer a deadline of its own.
+TEST_P(ChallengeTimingTest, OneDeadlineCoversTheChallengeAndItsAnswer)
+{
+    const ChallengeTiming t = GetParam();
+    const std::string path = challenge;
+    RawTestServer server([t, path](RawTestServer::Connection& c) {
+        if (c.readRequest().empty() || !c.pause(t.challengeAfter) ||
+            !c.send("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nWWW-Authenticate: Local \"" + path +
+                    "\"\r\n\r\n") ||
+            c.readRequest().empty() || !c.pause(t.answerAfter)) {
+            return;
+        }
+        c.send("HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=\"utf-8\"\r\nContent-Length: " +
+               std::to_string(createdAnswerBody.size()) + "\r\nCIMOperation: MethodResponse\r\n\r\n" +
+               createdAnswerBody);
+        c.hold();
+    });
+    server.useAsLocalServer();
+    CIMClient client;
+    client.setTimeout(t.timeout);
+    client.connectLocal();
+    if (t.timesOut) {
+        EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
+                     ConnectionTimeoutException);
+        return;
+    }
+    EXPECT_EQ(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))).toString(), String("C"));
+    EXPECT_EQ(server.connections(), 1);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_NE(server.requests()[1].find(":" + path + ":CHALLENGE-TEXT\"\r\n"), std::string::npos)
+        << server.requests()[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, ChallengeTimingTest,
+    ::testing::Values(ChallengeTiming{"BothInTime", std::chrono::milliseconds(100), std::chrono::milliseconds(100),
+                                      10000, false},
+                      // 600 ms + 700 ms: each within 1 s, the two together not.
+                      ChallengeTiming{"ASlowChallengeBuysNoSecondDeadline", std::chrono::milliseconds(600),
+                                      std::chrono::milliseconds(700), 1000, true}),
+    [](const ::testing::TestParamInfo<ChallengeTiming>& info) { return std::string(info.param.name); });
+
+// The reader alone, over answers given in pieces of 7 bytes, with a body bound of 100 bytes.
+http::Answer readAnswer(const std::string& bytes, std::size_t maxBody = 100)
+{
+    std::size_t at = 0;
+    http::AnswerReader reader(
+        [&](char* data, std::size_t size) {
+            std::size_t const n = std::min({size, std::size_t(7), bytes.size() - at});
+            bytes.copy(data, n, at);
+            at += n;
+            return n;
+        },
+        maxBody);
+    return reader.read();
+}
+
+struct BodyCase {
+    const char* name;
+    std::string answer;
+    int bodySize; // -1: refused
+};
+
+class AnswerBodyBoundTest : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(AnswerBodyBoundTest, IsReadAtTheBoundAndRefusedPastIt)
+{
+    if (GetParam().bodySize < 0) {
+        try {
+            readAnswer(GetParam().answer);
+            FAIL() << "no exception";
+        } catch (const http::AnswerError& e) {
+            EXPECT_STREQ(e.what(), "The answer is larger than 100 bytes");
+        }
+        return;
+    }
+    EXPECT_EQ(readAnswer(GetParam().answer).body, std::string(std::size_t(GetParam().bodySize), 'b'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, AnswerBodyBoundTest,
+    ::testing::Values(
+        BodyCase{"ALengthOf100", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'b'), 100},
+        BodyCase{"ALengthOf101", "HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\n" + std::string(101, 'b'), -1},
+        BodyCase{"ALengthOf20Digits", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551617\r\n\r\n", -1},
+        BodyCase{"ChunksOf100",
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3c\r\n" + std::string(60, 'b') + "\r\n28\r\n" +
+                     std::string(40, 'b') + "\r\n0\r\n\r\n",
+                 100},
+        BodyCase{"ChunksOf101",
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3c\r\n" + std::string(60, 'b') + "\r\n29\r\n" +
+                     std::string(41, 'b') + "\r\n0\r\n\r\n",
+                 -1},
+        BodyCase{"AHugeChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffffff1\r\n",
+                 -1},
+        BodyCase{"ToTheEndOf100", "HTTP/1.1 200 OK\r\n\r\n" + std::string(100, 'b'), 100},
+        BodyCase{"ToTheEndOf101", "HTTP/1.1 200 OK\r\n\r\n" + std::string(101, 'b'), -1}),
+    [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+
+TEST(AnswerReader, AnErrorWithoutLengthIsNotWaitedFor)
+{
+    const std::string head = "HTTP/1.1 400 Bad Request\r\n\r\n";
+    bool headGiven = false;
+    http::AnswerReader reader(
+        [&](char* data, std::size_t size) {
+            if (headGiven) {
+                ADD_FAILURE() << "the reader waits for a body that does not end";
+                return std::size_t(0);
+            }
+            headGiven = true;
+            EXPECT_GE(size, head.size());
+            return head.copy(data, size);
+        },
+        100);
+    const http::Answer answer = reader.read();
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_FALSE(answer.bodyRead);
+    EXPECT_FALSE(answer.keepsOpen);
+}
+
+TEST(AnswerReader, AnswersFollowOneAnotherOnAConnection)
+{
+    std::string const bytes =
+        "HTTP/1.1 100 Continue\r\n\r\n"
+        "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nWWW-Authenticate: Local \"/x/c\"\r\n\r\n"
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nX-Trailer: t\r\n\r\n"
+        "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\n\r\nend";
+    std::size_t at = 0;
+    http::AnswerReader reader(
+        [&](char* data, std::size_t size) {
+            std::size_t const n = std::min({size, std::size_t(5), bytes.size() - at});
+            bytes.copy(data, n, at);
+            at += n;
+            return n;
+        },
+        100);
+    const http::Answer challenge = reader.read();
+    EXPECT_EQ(challenge.status, 401);
+    ASSERT_NE(challenge.header("www-authenticate"), nullptr);
+    EXPECT_EQ(*challenge.header("www-authenticate"), "Local \"/x/c\"");
+    EXPECT_TRUE(challenge.keepsOpen);
+    const http::Answer chunked = reader.read();
+    EXPECT_EQ(chunked.body, "ok");
+    EXPECT_TRUE(chunked.keepsOpen);
+    const http::Answer last = reader.read();
+    EXPECT_EQ(last.body, "end");
+    EXPECT_FALSE(last.keepsOpen);
+}
+
+TEST(AnswerReader, UnregisteredStatusesCountAsTheFirstOfTheirClass)
+{
+    const std::vector<std::pair<int, int>> cases{{200, 200}, {204, 204}, {299, 200}, {401, 401},
+                                                 {450, 400}, {500, 500}, {599, 500}, {103, 100}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(http::effectiveStatus(c.first), c.second) << c.first;
+    }
+}
+
+} // namespace
+} // namespace Pegasus
