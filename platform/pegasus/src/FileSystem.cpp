@@ -22,8 +22,9 @@ std::filesystem::path pathOf(const String& path)
 
 Boolean FileSystem::exists(const String& path)
 {
+    // The name is there, a link to nothing included (that one cannot be read).
     std::error_code ec;
-    return std::filesystem::exists(pathOf(path), ec);
+    return std::filesystem::exists(std::filesystem::symlink_status(pathOf(path), ec));
 }
 
 Boolean FileSystem::canRead(const String& path)
@@ -39,11 +40,13 @@ Boolean FileSystem::canRead(const String& path)
 Boolean FileSystem::loadFileToMemory(Buffer& buffer, const String& path)
 {
     // Files loaded whole (keys, certificates, property files) are small; a larger one, or what
-    // is not a regular file, is not loaded.
+    // is not a regular file, is not loaded. The path is the one a user named: links are
+    // followed to the file at their end.
     constexpr std::size_t maximumFile = 16u * 1024u * 1024u;
     std::string data;
     std::string reason;
-    if (qv::readRegularFile(path.getCString().str(), maximumFile, data, reason) != qv::ReadResult::Read) {
+    if (qv::readRegularFile(path.getCString().str(), maximumFile, data, reason, qv::Links::Followed) !=
+        qv::ReadResult::Read) {
         return false;
     }
     buffer.str() += data;
