@@ -140,8 +140,36 @@ private:
 
 enum class Kind { Folder, File };
 
-// The object is owned by a trusted account and its access list lets no other account change it
+// The owner is a trusted account and the access list lets no other account change the object
 // (for a folder: other than by adding new entries, which cannot replace those there).
+bool accessTrusted(PSID owner, const ACL* dacl, Kind kind, const TrustedAccounts& accounts)
+{
+    // No access list at all grants everything to everyone.
+    if (!accounts.trusted(owner) || dacl == nullptr) {
+        return false;
+    }
+    DWORD const refused = changeRights | (kind == Kind::File ? addRights : 0);
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(const_cast<ACL*>(dacl), i, &entry)) {
+            return false;
+        }
+        const ACE_HEADER* const header = static_cast<const ACE_HEADER*>(entry);
+        if ((header->AceFlags & INHERIT_ONLY_ACE) != 0 || header->AceType == ACCESS_DENIED_ACE_TYPE) {
+            continue;
+        }
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            return false; // a grant of a form not read here
+        }
+        const ACCESS_ALLOWED_ACE* const allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        PSID const sid = const_cast<DWORD*>(&allowed->SidStart);
+        if ((allowed->Mask & refused) != 0 && !accounts.trusted(sid)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool securityTrusted(HANDLE object, Kind kind, const TrustedAccounts& accounts)
 {
     PSID owner = nullptr;
@@ -151,28 +179,7 @@ bool securityTrusted(HANDLE object, Kind kind, const TrustedAccounts& accounts)
                         nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
         return false;
     }
-    // No access list at all grants everything to everyone.
-    bool ok = accounts.trusted(owner) && dacl != nullptr;
-    DWORD const refused = changeRights | (kind == Kind::File ? addRights : 0);
-    for (DWORD i = 0; ok && i < dacl->AceCount; ++i) {
-        void* entry = nullptr;
-        if (!GetAce(dacl, i, &entry)) {
-            ok = false;
-            break;
-        }
-        const ACE_HEADER* const header = static_cast<const ACE_HEADER*>(entry);
-        if ((header->AceFlags & INHERIT_ONLY_ACE) != 0 || header->AceType == ACCESS_DENIED_ACE_TYPE ||
-            header->AceType == SYSTEM_AUDIT_ACE_TYPE) {
-            continue;
-        }
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
-            ok = false; // a grant of a form not read here
-            break;
-        }
-        const ACCESS_ALLOWED_ACE* const allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-        PSID const sid = const_cast<DWORD*>(&allowed->SidStart);
-        ok = (allowed->Mask & refused) == 0 || accounts.trusted(sid);
-    }
+    bool const ok = accessTrusted(owner, dacl, kind, accounts);
     LocalFree(descriptor);
     return ok;
 }
@@ -281,6 +288,10 @@ bool folderTrusted(const std::string& folder, const TrustedAccounts& accounts, s
 // file is not one that only trusted accounts could have made or changed.
 bool readBounded(const std::string& folder, const std::string& name, std::string& bytes)
 {
+    // "file:stream" would name a stream of another file than the one checked.
+    if (name.find(':') != std::string::npos) {
+        return false;
+    }
     TrustedAccounts const accounts;
     std::wstring full;
     if (!accounts.valid() || !folderTrusted(folder, accounts, full)) {
@@ -407,6 +418,9 @@ int openTrustedFolder(const std::string& path)
             std::string const target(text.data(), static_cast<std::size_t>(length));
             if (target[0] == '/') {
                 folder.reset(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                if (folder.get() < 0 || !folderTrusted(folder.get())) {
+                    return -1;
+                }
             }
             appendSteps(target, steps, steps.begin());
             continue;
@@ -450,6 +464,15 @@ bool readBounded(const std::string& folder, const std::string& name, std::string
 #endif
 
 } // namespace
+
+#if defined(_WIN32)
+bool accessTrusted(void* owner, const void* dacl, bool folder)
+{
+    TrustedAccounts const accounts;
+    return accounts.valid() &&
+           accessTrusted(owner, static_cast<const ACL*>(dacl), folder ? Kind::Folder : Kind::File, accounts);
+}
+#endif
 
 std::string userName()
 {
