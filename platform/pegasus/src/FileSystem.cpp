@@ -5,7 +5,6 @@
 #include <qv/win32.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -29,12 +28,11 @@ Boolean FileSystem::exists(const String& path)
 
 Boolean FileSystem::canRead(const String& path)
 {
+    // Only a regular file (at the end of any links) can be read; it is not opened here, so that
+    // no FIFO put in its place can hold the caller. Whether the system lets it be read shows when
+    // it is loaded (loadFileToMemory).
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(pathOf(path), ec)) {
-        return false;
-    }
-    std::ifstream in(pathOf(path), std::ios::binary);
-    return in.is_open();
+    return std::filesystem::is_regular_file(pathOf(path), ec);
 }
 
 Boolean FileSystem::loadFileToMemory(Buffer& buffer, const String& path)
