@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
-#include <qv/win32.h>
+#include <qv/win32_security.h>
 
 #include <vector>
 #else
@@ -72,8 +72,8 @@ std::wstring wide(const std::string& utf8)
     if (utf8.empty()) {
         return std::wstring();
     }
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0) {
         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
@@ -175,11 +175,11 @@ bool securityTrusted(HANDLE object, Kind kind, const TrustedAccounts& accounts)
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                        nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
         return false;
     }
-    bool const ok = accessTrusted(owner, dacl, kind, accounts);
+    const bool ok = accessTrusted(owner, dacl, kind, accounts);
     LocalFree(descriptor);
     return ok;
 }
@@ -224,11 +224,11 @@ bool pathTrusted(const std::wstring& full, const TrustedAccounts& accounts)
             return false;
         }
         BY_HANDLE_FILE_INFORMATION info;
-        bool const known = GetFileInformationByHandle(step, &info) != 0;
-        bool const link = known && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        const bool known = GetFileInformationByHandle(step, &info) != 0;
+        const bool link = known && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         // A link (a junction or a symbolic link) is checked as an object that nobody else may
         // change at all, not even by adding to it.
-        bool const ok = known && ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || link) &&
+        const bool ok = known && ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || link) &&
                         securityTrusted(step, link ? Kind::File : Kind::Folder, accounts);
         CloseHandle(step);
         if (!ok) {
@@ -292,13 +292,13 @@ bool readBounded(const std::string& folder, const std::string& name, std::string
     if (name.find(':') != std::string::npos) {
         return false;
     }
-    TrustedAccounts const accounts;
+    const TrustedAccounts accounts;
     std::wstring full;
     if (!accounts.valid() || !folderTrusted(folder, accounts, full)) {
         return false;
     }
-    HANDLE const file = CreateFileW((full + L"\\" + wide(name)).c_str(), GENERIC_READ | READ_CONTROL,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE const file = CreateFileW((full + L"\\" + wide(name)).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -332,7 +332,7 @@ public:
     // Hands the descriptor over; it is no longer closed here.
     int release()
     {
-        int const fd = fd_;
+        const int fd = fd_;
         fd_ = -1;
         return fd;
     }
@@ -438,11 +438,11 @@ int openTrustedFolder(const std::string& path)
 // nobody else may read or write (as the CIM server makes a challenge file).
 bool readBounded(const std::string& folder, const std::string& name, std::string& bytes)
 {
-    Descriptor const dir(openTrustedFolder(folder));
+    const Descriptor dir(openTrustedFolder(folder));
     if (dir.get() < 0) {
         return false;
     }
-    Descriptor const file(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor file(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         return false;
     }
@@ -468,7 +468,7 @@ bool readBounded(const std::string& folder, const std::string& name, std::string
 #if defined(_WIN32)
 bool accessTrusted(void* owner, const void* dacl, bool folder)
 {
-    TrustedAccounts const accounts;
+    const TrustedAccounts accounts;
     return accounts.valid() &&
            accessTrusted(owner, static_cast<const ACL*>(dacl), folder ? Kind::Folder : Kind::File, accounts);
 }

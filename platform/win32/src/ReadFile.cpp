@@ -120,10 +120,10 @@ OpenFile::~OpenFile()
 ReadResult OpenFile::open(const std::string& path, Links links, std::uint64_t& size, std::string& reason)
 {
     // O_NONBLOCK: opening a FIFO or a device does not wait; O_NOFOLLOW: a link is not followed.
-    int const noFollow = links == Links::Refused ? O_NOFOLLOW : 0;
+    const int noFollow = links == Links::Refused ? O_NOFOLLOW : 0;
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | noFollow | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
-        int const error = errno;
+        const int error = errno;
         struct stat name;
         if (error == ENOENT) {
             if (links == Links::Followed && ::lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode)) {
@@ -149,7 +149,7 @@ ReadResult OpenFile::open(const std::string& path, Links links, std::uint64_t& s
         return ReadResult::Refused;
     }
     // A regular file: reads may wait for the disk as usual.
-    int const flags = ::fcntl(fd_, F_GETFL);
+    const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         reason = std::strerror(errno);
         return ReadResult::Refused;

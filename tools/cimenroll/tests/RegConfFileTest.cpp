@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Pegasus {
 namespace {
 
@@ -190,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                         readFailed, -1},
         RegConfFileCase{"AFifo", [](const TestFolder& f) { return f.fifo("fifo.conf"); }, readFailed, -1},
         RegConfFileCase{"ALinkToAFifo",
-                        [](const TestFolder& f) { return f.fifo("fifo.conf").empty() ? std::string() : f.link("fifo.conf", "reg.conf"); },
+                        [](const TestFolder& f) {
+                            return f.fifo("fifo.conf").empty() ? std::string() : f.link("fifo.conf", "reg.conf");
+                        },
                         readFailed, -1},
         RegConfFileCase{"ALinkToNothing", [](const TestFolder& f) { return f.link("gone.conf", "reg.conf"); },
                         openFailed, -1},

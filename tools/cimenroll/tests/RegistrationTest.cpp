@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 
-
 namespace Pegasus {
 namespace {
 
@@ -413,7 +412,9 @@ INSTANTIATE_TEST_SUITE_P(
                             false},
         CertificateFileCase{"AFifo", [](const TestFolder& f) { return f.fifo("fifo.pem"); }, false},
         CertificateFileCase{"ALinkToAFifo",
-                            [](const TestFolder& f) { return f.fifo("fifo.pem").empty() ? std::string() : f.link("fifo.pem", "x.pem"); },
+                            [](const TestFolder& f) {
+                                return f.fifo("fifo.pem").empty() ? std::string() : f.link("fifo.pem", "x.pem");
+                            },
                             false},
         CertificateFileCase{"ALinkToNothing", [](const TestFolder& f) { return f.link("gone.pem", "server.pem"); },
                             false},

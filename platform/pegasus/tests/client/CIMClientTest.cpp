@@ -424,8 +424,8 @@ bool setMode(const std::filesystem::path& path, std::filesystem::perms mode)
 }
 
 using std::filesystem::perms;
-const perms folderMode = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                         perms::others_exec;
+const perms folderMode =
+    perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
 
 struct HostileChallenge {
     const char* name;
@@ -501,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileChallenge{"AFolderWritableByItsGroup",
                          [](LocalAuthenticationTest& t) {
                              return setMode(t.folder, perms::owner_all | perms::group_all) ? t.inFolder()
-                                                                                             : std::string();
+                                                                                           : std::string();
                          }},
         HostileChallenge{"AFolderWritableByOthers",
                          [](LocalAuthenticationTest& t) {
@@ -511,10 +511,9 @@ INSTANTIATE_TEST_SUITE_P(
                          [](LocalAuthenticationTest& t) {
                              return setMode(t.base, folderMode | perms::others_write) ? t.inFolder() : std::string();
                          }},
-        HostileChallenge{"AFolderOfAnotherUser",
-                         [](LocalAuthenticationTest& t) {
-                             return giveToAnotherUser(t.folder) ? t.inFolder() : std::string();
-                         }},
+        HostileChallenge{
+            "AFolderOfAnotherUser",
+            [](LocalAuthenticationTest& t) { return giveToAnotherUser(t.folder) ? t.inFolder() : std::string(); }},
         HostileChallenge{"AFileOfAnotherUser",
                          [](LocalAuthenticationTest& t) {
                              std::string const file = t.inFolder();
@@ -538,9 +537,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileChallenge{"ADeleteInTheName",
                          [](LocalAuthenticationTest& t) {
 #if !defined(_WIN32)
-                             t.write(t.folder + "/a\x7f" "b", "SECRET-TEXT");
+                             t.write(t.folder + "/a" + char(0x7F) + "b", "SECRET-TEXT");
 #endif
-                             return t.folder + "/a\x7f" "b";
+                             return t.folder + "/a" + char(0x7F) + "b";
                          }},
         HostileChallenge{"AFolderInTheFolder",
                          [](LocalAuthenticationTest& t) {
@@ -587,28 +586,29 @@ TEST_P(TrustedFolderTest, ItsChallengeIsAnswered)
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, TrustedFolderTest,
-    ::testing::Values(
-        TrustedFolder{"ASettingThatEndsInASeparator", [](LocalAuthenticationTest& t) { return t.folder + "/"; }},
-        TrustedFolder{"ASettingThatEndsInTwoSeparators",
-                      [](LocalAuthenticationTest& t) {
-                          const bool windows = std::filesystem::path::preferred_separator == '\\';
-                          return t.folder + (windows ? "\\\\" : "//");
-                      }},
-        TrustedFolder{"AStickyFolderThatAllMayWrite",
-                      [](LocalAuthenticationTest& t) {
-                          return setMode(t.folder, perms::all | perms::sticky_bit) ? t.folder : std::string();
-                      }},
-        TrustedFolder{"AFolderReachedThroughTheUsersOwnLink",
-                      [](LocalAuthenticationTest& t) {
-                          std::string const link = (t.base / "link").generic_string();
-                          std::error_code ec;
-                          std::filesystem::create_directory_symlink(t.folder, link, ec);
-                          if (ec) {
-                              return std::string();
-                          }
-                          t.server.requireLocalAuthentication(link);
-                          return link;
-                      }}),
+    ::testing::Values(TrustedFolder{"ASettingThatEndsInASeparator",
+                                    [](LocalAuthenticationTest& t) { return t.folder + "/"; }},
+                      TrustedFolder{"ASettingThatEndsInTwoSeparators",
+                                    [](LocalAuthenticationTest& t) {
+                                        const bool windows = std::filesystem::path::preferred_separator == '\\';
+                                        return t.folder + (windows ? "\\\\" : "//");
+                                    }},
+                      TrustedFolder{"AStickyFolderThatAllMayWrite",
+                                    [](LocalAuthenticationTest& t) {
+                                        return setMode(t.folder, perms::all | perms::sticky_bit) ? t.folder
+                                                                                                 : std::string();
+                                    }},
+                      TrustedFolder{"AFolderReachedThroughTheUsersOwnLink",
+                                    [](LocalAuthenticationTest& t) {
+                                        std::string const link = (t.base / "link").generic_string();
+                                        std::error_code ec;
+                                        std::filesystem::create_directory_symlink(t.folder, link, ec);
+                                        if (ec) {
+                                            return std::string();
+                                        }
+                                        t.server.requireLocalAuthentication(link);
+                                        return link;
+                                    }}),
     [](const ::testing::TestParamInfo<TrustedFolder>& info) { return std::string(info.param.name); });
 
 TEST_F(LocalAuthenticationTest, AChallengeFileOf4096BytesIsAnswered)

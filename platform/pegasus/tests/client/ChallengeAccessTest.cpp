@@ -6,7 +6,7 @@
 
 #include "../../src/LocalAuthentication.h"
 
-#include <qv/win32.h>
+#include <qv/win32_security.h>
 
 #include <gtest/gtest.h>
 
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         AccessCase{"OthersMayModify", localSystem, false, serverMadeAnd({true, inherited, modify, authenticatedUsers}),
                    false, false},
-        AccessCase{"OthersMayDeleteWhatItHolds", localSystem, false,
-                   serverMadeAnd({true, 0, FILE_DELETE_CHILD, users}), false, false},
+        AccessCase{"OthersMayDeleteWhatItHolds", localSystem, false, serverMadeAnd({true, 0, FILE_DELETE_CHILD, users}),
+                   false, false},
         AccessCase{"OthersMayDeleteIt", localSystem, false, serverMadeAnd({true, 0, DELETE, everyone}), false, false},
         AccessCase{"OthersMayChangeItsAccess", localSystem, false, serverMadeAnd({true, 0, WRITE_DAC, everyone}), false,
                    false},
@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         AccessCase{"OthersMayWriteGenerically", localSystem, false, serverMadeAnd({true, 0, GENERIC_WRITE, users}),
                    false, false},
-        AccessCase{"AnotherUserHasFullControl", localSystem, false,
-                   serverMadeAnd({true, 0, fullControl, anotherUser}), false, false},
+        AccessCase{"AnotherUserHasFullControl", localSystem, false, serverMadeAnd({true, 0, fullControl, anotherUser}),
+                   false, false},
         // Entries that only pass on to what is made inside, and refusals, grant nothing here.
         AccessCase{"InheritOnlyGrants", localSystem, false,
                    serverMadeAnd({true, inherited | INHERIT_ONLY_ACE, GENERIC_ALL, creatorOwner}), true, true},

@@ -12,10 +12,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include <aclapi.h>
 #include <msi.h>
 #include <msiquery.h>
-#include <sddl.h>
 #define QV_WIN32_REAL 1
 #else
 #include <qv/win32_standin.h>
