@@ -5,7 +5,6 @@
 #include <qv/win32.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -22,28 +21,30 @@ std::filesystem::path pathOf(const String& path)
 
 Boolean FileSystem::exists(const String& path)
 {
+    // The name is there, a link to nothing included (that one cannot be read).
     std::error_code ec;
-    return std::filesystem::exists(pathOf(path), ec);
+    return std::filesystem::exists(std::filesystem::symlink_status(pathOf(path), ec));
 }
 
 Boolean FileSystem::canRead(const String& path)
 {
+    // Only a regular file (at the end of any links) can be read; it is not opened here, so that
+    // no FIFO put in its place can hold the caller. Whether the system lets it be read shows when
+    // it is loaded (loadFileToMemory).
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(pathOf(path), ec)) {
-        return false;
-    }
-    std::ifstream in(pathOf(path), std::ios::binary);
-    return in.is_open();
+    return std::filesystem::is_regular_file(pathOf(path), ec);
 }
 
 Boolean FileSystem::loadFileToMemory(Buffer& buffer, const String& path)
 {
     // Files loaded whole (keys, certificates, property files) are small; a larger one, or what
-    // is not a regular file, is not loaded.
+    // is not a regular file, is not loaded. The path is the one a user named: links are
+    // followed to the file at their end.
     constexpr std::size_t maximumFile = 16u * 1024u * 1024u;
     std::string data;
     std::string reason;
-    if (qv::readRegularFile(path.getCString().str(), maximumFile, data, reason) != qv::ReadResult::Read) {
+    if (qv::readRegularFile(path.getCString().str(), maximumFile, data, reason, qv::Links::Followed) !=
+        qv::ReadResult::Read) {
         return false;
     }
     buffer.str() += data;

@@ -116,12 +116,13 @@ Boolean CIMEnrollCommand::_readRegConfFile(const String& fileName, std::ostream&
                                            Array<String>& ports, Array<String>& endpointAddresses,
                                            Array<String>& certificatePaths)
 {
-    // A configuration file is small: what is not a regular file, or is larger than this, is not read.
+    // A configuration file is small: what is not a regular file, or is larger than this, is not
+    // read. It is found as the user named it, through links.
     constexpr std::size_t maximumRegConfFile = 1024u * 1024u;
     std::string const path = fileName.getCString().str();
     std::string text;
     std::string reason;
-    switch (qv::readRegularFile(path, maximumRegConfFile, text, reason)) {
+    switch (qv::readRegularFile(path, maximumRegConfFile, text, reason, qv::Links::Followed)) {
     case qv::ReadResult::Read: break;
     case qv::ReadResult::Missing:
     case qv::ReadResult::CannotOpen: out << "Failed to open RegConfFile : " << path; return false;

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace Pegasus {
 
 struct CIMEnrollCommandTestAccess {
@@ -83,6 +87,24 @@ public:
     }
     // The folder's path with name after it, as bytes.
     std::string path(const std::string& name) const { return path_.generic_u8string() + "/" + name; }
+    // A link at name to target (relative to the folder unless absolute) and its path; empty when
+    // links cannot be made here.
+    std::string link(const std::string& target, const std::string& name) const
+    {
+        std::error_code ec;
+        std::filesystem::create_symlink(std::filesystem::u8path(target), path_ / std::filesystem::u8path(name), ec);
+        return ec ? std::string() : path(name);
+    }
+    // A FIFO at name and its path; empty where there are none (the Windows form).
+    std::string fifo(const std::string& name) const
+    {
+#if defined(_WIN32)
+        (void)name;
+        return std::string();
+#else
+        return ::mkfifo(path(name).c_str(), 0600) == 0 ? path(name) : std::string();
+#endif
+    }
 
 private:
     std::filesystem::path path_;

@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
 
 namespace Pegasus {
 namespace {
@@ -116,28 +113,94 @@ TEST(RegConfFile, AFileThatCannotBeOpenedEndsTheRunWithItsMessage)
     EXPECT_TRUE(server.requests().empty());
 }
 
-// What is no regular file (a folder; a FIFO, which would wait for a writer for ever) or is past
-// the bound of 1 MiB is not read: the run registers nothing and says so.
-TEST(RegConfFile, AFileThatIsNoRegularFileOrTooLargeIsNotRead)
+// The file as the user names it: links are followed to the file at their end, which must be a
+// regular file of at most 1 MiB. What is no regular file (a folder; a FIFO, which would wait for
+// a writer for ever) or is past the bound is not read and the run registers nothing; a link to
+// nothing or a loop of links cannot be opened.
+struct RegConfFileCase {
+    const char* name;
+    // The path given with -f; empty: the case cannot be made here.
+    std::function<std::string(const TestFolder&)> make;
+    const char* out; // "%s" stands for the path
+    int exitCode;
+};
+
+class RegConfFileOpenTest : public ::testing::TestWithParam<RegConfFileCase> {};
+
+TEST_P(RegConfFileOpenTest, IsReadOrRefused)
 {
     CIMTestServer server;
     server.useAsLocalServer();
     TestFolder folder;
-    std::vector<std::string> unreadable = {folder.path("folder.conf"),
-                                           folder.write("large.conf", std::string(1024 * 1024 + 1, '#'))};
-    std::filesystem::create_directory(unreadable[0]);
-#if !defined(_WIN32)
-    unreadable.push_back(folder.path("fifo.conf"));
-    ASSERT_EQ(::mkfifo(unreadable.back().c_str(), 0600), 0);
-#endif
-    for (const std::string& file : unreadable) {
-        const EnrollRun run = runEnroll({"-f", file});
-        EXPECT_EQ(run.exitCode, -1) << file;
-        EXPECT_EQ(run.out, "Failed to read RegConfFile") << file;
-        EXPECT_EQ(run.err, "") << file;
+    std::string const given = GetParam().make(folder);
+    if (given.empty()) {
+        GTEST_SKIP() << "cannot be made here";
     }
+    const EnrollRun run = runEnroll({"-f", given});
+    std::string expected = GetParam().out;
+    std::string::size_type const at = expected.find("%s");
+    if (at != std::string::npos) {
+        expected.replace(at, 2, given);
+    }
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
     EXPECT_TRUE(server.requests().empty());
 }
+
+// A file of comment lines only, of exactly size bytes: read whole, it registers nothing.
+std::string commentsOfSize(const TestFolder& folder, std::size_t size)
+{
+    return folder.write("comments.conf", "#" + std::string(size - 2, 'x') + "\n");
+}
+
+const std::size_t oneMiB = 1024 * 1024;
+const char* const readFailed = "Failed to read RegConfFile";
+const char* const openFailed = "Failed to open RegConfFile : %s";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RegConfFileOpenTest,
+    ::testing::Values(
+        RegConfFileCase{"ExactlyOneMiB", [](const TestFolder& f) { return commentsOfSize(f, oneMiB); }, "\n", 0},
+        RegConfFileCase{"ALinkToAFileOfOneMiB",
+                        [](const TestFolder& f) { return f.link(commentsOfSize(f, oneMiB), "reg.conf"); }, "\n", 0},
+        RegConfFileCase{"AChainOfRelativeLinks",
+                        [](const TestFolder& f) {
+                            f.write("real.conf", "# nothing\n");
+                            return f.link("real.conf", "a.conf").empty() ? std::string() : f.link("a.conf", "b.conf");
+                        },
+                        "\n", 0},
+        RegConfFileCase{"OneBytePastOneMiB", [](const TestFolder& f) { return commentsOfSize(f, oneMiB + 1); },
+                        readFailed, -1},
+        RegConfFileCase{"ALinkToAFilePastTheBound",
+                        [](const TestFolder& f) { return f.link(commentsOfSize(f, oneMiB + 1), "reg.conf"); },
+                        readFailed, -1},
+        RegConfFileCase{"AFolder",
+                        [](const TestFolder& f) {
+                            std::filesystem::create_directory(std::filesystem::u8path(f.path("folder.conf")));
+                            return f.path("folder.conf");
+                        },
+                        readFailed, -1},
+        RegConfFileCase{"ALinkToAFolder",
+                        [](const TestFolder& f) {
+                            std::filesystem::create_directory(std::filesystem::u8path(f.path("folder")));
+                            return f.link("folder", "reg.conf");
+                        },
+                        readFailed, -1},
+        RegConfFileCase{"AFifo", [](const TestFolder& f) { return f.fifo("fifo.conf"); }, readFailed, -1},
+        RegConfFileCase{"ALinkToAFifo",
+                        [](const TestFolder& f) {
+                            return f.fifo("fifo.conf").empty() ? std::string() : f.link("fifo.conf", "reg.conf");
+                        },
+                        readFailed, -1},
+        RegConfFileCase{"ALinkToNothing", [](const TestFolder& f) { return f.link("gone.conf", "reg.conf"); },
+                        openFailed, -1},
+        RegConfFileCase{"ALoopOfLinks",
+                        [](const TestFolder& f) {
+                            return f.link("b.conf", "a.conf").empty() ? std::string() : f.link("a.conf", "b.conf");
+                        },
+                        openFailed, -1}),
+    [](const ::testing::TestParamInfo<RegConfFileCase>& info) { return std::string(info.param.name); });
 
 TEST(RegConfFile, AnInvalidLineRegistersNothingAndAnEmptyFileSucceeds)
 {

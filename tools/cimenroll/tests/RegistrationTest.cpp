@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 
 namespace Pegasus {
@@ -352,6 +353,98 @@ TEST_F(RegistrationTest, OnlyTheCertificateBlocksOfTheFileAreSent)
         EXPECT_EQ(request.body.find("U0VDUkVUS0VZREFUQQ"), std::string::npos);
     }
 }
+
+// The certificate file as the user names it: links are followed (as to the hashed names of a
+// system's certificate folder, "<hash>.0"), and the file at their end must be a regular file of
+// at most 16 MiB. Anything else ends the run at once, without waiting on a FIFO.
+struct CertificateFileCase {
+    const char* name;
+    // The path given with -c; empty: the case cannot be made here.
+    std::function<std::string(const TestFolder&)> make;
+    bool read;
+};
+
+class CertificateFileTest : public RegistrationTest, public ::testing::WithParamInterface<CertificateFileCase> {};
+
+TEST_P(CertificateFileTest, IsReadOrRefused)
+{
+    std::string const given = GetParam().make(folder);
+    if (given.empty()) {
+        GTEST_SKIP() << "cannot be made here";
+    }
+    const EnrollRun run = runEnroll({"-l", "10.0.0.1", "-c", given, "-e", "10.0.0.9"});
+    const std::vector<RecordedRequest> r = server.requests();
+    if (GetParam().read) {
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(r.size(), 5u);
+        EXPECT_EQ(r[0].parameters[0].value, certificate + "\n");
+    } else {
+        EXPECT_EQ(run.exitCode, -1);
+        EXPECT_EQ(run.err, "Error : File not readable: " + given + "\n");
+        EXPECT_TRUE(r.empty());
+    }
+}
+
+// A file of exactly size bytes that holds the test certificate.
+std::string certificateOfSize(const TestFolder& folder, std::size_t size)
+{
+    std::string const text = certificate + "\n";
+    return folder.write("sized.pem", text + std::string(size - text.size(), '\n'));
+}
+
+const std::size_t sixteenMiB = 16 * 1024 * 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CertificateFileTest,
+    ::testing::Values(
+        CertificateFileCase{"ALinkToTheFile",
+                            [](const TestFolder& f) {
+                                f.write("server.pem", certificate);
+                                return f.link("server.pem", "9d66eef0.0");
+                            },
+                            true},
+        CertificateFileCase{"AChainOfLinksWithAnAbsoluteOne",
+                            [](const TestFolder& f) {
+                                if (f.link(f.write("server.pem", certificate), "first.pem").empty()) {
+                                    return std::string();
+                                }
+                                return f.link("first.pem", "second.pem");
+                            },
+                            true},
+        CertificateFileCase{"ExactlySixteenMiB", [](const TestFolder& f) { return certificateOfSize(f, sixteenMiB); },
+                            true},
+        CertificateFileCase{"OneBytePastSixteenMiB",
+                            [](const TestFolder& f) { return certificateOfSize(f, sixteenMiB + 1); }, false},
+        CertificateFileCase{"ALinkToAFilePastTheBound",
+                            [](const TestFolder& f) { return f.link(certificateOfSize(f, sixteenMiB + 1), "big.pem"); },
+                            false},
+        CertificateFileCase{"AFolder",
+                            [](const TestFolder& f) {
+                                std::filesystem::create_directory(std::filesystem::u8path(f.path("folder.pem")));
+                                return f.path("folder.pem");
+                            },
+                            false},
+        CertificateFileCase{"ALinkToAFolder",
+                            [](const TestFolder& f) {
+                                std::filesystem::create_directory(std::filesystem::u8path(f.path("folder")));
+                                return f.link("folder", "folder.pem");
+                            },
+                            false},
+        CertificateFileCase{"AFifo", [](const TestFolder& f) { return f.fifo("fifo.pem"); }, false},
+        CertificateFileCase{"ALinkToAFifo",
+                            [](const TestFolder& f) {
+                                return f.fifo("fifo.pem").empty() ? std::string() : f.link("fifo.pem", "x.pem");
+                            },
+                            false},
+        CertificateFileCase{"ALinkToNothing", [](const TestFolder& f) { return f.link("gone.pem", "server.pem"); },
+                            false},
+        CertificateFileCase{"ALoopOfLinks",
+                            [](const TestFolder& f) {
+                                return f.link("b.pem", "a.pem").empty() ? std::string() : f.link("a.pem", "b.pem");
+                            },
+                            false}),
+    [](const ::testing::TestParamInfo<CertificateFileCase>& info) { return std::string(info.param.name); });
 
 // Failures that end the run: the message on the error stream, exit code -1, the entries before
 // registered and those after not tried.

@@ -240,7 +240,8 @@ struct CIMTestServer::State {
                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
         challenges.emplace_back(path, text);
-        reply.set_header("WWW-Authenticate", "Local \"" + path + "\"");
+        // As written, control characters included: a hostile server may send them.
+        reply.headers.emplace("WWW-Authenticate", "Local \"" + path + "\"");
         return false;
     }
 

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <functional>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace Pegasus {
 namespace {
 
@@ -353,18 +357,23 @@ public:
     {
         setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", nullptr);
         std::error_code ec;
+        std::filesystem::permissions(base, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(base, ec);
     }
 
+    // A file that only its owner may read and write, as the CIM server makes a challenge file.
     std::string write(const std::string& path, const std::string& content) const
     {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << content;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         return path;
     }
 
     // A file outside the challenge folder, whose text no request may carry.
     std::string secret() const { return write((base / "secret.txt").generic_string(), "SECRET-TEXT"); }
+    // A file in the challenge folder that would be answered but for what a case does to it.
+    std::string inFolder() const { return write(folder + "/cimclient_x", "SECRET-TEXT"); }
 
     std::filesystem::path base;
     std::string folder;
@@ -405,11 +414,45 @@ TEST_F(LocalAuthenticationTest, TheFirstRequestIsChallengedAndAnsweredOnTheSameC
     EXPECT_TRUE(all[2].authenticated);
 }
 
+// Ownership by another user is made with chown, which needs root; such cases are skipped
+// elsewhere, as in the Windows form (whose owners and access lists Wine does not keep).
+const int anotherUser = 12345;
+
+bool giveToAnotherUser(const std::string& path)
+{
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    return ::lchown(path.c_str(), anotherUser, anotherUser) == 0;
+#endif
+}
+
+// chmod of path (a folder or file), or false in the Windows form, whose rights are no mode.
+bool setMode(const std::filesystem::path& path, std::filesystem::perms mode)
+{
+#if defined(_WIN32)
+    (void)path;
+    (void)mode;
+    return false;
+#else
+    std::error_code ec;
+    std::filesystem::permissions(path, mode, ec);
+    return !ec;
+#endif
+}
+
+using std::filesystem::perms;
+const perms folderMode =
+    perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+
 struct HostileChallenge {
     const char* name;
     // The path the server names, made in the test's base folder (the challenge folder is
     // base/localauth); empty: the case cannot be made here.
     std::function<std::string(LocalAuthenticationTest&)> make;
+    // What the client reports: the challenge left unanswered, or an answer refused whole.
+    const char* message = "HTTP status 401";
 };
 
 class HostileChallengeTest : public LocalAuthenticationTest, public ::testing::WithParamInterface<HostileChallenge> {};
@@ -426,12 +469,17 @@ TEST_P(HostileChallengeTest, IsNotAnswered)
         client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
         FAIL() << "no exception";
     } catch (const CIMClientResponseException& e) {
-        EXPECT_EQ(e.getMessage(), String("HTTP status 401"));
+        EXPECT_EQ(e.getMessage(), String(GetParam().message));
     }
+    ASSERT_FALSE(server.allRequests().empty());
     for (const RecordedRequest& r : server.allRequests()) {
         const std::string credential = r.header("pegasusauthorization");
         EXPECT_EQ(credential.find(':'), std::string::npos) << credential;
-        EXPECT_EQ(credential.find("SECRET"), std::string::npos) << credential;
+        for (const auto& header : r.headers) {
+            EXPECT_EQ(header.second.find("SECRET"), std::string::npos) << header.first << ": " << header.second;
+            EXPECT_EQ(header.second.find_first_of("\r\n\x7f"), std::string::npos) << header.first;
+        }
+        EXPECT_EQ(r.body.find("SECRET"), std::string::npos);
     }
 }
 
@@ -452,6 +500,79 @@ INSTANTIATE_TEST_SUITE_P(
                              std::filesystem::create_symlink(t.secret(), t.folder + "/link", ec);
                              return ec ? std::string() : t.folder + "/link";
                          }},
+        HostileChallenge{"AHardLinkInTheFolderToAFileElsewhere",
+                         [](LocalAuthenticationTest& t) {
+                             std::error_code ec;
+                             std::filesystem::create_hard_link(t.secret(), t.folder + "/cimclient_x", ec);
+                             return ec ? std::string() : t.folder + "/cimclient_x";
+                         }},
+        HostileChallenge{"AFolderSettingThatIsAnotherUsersLinkToAFolderOfSecrets",
+                         [](LocalAuthenticationTest& t) {
+                             // base/secrets/key, the user's own file, reached through base/link.
+                             t.write((t.base / "secrets/key").generic_string(), "SECRET-TEXT");
+                             std::string const link = (t.base / "link").generic_string();
+                             std::error_code ec;
+                             std::filesystem::create_directory_symlink(t.base / "secrets", link, ec);
+                             if (ec || !giveToAnotherUser(link)) {
+                                 return std::string();
+                             }
+                             setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", link.c_str());
+                             return link + "/key";
+                         }},
+        HostileChallenge{"AFolderWritableByItsGroup",
+                         [](LocalAuthenticationTest& t) {
+                             return setMode(t.folder, perms::owner_all | perms::group_all) ? t.inFolder()
+                                                                                           : std::string();
+                         }},
+        HostileChallenge{"AFolderWritableByOthers",
+                         [](LocalAuthenticationTest& t) {
+                             return setMode(t.folder, folderMode | perms::others_write) ? t.inFolder() : std::string();
+                         }},
+        HostileChallenge{"AFolderAboveItWritableByOthers",
+                         [](LocalAuthenticationTest& t) {
+                             return setMode(t.base, folderMode | perms::others_write) ? t.inFolder() : std::string();
+                         }},
+        HostileChallenge{
+            "AFolderOfAnotherUser",
+            [](LocalAuthenticationTest& t) { return giveToAnotherUser(t.folder) ? t.inFolder() : std::string(); }},
+        HostileChallenge{"AFileOfAnotherUser",
+                         [](LocalAuthenticationTest& t) {
+                             std::string const file = t.inFolder();
+                             return giveToAnotherUser(file) ? file : std::string();
+                         }},
+        HostileChallenge{"AFileReadableByOthers",
+                         [](LocalAuthenticationTest& t) {
+                             std::string const file = t.inFolder();
+                             return setMode(file, perms::owner_read | perms::owner_write | perms::group_read |
+                                                      perms::others_read)
+                                        ? file
+                                        : std::string();
+                         }},
+        // A carriage return or DEL in a header makes the whole answer malformed; a tab is allowed
+        // in a header, so it reaches the challenge, which refuses any control character.
+        HostileChallenge{"ACarriageReturnInTheName",
+                         [](LocalAuthenticationTest& t) {
+#if !defined(_WIN32)
+                             t.write(t.folder + "/a\rb", "SECRET-TEXT");
+#endif
+                             return t.folder + "/a\rb";
+                         },
+                         "malformed HTTP answer: a control character in a header"},
+        HostileChallenge{"ADeleteInTheName",
+                         [](LocalAuthenticationTest& t) {
+#if !defined(_WIN32)
+                             t.write(t.folder + "/a" + char(0x7F) + "b", "SECRET-TEXT");
+#endif
+                             return t.folder + "/a" + char(0x7F) + "b";
+                         },
+                         "malformed HTTP answer: a control character in a header"},
+        HostileChallenge{"ATabInTheName",
+                         [](LocalAuthenticationTest& t) {
+#if !defined(_WIN32)
+                             t.write(t.folder + "/a\tb", "SECRET-TEXT");
+#endif
+                             return t.folder + "/a\tb";
+                         }},
         HostileChallenge{"AFolderInTheFolder",
                          [](LocalAuthenticationTest& t) {
                              std::filesystem::create_directories(t.folder + "/sub");
@@ -465,6 +586,62 @@ INSTANTIATE_TEST_SUITE_P(
                          [](LocalAuthenticationTest& t) { return t.write(t.folder + "/quote", "SECRET-TEXT\""); }},
         HostileChallenge{"NoFileName", [](LocalAuthenticationTest& t) { return t.folder + "/"; }}),
     [](const ::testing::TestParamInfo<HostileChallenge>& info) { return std::string(info.param.name); });
+
+// Challenge folders that only root or the user could have made or changed: the server's
+// challenge is answered and the operation goes through.
+struct TrustedFolder {
+    const char* name;
+    // Prepares the folder and gives the client's setting; empty: the case cannot be made here.
+    std::function<std::string(LocalAuthenticationTest&)> make;
+};
+
+class TrustedFolderTest : public LocalAuthenticationTest, public ::testing::WithParamInterface<TrustedFolder> {};
+
+TEST_P(TrustedFolderTest, ItsChallengeIsAnswered)
+{
+    const std::string setting = GetParam().make(*this);
+    if (setting.empty()) {
+        GTEST_SKIP() << "cannot be made here";
+    }
+    setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", setting.c_str());
+    client.connectLocal();
+    // The server serves no operation on a connection that did not pass its challenge.
+    client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+    ASSERT_EQ(server.challenges().size(), 1u);
+    std::string const answer = ":" + server.challenges()[0].first + ":" + server.challenges()[0].second + "\"";
+    bool answered = false;
+    for (const RecordedRequest& r : server.allRequests()) {
+        answered = answered || r.header("pegasusauthorization").find(answer) != std::string::npos;
+    }
+    EXPECT_TRUE(answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TrustedFolderTest,
+    ::testing::Values(TrustedFolder{"ASettingThatEndsInASeparator",
+                                    [](LocalAuthenticationTest& t) { return t.folder + "/"; }},
+                      TrustedFolder{"ASettingThatEndsInTwoSeparators",
+                                    [](LocalAuthenticationTest& t) {
+                                        const bool windows = std::filesystem::path::preferred_separator == '\\';
+                                        return t.folder + (windows ? "\\\\" : "//");
+                                    }},
+                      TrustedFolder{"AStickyFolderThatAllMayWrite",
+                                    [](LocalAuthenticationTest& t) {
+                                        return setMode(t.folder, perms::all | perms::sticky_bit) ? t.folder
+                                                                                                 : std::string();
+                                    }},
+                      TrustedFolder{"AFolderReachedThroughTheUsersOwnLink",
+                                    [](LocalAuthenticationTest& t) {
+                                        std::string const link = (t.base / "link").generic_string();
+                                        std::error_code ec;
+                                        std::filesystem::create_directory_symlink(t.folder, link, ec);
+                                        if (ec) {
+                                            return std::string();
+                                        }
+                                        t.server.requireLocalAuthentication(link);
+                                        return link;
+                                    }}),
+    [](const ::testing::TestParamInfo<TrustedFolder>& info) { return std::string(info.param.name); });
 
 TEST_F(LocalAuthenticationTest, AChallengeFileOf4096BytesIsAnswered)
 {
