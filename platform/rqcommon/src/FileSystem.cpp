@@ -125,19 +125,6 @@ std::string lastError()
     return "system error " + std::to_string(static_cast<unsigned long>(GetLastError()));
 }
 
-struct Handle {
-    HANDLE h;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    ~Handle()
-    {
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-};
-
 // An ordinary file on a disk: no directory, no link or other reparse point, no device or pipe.
 bool isRegular(HANDLE h)
 {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -25,12 +26,12 @@ namespace qv {
 namespace {
 
 std::mutex hookMutex;
-testing::ReplacementHook* installedHook = nullptr;
+std::unique_ptr<testing::ReplacementHook> installedHook;
 
 testing::ReplacementHook currentHook()
 {
     std::lock_guard<std::mutex> guard(hookMutex);
-    return installedHook != nullptr ? *installedHook : testing::ReplacementHook();
+    return installedHook ? *installedHook : testing::ReplacementHook();
 }
 
 // Six letters or digits that other writers, in this process or another, are not likely to pick;
@@ -80,15 +81,13 @@ namespace testing {
 void setReplacementHook(const ReplacementHook& hook)
 {
     std::lock_guard<std::mutex> guard(hookMutex);
-    delete installedHook;
-    installedHook = new ReplacementHook(hook);
+    installedHook = std::make_unique<ReplacementHook>(hook);
 }
 
 void clearReplacementHook()
 {
     std::lock_guard<std::mutex> guard(hookMutex);
-    delete installedHook;
-    installedHook = nullptr;
+    installedHook.reset();
 }
 
 } // namespace testing
