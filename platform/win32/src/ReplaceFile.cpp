@@ -171,7 +171,7 @@ bool giveRightsOf(const FilePath& model, const FilePath& made, void*, OwnerRule,
 
 namespace {
 
-// Whether the target exists, and what kind of file it is.
+// Whether a regular file is at the target's name to take the rights of; a folder is refused.
 bool examineTarget(const FilePath& target, bool& exists, unsigned&, std::string& reason)
 {
     DWORD const attributes = GetFileAttributesW(target.c_str());
@@ -180,10 +180,12 @@ bool examineTarget(const FilePath& target, bool& exists, unsigned&, std::string&
         reason = "cannot look at the file: " + systemError(GetLastError());
         return false;
     }
-    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         reason = "not a regular file";
         return false;
     }
+    // A link in the file's place is replaced itself; its rights are no file's rights.
+    exists = exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
     return true;
 }
 
@@ -343,7 +345,8 @@ bool giveRightsOf(const FilePath& model, const FilePath&, void* handle, OwnerRul
 
 namespace {
 
-// Whether the target exists, what kind of file it is, and its permission bits.
+// Whether a regular file is at the target's name to take the rights of, and its permission bits;
+// a folder is refused.
 bool examineTarget(const FilePath& target, bool& exists, unsigned& mode, std::string& reason)
 {
     struct stat info;
@@ -352,10 +355,13 @@ bool examineTarget(const FilePath& target, bool& exists, unsigned& mode, std::st
         reason = "cannot look at the file: " + systemError(errno);
         return false;
     }
-    if (exists && !S_ISREG(info.st_mode)) {
+    if (exists && S_ISDIR(info.st_mode)) {
         reason = "not a regular file";
         return false;
     }
+    // A link, a FIFO or a device in the file's place is replaced itself (never opened or
+    // followed); its rights are no file's rights.
+    exists = exists && S_ISREG(info.st_mode);
     if (exists) {
         mode = static_cast<unsigned>(info.st_mode);
     }

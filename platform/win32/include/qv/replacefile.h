@@ -78,10 +78,11 @@ public:
     // Makes the temporary file beside `target`. When `removeLeftovers`, temporary files of
     // `target` left by writers that died first are removed (only names of the temporary form of
     // that very file; a link there is removed itself): the caller must know that no other writer
-    // of `target` is at work. The target, when it exists, must be a regular file (not a link);
-    // the temporary file takes its owner and rights (giveRightsOf). A target that does not exist
-    // yet: Linux makes the new file with `newFileMode` less the umask; Windows gives it the
-    // folder's inherited access list. False with the reason.
+    // of `target` is at work. When a regular file has the target's name, the temporary file
+    // takes its owner and rights (giveRightsOf). Otherwise (nothing there, or a link, a FIFO or a
+    // device, which the rename replaces itself and never follows) Linux makes the new file with
+    // `newFileMode` less the umask and Windows gives it the folder's inherited access list. A
+    // folder at the target's name is refused. False with the reason.
     bool create(const FilePath& target, OwnerRule rule, bool removeLeftovers, unsigned newFileMode,
                 std::string& reason);
     // Appends the bytes to the temporary file.
