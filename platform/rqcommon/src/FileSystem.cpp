@@ -253,7 +253,7 @@ std::string lastError()
 // refused).
 int openLockFile(const std::string& path, bool& made)
 {
-    int const flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, ownerOnly);
         if (fd >= 0 || errno != EEXIST) {

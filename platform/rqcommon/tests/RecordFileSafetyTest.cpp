@@ -159,14 +159,14 @@ TEST_F(RecordFileSafety, NextWriteRemovesStaleTemporaries)
 {
     store(L"k", "v");
     const std::vector<std::string> stale = {"records.dat.~new.a1B2c3", "records.dat.~new.000000"};
-    const std::vector<std::string> others = {
-        "records.dat.new", "records.dat.new.a1B2c3", "records.dat.~new.a1B2c3d", "records.dat.~new.a1-2c3",
-        "records.dat.~newer", "other.dat.~new.a1B2c3",
-        // Another record file's temporary file of the same name length.
-        "recordz.dat.~new.a1B2c3", "xecords.dat.~new.a1B2c3",
-        // One character away from the temporary form.
-        "records.dat.~new.a1B2c", "records.dat.~nev.a1B2c3", "records.dat-~new.a1B2c3", "records.da.~new.a1B2c3",
-        "records.dat.~new_a1B2c3", "records.dat.~new.a1B2c~"};
+    const std::vector<std::string> others = {"records.dat.new", "records.dat.new.a1B2c3", "records.dat.~new.a1B2c3d",
+                                             "records.dat.~new.a1-2c3", "records.dat.~newer", "other.dat.~new.a1B2c3",
+                                             // Another record file's temporary file of the same name length.
+                                             "recordz.dat.~new.a1B2c3", "xecords.dat.~new.a1B2c3",
+                                             // One character away from the temporary form.
+                                             "records.dat.~new.a1B2c", "records.dat.~nev.a1B2c3",
+                                             "records.dat-~new.a1B2c3", "records.da.~new.a1B2c3",
+                                             "records.dat.~new_a1B2c3", "records.dat.~new.a1B2c~"};
     for (const std::string& name : stale) {
         write(dir_ / name, "half a record file");
     }
@@ -424,8 +424,8 @@ TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
         stdfs::remove_all(dir_);
         stdfs::create_directories(dir_);
         store(L"k", "v");
-        uid_t const owner = c.owner >= 0 ? static_cast<uid_t>(c.owner) : ::geteuid();
-        gid_t const group = c.group >= 0 ? static_cast<gid_t>(c.group) : ::getegid();
+        const uid_t owner = c.owner >= 0 ? static_cast<uid_t>(c.owner) : ::geteuid();
+        const gid_t group = c.group >= 0 ? static_cast<gid_t>(c.group) : ::getegid();
         ASSERT_EQ(::chown(file_.c_str(), owner, group), 0);
         ASSERT_EQ(::chmod(file_.c_str(), c.mode), 0);
         stdfs::path const lockFile = file_.string() + ".lock";

@@ -41,10 +41,9 @@ std::basic_string<Char> temporarySuffix(unsigned long long processPart)
 {
     static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     static std::atomic<unsigned long long> counter{0};
-    unsigned long long x = processPart ^
-                           static_cast<unsigned long long>(
-                               std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                           (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    unsigned long long x =
+        processPart ^ static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
     // splitmix64: every bit of the input reaches every letter.
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -139,10 +138,10 @@ bool giveRightsOf(const FilePath& model, const FilePath& made, void*, OwnerRule,
     PSID group = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD rc = GetNamedSecurityInfoW(model.c_str(), SE_FILE_OBJECT,
-                                     OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                                         DACL_SECURITY_INFORMATION,
-                                     &owner, &group, &dacl, nullptr, &descriptor);
+    DWORD rc =
+        GetNamedSecurityInfoW(model.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              &owner, &group, &dacl, nullptr, &descriptor);
     if (rc != ERROR_SUCCESS) {
         reason = "cannot read the access list of the file: " + systemError(rc);
         return false;
@@ -153,9 +152,9 @@ bool giveRightsOf(const FilePath& model, const FilePath& made, void*, OwnerRule,
     // The access list, and whether it takes entries from the folder, as the old file has them.
     SECURITY_INFORMATION const which =
         DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                         : UNPROTECTED_DACL_SECURITY_INFORMATION);
-    rc = SetNamedSecurityInfoW(const_cast<LPWSTR>(made.c_str()), SE_FILE_OBJECT, which, nullptr, nullptr, dacl,
-                               nullptr);
+                                                                        : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    rc =
+        SetNamedSecurityInfoW(const_cast<LPWSTR>(made.c_str()), SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
     if (rc != ERROR_SUCCESS) {
         LocalFree(descriptor);
         reason = "cannot give the new file the access list of the old one: " + systemError(rc);
@@ -226,8 +225,8 @@ long writeSome(void* handle, const char* data, std::size_t size, std::string& re
 {
     DWORD put = 0;
     if (handle == nullptr ||
-        !WriteFile(static_cast<HANDLE>(handle), data, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20)),
-                   &put, nullptr) ||
+        !WriteFile(static_cast<HANDLE>(handle), data, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20)), &put,
+                   nullptr) ||
         put == 0) {
         reason = systemError(handle == nullptr ? ERROR_INVALID_HANDLE : GetLastError());
         return -1;
@@ -315,7 +314,7 @@ void* handleOf(int fd)
 
 bool giveRightsOf(const FilePath& model, const FilePath&, void* handle, OwnerRule rule, std::string& reason)
 {
-    int const fd = descriptorOf(handle);
+    const int fd = descriptorOf(handle);
     struct stat info;
     if (::lstat(model.c_str(), &info) != 0) {
         reason = "cannot read the owner and mode of the file: " + systemError(errno);
@@ -327,7 +326,7 @@ bool giveRightsOf(const FilePath& model, const FilePath&, void* handle, OwnerRul
     }
     // The owner first: a change of owner clears the set-user and set-group bits of the mode.
     if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) && ::fchown(fd, info.st_uid, info.st_gid) != 0) {
-        int const error = errno;
+        const int error = errno;
         if (rule == OwnerRule::Required) {
             reason = "cannot give the new file the owner and group of the old one: " + systemError(error);
             return false;
@@ -403,9 +402,9 @@ namespace {
 // Writes some of the bytes: how many, or -1 with the reason.
 long writeSome(void* handle, const char* data, std::size_t size, std::string& reason)
 {
-    int const fd = descriptorOf(handle);
+    const int fd = descriptorOf(handle);
     while (true) {
-        ssize_t const put = fd < 0 ? -1 : ::write(fd, data, std::min<std::size_t>(size, 1u << 30));
+        const ssize_t put = fd < 0 ? -1 : ::write(fd, data, std::min<std::size_t>(size, 1u << 30));
         if (put >= 0) {
             return static_cast<long>(put);
         }
@@ -430,7 +429,7 @@ bool FileReplacement::commit(std::string& reason)
         abandon();
         return false;
     }
-    int const fd = fd_;
+    const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
         reason = "cannot close the new file: " + systemError(errno);
@@ -445,7 +444,7 @@ bool FileReplacement::commit(std::string& reason)
     temporary_.clear();
     // The new name is durable once the folder is.
     std::string const folder = split(target_).first;
-    int const directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         ::fsync(directory);
         ::close(directory);
@@ -522,8 +521,8 @@ bool FileReplacement::write(const void* bytes, std::size_t size, std::string& re
             reason = "cannot write the new file: " + systemError(kWriteFault);
             return false;
         }
-        long const put = writeSome(nativeHandle(), data + done, std::min(size - done, failWritesAfter_ - written_),
-                                   reason);
+        const long put =
+            writeSome(nativeHandle(), data + done, std::min(size - done, failWritesAfter_ - written_), reason);
         if (put < 0) {
             reason = "cannot write the new file: " + reason;
             return false;

@@ -108,12 +108,12 @@ TEST_P(RightsBeforeAnyByteTest, NewFileHasTheRightsBeforeAnyByte)
     }
     fs::path const file = c.templateFile ? templateFile() : sharedFile();
     writeFile(file, c.templateFile ? "cn=%HelmarAgentServerName%\n" : "providerDir=c:\\qvo\\helmar\\cimom\\bin\n");
-    Rights const wanted = {c.owner >= 0 ? static_cast<uid_t>(c.owner) : ::geteuid(),
+    const Rights wanted = {c.owner >= 0 ? static_cast<uid_t>(c.owner) : ::geteuid(),
                            c.group >= 0 ? static_cast<gid_t>(c.group) : ::getegid(), c.mode};
     ASSERT_EQ(::chown(file.c_str(), wanted.owner, wanted.group), 0);
     ASSERT_EQ(::chmod(file.c_str(), wanted.mode), 0);
     // A umask that would leave the new file wider or narrower than the old one changes nothing.
-    mode_t const umask = ::umask(0);
+    const mode_t umask = ::umask(0);
 
     std::vector<std::pair<Rights, off_t>> seen;
     qv::testing::ReplacementHook hook;

@@ -383,10 +383,10 @@ TEST_P(StuckPropertyFileTest, IsLoggedWithTheReason)
     writeFile(keystore() / "wmicimserver.cert", "kept");
     ASSERT_TRUE(c.plant(sharedFile(), scratch()));
     std::string line = c.line;
-    for (const auto& [token, value] : {std::pair<std::string, std::string>{"<P>", nativeString(scratch() / "common") +
-                                                                                       "\\qvo\\zul\\cimom\\data\\"
-                                                                                       "wmia.properties"},
-                                       {"<full>", kDiskFull}}) {
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"<P>", nativeString(scratch() / "common") + "\\qvo\\zul\\cimom\\data\\"
+                                                                                          "wmia.properties"},
+          {"<full>", kDiskFull}}) {
         std::size_t const at = line.find(token);
         if (at != std::string::npos) {
             line.replace(at, token.size(), value);
