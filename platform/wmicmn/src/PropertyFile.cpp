@@ -1,8 +1,7 @@
 #include <wmicmn/PropertyFile.h>
 
-#include <qv/win32_setup.h>
-
 #include <qv/replacefile.h>
+#include <qv/win32_setup.h>
 
 #include <cstdio>
 #include <memory>
