@@ -16,7 +16,7 @@ namespace {
 // when the first of a thread's locks is taken and released with its last. It is found by the
 // file's identity, so that every spelling of the path (`/d/x.dat`, `/d/./x.dat`) shares it.
 struct PathLock {
-    explicit PathLock(const File::Path& path) : process(path.withSuffix(L".lock")) {}
+    explicit PathLock(const File::Path& path) : process(path.withSuffix(L".lock"), path) {}
     std::recursive_mutex mutex;
     unsigned long depth = 0;
     fs::ProcessLock process;

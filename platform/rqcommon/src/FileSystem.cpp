@@ -3,6 +3,7 @@
 #include <rqcommon/Strings.h>
 
 #include <qv/readfile.h>
+#include <qv/replacefile.h>
 
 #if defined(_WIN32)
 #include <qv/win32.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,25 +33,9 @@ namespace {
     throw FileError(what + " '" + path.str() + "': " + reason);
 }
 
-// Temporary files are named `<file>.~new.<six letters or digits>`, a name that no record file
-// may have (checkName), so that removing them never removes another store's file.
-template <class Char>
-bool isTemporaryName(const std::basic_string<Char>& entry, std::size_t stemLength)
-{
-    static constexpr Char mark[] = {'.', '~', 'n', 'e', 'w', '.', 0};
-    const std::basic_string<Char> rest = entry.substr(std::min(stemLength, entry.size()));
-    return entry.size() > stemLength && rest.size() == 12 && rest.compare(0, 6, mark) == 0 &&
-           std::all_of(rest.begin() + 6, rest.end(), [](Char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-           });
-}
-
-// True for a temporary file of the record file `name`, given an entry of the directory.
-template <class Char>
-bool isTemporaryOf(const std::basic_string<Char>& entry, const std::basic_string<Char>& name)
-{
-    return entry.compare(0, name.size(), name) == 0 && isTemporaryName(entry, name.size());
-}
+// Record files, temporary files and lock files are made the owner's alone (Linux); a deployment
+// widens access through the directory and the modes it gives the files.
+constexpr unsigned ownerOnly = 0600;
 
 // Record files are read whole; a larger file is refused rather than read into memory.
 constexpr std::size_t maximumFileSize = 256u * 1024u * 1024u;
@@ -71,8 +56,9 @@ std::pair<std::basic_string<Char>, std::basic_string<Char>> split(const std::bas
 
 void checkName(const File::Path& path)
 {
-    const std::wstring& text = path.wstr();
-    if (text.size() > 12 && isTemporaryName(text, text.size() - 12)) {
+    // Temporary files are named `<file>.~new.<six letters or digits>` (qv/replacefile.h); a record
+    // file of such a name would be removed by the writers of another.
+    if (qv::hasTemporaryForm(path.wstr())) {
         throw FileError("record file '" + path.str() + "': the name has the form of a temporary file (.~new.)");
     }
 }
@@ -102,6 +88,34 @@ bool readRegular(const File::Path& path, std::size_t limit, std::string& bytes)
     throw FileError("cannot open '" + path.str() + "': " + reason);
 }
 
+void replace(const File::Path& path, const std::string& bytes)
+{
+    // The caller holds the file's lock: no other writer is at work, and temporary files of this
+    // file are leftovers of writers that died. A rewrite keeps the owner, group and rights that a
+    // deployment gave the file, where the process may give them.
+    std::string reason;
+#if defined(_WIN32)
+    qv::FilePath const target = path.wstr();
+#else
+    qv::FilePath const target = path.str();
+#endif
+    if (!qv::replaceFileContents(target, bytes, qv::OwnerRule::WhereAllowed, true, ownerOnly, reason)) {
+        fail("cannot replace", path, reason);
+    }
+}
+
+void ProcessLock::giveRecordFileRights(void* handle) const
+{
+    // Where the process may not (a user who may not give files away, a record file not there
+    // yet), the lock file keeps what it could take, and the maker's owner for the rest.
+    std::string ignored;
+#if defined(_WIN32)
+    qv::giveRightsOf(recordFile_.wstr(), path_.wstr(), handle, qv::OwnerRule::WhereAllowed, ignored);
+#else
+    qv::giveRightsOf(recordFile_.str(), path_.str(), handle, qv::OwnerRule::WhereAllowed, ignored);
+#endif
+}
+
 #if defined(_WIN32)
 
 namespace {
@@ -111,19 +125,6 @@ std::string lastError()
     return "system error " + std::to_string(static_cast<unsigned long>(GetLastError()));
 }
 
-struct Handle {
-    HANDLE h;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    ~Handle()
-    {
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-};
-
 // An ordinary file on a disk: no directory, no link or other reparse point, no device or pipe.
 bool isRegular(HANDLE h)
 {
@@ -132,52 +133,6 @@ bool isRegular(HANDLE h)
         return false;
     }
     return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-}
-
-constexpr wchar_t separators[] = L"\\/";
-
-void removeStaleTemporaries(const File::Path& path)
-{
-    const auto parts = split(path.wstr(), separators);
-    std::wstring const directory = path.wstr().substr(0, path.wstr().size() - parts.second.size());
-    WIN32_FIND_DATAW found;
-    HANDLE const search = FindFirstFileW((path.wstr() + L".~new.*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    do {
-        if (isTemporaryOf(std::wstring(found.cFileName), parts.second)) {
-            // A link is removed itself; what it points to is not touched.
-            DeleteFileW((directory + found.cFileName).c_str());
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-// Creates a temporary file of a name of its own beside `path` (never an existing file or link).
-HANDLE createTemporary(const File::Path& path, File::Path& temporary)
-{
-    static constexpr wchar_t letters[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
-    unsigned long long seed = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount();
-    static volatile LONG counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned long long value =
-            seed ^ (static_cast<unsigned long long>(InterlockedIncrement(&counter)) * 2654435761u);
-        std::wstring name = L".~new.";
-        for (int i = 0; i < 6; ++i) {
-            name += letters[value % 36];
-            value /= 36;
-        }
-        temporary = path.withSuffix(name);
-        HANDLE const h = CreateFileW(temporary.wstr().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE ||
-            (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) {
-            return h;
-        }
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    }
-    return INVALID_HANDLE_VALUE;
 }
 
 } // namespace
@@ -205,45 +160,10 @@ bool exists(const File::Path& path)
     return GetFileAttributesW(path.wstr().c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void replace(const File::Path& path, const std::string& bytes)
+ProcessLock::ProcessLock(const File::Path& lockFile, const File::Path& recordFile)
+    : path_(lockFile), recordFile_(recordFile)
 {
-    removeStaleTemporaries(path);
-    File::Path temporary;
-    {
-        Handle file(createTemporary(path, temporary));
-        if (file.h == INVALID_HANDLE_VALUE) {
-            fail("cannot create", temporary, lastError());
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-            DWORD written = 0;
-            if (!WriteFile(file.h, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-                std::string const reason = lastError();
-                CloseHandle(file.h);
-                file.h = INVALID_HANDLE_VALUE;
-                DeleteFileW(temporary.wstr().c_str());
-                fail("cannot write", temporary, reason);
-            }
-            done += written;
-        }
-        if (!FlushFileBuffers(file.h)) {
-            std::string const reason = lastError();
-            CloseHandle(file.h);
-            file.h = INVALID_HANDLE_VALUE;
-            DeleteFileW(temporary.wstr().c_str());
-            fail("cannot flush", temporary, reason);
-        }
-    }
-    if (!MoveFileExW(temporary.wstr().c_str(), path.wstr().c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        std::string const reason = lastError();
-        DeleteFileW(temporary.wstr().c_str());
-        fail("cannot replace", path, reason);
-    }
 }
-
-ProcessLock::ProcessLock(const File::Path& lockFile) : path_(lockFile) {}
 
 ProcessLock::~ProcessLock()
 {
@@ -267,6 +187,7 @@ bool ProcessLock::lock(bool exclusive, bool wait)
         // A link planted at the lock file's name is opened itself, never followed.
         h = CreateFileW(path_.wstr().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const bool made = h != INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS;
         if (h == INVALID_HANDLE_VALUE) {
             DWORD const error = GetLastError();
             const bool cannotMake = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
@@ -280,6 +201,9 @@ bool ProcessLock::lock(bool exclusive, bool wait)
         if (!isRegular(h)) {
             CloseHandle(h);
             fail("cannot open lock file", path_, "not a regular file");
+        }
+        if (made) {
+            giveRecordFileRights(h);
         }
     }
     OVERLAPPED at = {};
@@ -323,37 +247,27 @@ std::string lastError()
     return std::strerror(errno);
 }
 
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int d) : fd(d) {}
-    ~Descriptor()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
-// Record files, temporary files and lock files are made the owner's alone; a deployment widens
-// access through the directory and the modes it gives the files.
-constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
-
-void removeStaleTemporaries(const std::string& target)
+// Opens the lock file for reading; `made` tells whether this call made it. flock takes either
+// kind of lock through a descriptor opened for reading; O_NOFOLLOW refuses a link planted at the
+// lock file's name, O_NONBLOCK opens a FIFO there without waiting for a writer (it is then
+// refused).
+int openLockFile(const std::string& path, bool& made)
 {
-    const auto parts = split(target, "/");
-    DIR* const directory = ::opendir(parts.first.c_str());
-    if (directory == nullptr) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(directory)) {
-        if (isTemporaryOf(std::string(entry->d_name), parts.second)) {
-            // unlinkat removes a link itself; what it points to is not touched.
-            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, ownerOnly);
+        if (fd >= 0 || errno != EEXIST) {
+            made = fd >= 0;
+            return fd;
+        }
+        made = false;
+        fd = ::open(path.c_str(), flags);
+        // A lock file removed in between is made again.
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
         }
     }
-    ::closedir(directory);
+    return -1;
 }
 
 } // namespace
@@ -376,67 +290,10 @@ bool exists(const File::Path& path)
     return ::stat(path.str().c_str(), &info) == 0;
 }
 
-void replace(const File::Path& path, const std::string& bytes)
+ProcessLock::ProcessLock(const File::Path& lockFile, const File::Path& recordFile)
+    : path_(lockFile), recordFile_(recordFile)
 {
-    std::string const target = path.str();
-    removeStaleTemporaries(target);
-    // mkostemp creates the file exclusively (a planted link makes it pick another name) with
-    // owner-only permissions.
-    std::string name = target + ".~new.XXXXXX";
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    {
-        Descriptor file(::mkostemp(buffer.data(), O_CLOEXEC));
-        name.assign(buffer.data());
-        if (file.fd < 0) {
-            fail("cannot create", File::Path(make_wstring(name)), lastError());
-        }
-        auto abandon = [&](const char* what) {
-            std::string const reason = lastError();
-            ::unlink(name.c_str());
-            fail(what, File::Path(make_wstring(name)), reason);
-        };
-        // A rewrite keeps the owner, group and mode that a deployment gave the file. Only a
-        // privileged process may give a file away: otherwise the owner becomes the writer (and the
-        // group stays where the writer belongs to it).
-        struct stat info;
-        if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
-                ::fchown(file.fd, info.st_uid, info.st_gid) != 0) {
-                static_cast<void>(::fchown(file.fd, static_cast<uid_t>(-1), info.st_gid));
-            }
-            if (::fchmod(file.fd, info.st_mode & 0777) != 0) {
-                abandon("cannot set the mode of");
-            }
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t written = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                abandon("cannot write");
-            }
-            done += static_cast<std::size_t>(written);
-        }
-        if (::fsync(file.fd) != 0) {
-            abandon("cannot flush");
-        }
-    }
-    if (::rename(name.c_str(), target.c_str()) != 0) {
-        std::string const reason = lastError();
-        ::unlink(name.c_str());
-        fail("cannot replace", path, reason);
-    }
-    // The new directory entry is durable once the directory is.
-    Descriptor directory(::open(split(target, "/").first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.fd >= 0) {
-        ::fsync(directory.fd);
-    }
 }
-
-ProcessLock::ProcessLock(const File::Path& lockFile) : path_(lockFile) {}
 
 ProcessLock::~ProcessLock()
 {
@@ -453,11 +310,8 @@ bool ProcessLock::lock(bool exclusive, bool wait)
         return false;
     }
     if (fd < 0) {
-        // flock takes either kind of lock through a descriptor opened for reading; O_NOFOLLOW
-        // refuses a link planted at the lock file's name, O_NONBLOCK opens a FIFO there without
-        // waiting for a writer (it is then refused).
-        fd =
-            ::open(path_.str().c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, ownerOnly);
+        bool made = false;
+        fd = openLockFile(path_.str(), made);
         if (fd < 0) {
             const bool cannotMake = errno == EACCES || errno == EROFS || errno == EPERM;
             if (!exclusive && cannotMake && !exists(path_)) {
@@ -471,6 +325,9 @@ bool ProcessLock::lock(bool exclusive, bool wait)
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             ::close(fd);
             fail("cannot open lock file", path_, "not a regular file");
+        }
+        if (made) {
+            giveRecordFileRights(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
         }
     }
     // Making a held shared lock exclusive converts it (flock lets it go and waits for the other).

@@ -31,9 +31,10 @@ bool readRegular(const File::Path& path, std::size_t limit, std::string& bytes);
 std::string identity(const File::Path& path);
 
 // Writes the bytes to a temporary file beside `path`, makes them durable and renames the
-// temporary file over `path` in one step. The temporary file gets a name of its own, is created
-// exclusively (never through a link planted there) and readable and writable by its owner only;
-// it takes the owner, group and mode of the file it replaces where the process may give them.
+// temporary file over `path` in one step (qv/replacefile.h). The temporary file gets a name of its
+// own, is created exclusively (never through a link planted there) and takes the owner, group and
+// rights of the file it replaces where the process may give them (owner-only for a new file),
+// before any byte.
 // Temporary files that a writer killed mid-write left behind are removed first; the caller holds
 // the file's lock, so no other writer is at work. Throws FileError (the file at `path` is then
 // unchanged).
@@ -41,13 +42,15 @@ void replace(const File::Path& path, const std::string& bytes);
 
 // A lock on a lock file, held by this process (waits for other processes): shared for readers,
 // exclusive for writers. The lock file is opened for reading only (a shared lock needs no more),
-// without waiting and without following a link, and must be a regular file; it is made owner-only
-// when missing; it is open only while the lock is held, so that nothing stays
+// without waiting and without following a link, and must be a regular file; when missing it is
+// made with the record file's owner, group and rights where the process may give them (owner-only
+// when there is no record file yet); it is open only while the lock is held, so that nothing stays
 // open between operations. A reader whose lock file is missing and cannot be made (a read-only
 // file system or directory) reads without it: the file is only ever replaced whole, by a rename.
 class ProcessLock {
 public:
-    explicit ProcessLock(const File::Path& lockFile);
+    // The lock file of the record file `recordFile`.
+    ProcessLock(const File::Path& lockFile, const File::Path& recordFile);
     ~ProcessLock();
     ProcessLock(const ProcessLock&) = delete;
     ProcessLock& operator=(const ProcessLock&) = delete;
@@ -58,7 +61,12 @@ public:
     void unlock();
 
 private:
+    // Gives a lock file just made (open as `handle`) the record file's owner, group and rights
+    // where the process may, before it is used.
+    void giveRecordFileRights(void* handle) const;
+
     File::Path path_;
+    File::Path recordFile_;
     bool held_ = false;
     bool exclusive_ = false;
 #if defined(_WIN32)

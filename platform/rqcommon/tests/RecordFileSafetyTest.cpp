@@ -21,6 +21,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -158,9 +159,14 @@ TEST_F(RecordFileSafety, NextWriteRemovesStaleTemporaries)
 {
     store(L"k", "v");
     const std::vector<std::string> stale = {"records.dat.~new.a1B2c3", "records.dat.~new.000000"};
-    const std::vector<std::string> others = {"records.dat.new",          "records.dat.new.a1B2c3",
-                                             "records.dat.~new.a1B2c3d", "records.dat.~new.a1-2c3",
-                                             "records.dat.~newer",       "other.dat.~new.a1B2c3"};
+    const std::vector<std::string> others = {"records.dat.new", "records.dat.new.a1B2c3", "records.dat.~new.a1B2c3d",
+                                             "records.dat.~new.a1-2c3", "records.dat.~newer", "other.dat.~new.a1B2c3",
+                                             // Another record file's temporary file of the same name length.
+                                             "recordz.dat.~new.a1B2c3", "xecords.dat.~new.a1B2c3",
+                                             // One character away from the temporary form.
+                                             "records.dat.~new.a1B2c", "records.dat.~nev.a1B2c3",
+                                             "records.dat-~new.a1B2c3", "records.da.~new.a1B2c3",
+                                             "records.dat.~new_a1B2c3", "records.dat.~new.a1B2c~"};
     for (const std::string& name : stale) {
         write(dir_ / name, "half a record file");
     }
@@ -390,6 +396,84 @@ TEST_F(RecordFileSafety, RewriteKeepsTheOwner)
     });
     if (code != 77) {
         EXPECT_EQ(code, 0) << "the owning user could not write its store again";
+    }
+}
+
+struct OwnerCase {
+    const char* name;
+    long owner; // -1: this process's user
+    long group; // -1: this process's group
+    mode_t mode;
+};
+
+// The service's store, its lock file gone (a restore, a clean-up), written by root: the lock file
+// made again and the rewritten record file keep the store's owner, group and mode, each on its
+// own, so that the service is not locked out of its own store.
+TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only a privileged process can give a file to another user";
+    }
+    const OwnerCase cases[] = {
+        {"owner and group differ", 12345, 23456, 0640},
+        {"owner alone differs", 12345, -1, 0604},
+        {"group alone differs", -1, 23456, 0660},
+    };
+    for (const OwnerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all(dir_);
+        stdfs::create_directories(dir_);
+        store(L"k", "v");
+        const uid_t owner = c.owner >= 0 ? static_cast<uid_t>(c.owner) : ::geteuid();
+        const gid_t group = c.group >= 0 ? static_cast<gid_t>(c.group) : ::getegid();
+        ASSERT_EQ(::chown(file_.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(file_.c_str(), c.mode), 0);
+        stdfs::path const lockFile = file_.string() + ".lock";
+        stdfs::remove(lockFile);
+
+        store(L"k2", "v2");
+        for (const stdfs::path& made : {file_, lockFile}) {
+            struct stat info;
+            ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
+            EXPECT_EQ(info.st_uid, owner) << made;
+            EXPECT_EQ(info.st_gid, group) << made;
+            EXPECT_EQ(info.st_mode & 07777, c.mode) << made;
+        }
+    }
+}
+
+// A user who may not give files away makes the lock file its own, with the store's group (which
+// it belongs to) and mode, so that the store's group can still take the lock.
+TEST_F(RecordFileSafety, LockFileMadeByAnotherUserTakesTheGroupAndMode)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only a privileged process can run as another user";
+    }
+    store(L"k", "v");
+    ASSERT_EQ(::chown(file_.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(file_.c_str(), 0660), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    stdfs::path const lockFile = file_.string() + ".lock";
+    stdfs::remove(lockFile);
+    const int code = runBounded([&] {
+        const gid_t groups[] = {23456};
+        if (::setgroups(1, groups) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(77);
+        }
+        DataFile writer(path());
+        check(writer.open(File::ReadWrite), "open");
+        writer.insert(DataFile::Record(L"k2", bytes("v2")));
+    });
+    if (code == 77) {
+        GTEST_SKIP() << "cannot run as another user";
+    }
+    ASSERT_EQ(code, 0);
+    for (const stdfs::path& made : {lockFile, file_}) {
+        struct stat info;
+        ASSERT_EQ(::lstat(made.c_str(), &info), 0) << made;
+        EXPECT_EQ(info.st_uid, static_cast<uid_t>(65534)) << made;
+        EXPECT_EQ(info.st_gid, static_cast<gid_t>(23456)) << made;
+        EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0660)) << made;
     }
 }
 

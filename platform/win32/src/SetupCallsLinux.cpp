@@ -182,13 +182,13 @@ std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode&
     std::string const native = nativePath(path);
     const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = errno == ELOOP ? kErrorAccessDenied : fromErrno(errno);
+        error = errno == ELOOP ? kErrorNotRegularFile : fromErrno(errno);
         return nullptr;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = kErrorAccessDenied;
+        error = kErrorNotRegularFile;
         return nullptr;
     }
     // Reads of a regular file never wait; the descriptor goes back to blocking for the stream.
@@ -209,22 +209,6 @@ std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode&
 std::FILE* openFile(const std::wstring& path, const char* mode)
 {
     return openFile(narrow(path), mode);
-}
-
-std::FILE* createNewFile(const std::string& path, ErrorCode& error)
-{
-    // O_EXCL: a name that is taken, by a link too, is refused rather than followed.
-    const int fd = ::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = fromErrno(errno);
-        return nullptr;
-    }
-    std::FILE* const file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        error = fromErrno(errno);
-        ::close(fd);
-    }
-    return file;
 }
 
 bool finalPath(const std::string& path, std::string& resolved, ErrorCode& error)
@@ -266,46 +250,14 @@ bool setNormalAttributes(const std::string&)
     return true;
 }
 
-bool replaceFile(const std::string& from, const std::string& to, ErrorCode& error)
+FilePath replacementPath(const std::string& path)
 {
-    if (std::rename(nativePath(from).c_str(), nativePath(to).c_str()) != 0) {
-        error = fromErrno(errno);
-        return false;
-    }
-    return true;
+    return nativePath(path);
 }
 
-bool replaceFileKeepingAccess(const std::string& from, const std::string& to, ErrorCode& error)
+std::string textFileBytes(const std::string& text)
 {
-    std::string const source = nativePath(from);
-    std::string const target = nativePath(to);
-    struct stat replaced;
-    if (::lstat(target.c_str(), &replaced) != 0) {
-        if (errno != ENOENT) {
-            error = fromErrno(errno);
-            return false;
-        }
-        return replaceFile(from, to, error);
-    }
-    if (!S_ISREG(replaced.st_mode)) {
-        error = kErrorAccessDenied;
-        return false;
-    }
-    struct stat made;
-    if (::lstat(source.c_str(), &made) != 0) {
-        error = fromErrno(errno);
-        return false;
-    }
-    if ((made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
-        ::lchown(source.c_str(), replaced.st_uid, replaced.st_gid) != 0) {
-        error = fromErrno(errno);
-        return false;
-    }
-    if (::chmod(source.c_str(), replaced.st_mode & 07777) != 0) {
-        error = fromErrno(errno);
-        return false;
-    }
-    return replaceFile(from, to, error);
+    return text;
 }
 
 std::string longPathName(const std::string& path)

@@ -212,13 +212,18 @@ std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode&
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = GetLastError();
+        // A folder cannot be opened as a file at all.
+        DWORD const attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            error = kErrorNotRegularFile;
+        }
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info = {};
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         CloseHandle(h);
-        error = ERROR_ACCESS_DENIED;
+        error = kErrorNotRegularFile;
         return nullptr;
     }
     const int text = std::strchr(mode, 'b') == nullptr ? _O_TEXT : _O_BINARY;
@@ -229,31 +234,6 @@ std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode&
         return nullptr;
     }
     std::FILE* const file = _fdopen(fd, mode);
-    if (file == nullptr) {
-        _close(fd);
-        error = ERROR_INVALID_HANDLE;
-    }
-    return file;
-}
-
-std::FILE* createNewFile(const std::string& path, ErrorCode& error)
-{
-    // CREATE_NEW: a name that is taken, by a link too, is refused rather than followed.
-    HANDLE const h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        if (error == ERROR_FILE_EXISTS) {
-            error = kErrorAlreadyExists;
-        }
-        return nullptr;
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(h);
-        error = ERROR_INVALID_HANDLE;
-        return nullptr;
-    }
-    std::FILE* const file = _fdopen(fd, "wb");
     if (file == nullptr) {
         _close(fd);
         error = ERROR_INVALID_HANDLE;
@@ -281,32 +261,22 @@ bool setNormalAttributes(const std::string& path)
     return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
-bool replaceFile(const std::string& from, const std::string& to, ErrorCode& error)
+FilePath replacementPath(const std::string& path)
 {
-    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-        return false;
-    }
-    return true;
+    return widen(path);
 }
 
-bool replaceFileKeepingAccess(const std::string& from, const std::string& to, ErrorCode& error)
+std::string textFileBytes(const std::string& text)
 {
-    DWORD const attributes = GetFileAttributesA(to.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND && replaceFile(from, to, error);
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n') {
+            bytes += '\r';
+        }
+        bytes += c;
     }
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        error = ERROR_ACCESS_DENIED;
-        return false;
-    }
-    // The replaced file's access list, attributes and identity pass to the new file.
-    if (!ReplaceFileA(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)) {
-        error = GetLastError();
-        return false;
-    }
-    return true;
+    return bytes;
 }
 
 std::string longPathName(const std::string& path)

@@ -1,5 +1,6 @@
 #include <wmicmn/PropertyFile.h>
 
+#include <qv/replacefile.h>
 #include <qv/win32_setup.h>
 
 #include <cstdio>
@@ -33,21 +34,17 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// A new file beside the property file, under a name that nothing had: "<file>.new", or when
-// that is taken (left by a run that ended half way, or anything else), "<file>.new1" and on.
-FilePtr createTemporary(const std::string& path, std::string& temporary)
+// Why a file could not be opened for reading, for the caller's log.
+std::string openFailure(qv::win32::ErrorCode error)
 {
-    const int kNames = 16;
-    for (int i = 0; i < kNames; ++i) {
-        temporary = path + ".new" + (i == 0 ? std::string() : std::to_string(i));
-        qv::win32::ErrorCode error = 0;
-        FilePtr out(qv::win32::createNewFile(temporary, error));
-        if (out || error != qv::win32::kErrorAlreadyExists) {
-            return out;
-        }
+    if (error == qv::win32::kErrorNotRegularFile) {
+        return "cannot read it: not a regular file";
     }
-    return FilePtr();
+    return "cannot read it (system error " + std::to_string(error) + ")";
 }
+
+// A property file made anew is readable by everyone (less the umask), as the server's files are.
+const unsigned kNewFileMode = 0666;
 
 } // namespace
 
@@ -78,19 +75,19 @@ void PropertyFile::open(int mode)
     FilePtr file(qv::win32::openRegularFile(qv::win32::narrow(path_.str()), "rb", error));
     if (!file) {
         if (mode != ReadWrite || error != qv::win32::kErrorFileNotFound) {
-            throw PropertyFileError("cannot read the property file");
+            throw PropertyFileError(openFailure(error));
         }
     } else {
         char buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
             if (content_.size() + n > kMaxFileBytes) {
-                throw PropertyFileError("the property file is too large");
+                throw PropertyFileError("cannot read it: larger than " + std::to_string(kMaxFileBytes) + " bytes");
             }
             content_.append(buffer, n);
         }
         if (std::ferror(file.get())) {
-            throw PropertyFileError("cannot read the property file");
+            throw PropertyFileError("cannot read it: a read failed part way");
         }
     }
     mode_ = mode;
@@ -161,24 +158,13 @@ void PropertyFile::setValue(const std::wstring& key, const std::wstring& value)
         content += newLine + lineEnd;
     }
 
-    std::string const path = qv::win32::narrow(path_.str());
-    std::string temporary;
-    {
-        FilePtr out = createTemporary(path, temporary);
-        if (!out) {
-            throw PropertyFileError("cannot write the property file");
-        }
-        const bool written = std::fwrite(content.data(), 1, content.size(), out.get()) == content.size();
-        if (std::fclose(out.release()) != 0 || !written) {
-            qv::win32::ErrorCode ignored = 0;
-            qv::win32::deleteFile(temporary, ignored);
-            throw PropertyFileError("cannot write the property file");
-        }
-    }
-    qv::win32::ErrorCode error = 0;
-    if (!qv::win32::replaceFileKeepingAccess(temporary, path, error)) {
-        qv::win32::deleteFile(temporary, error);
-        throw PropertyFileError("cannot replace the property file");
+    // The new file has the old one's owner, group and rights before any byte goes in, and takes
+    // its place in one step; temporary files of this file that a run which died left are removed
+    // first (the setup runs one at a time).
+    std::string reason;
+    if (!qv::replaceFileContents(qv::win32::replacementPath(qv::win32::narrow(path_.str())), content,
+                                 qv::OwnerRule::Required, true, kNewFileMode, reason)) {
+        throw PropertyFileError("cannot write it: " + reason);
     }
     content_ = content;
 }

@@ -6,6 +6,7 @@
 #include <qv/win32_setup.h>
 
 #include <cstdio>
+#include <exception>
 
 namespace cimsrvsetup {
 
@@ -100,9 +101,13 @@ bool WriteProviderDir(const std::wstring& propertyFilePath, const DirList& list)
         file.setValue(kProviderDirKey, joined);
         file.close();
         return true;
+    } catch (const std::exception& e) {
+        LogMessage("The property file %s cannot be updated: %s\n", qv::win32::narrow(propertyFilePath).c_str(),
+                   e.what());
     } catch (...) {
-        return false;
+        LogMessage("The property file %s cannot be updated\n", qv::win32::narrow(propertyFilePath).c_str());
     }
+    return false;
 }
 
 bool ReplaceOldAgentEntry(DirList& list, const std::wstring& newEntry)

@@ -2,6 +2,7 @@
 
 #include "SetupLog.h"
 
+#include <qv/replacefile.h>
 #include <qv/win32_setup.h>
 
 #include <cstdio>
@@ -9,6 +10,11 @@
 namespace cimsrvsetup {
 
 namespace {
+
+// How the new file's name is logged: the template's name and the form of the temporary names.
+const char* const kTemporaryForm = ".~new.XXXXXX";
+// A template made anew would be readable by everyone, less the umask (it always exists here).
+const unsigned kNewFileMode = 0666;
 
 char lowerAscii(char c)
 {
@@ -103,7 +109,6 @@ bool ExpandTemplateFile(const std::string& root, const std::string& relativePath
         {"HelmarAgentServerName", serverName},
     };
     std::string const templatePath = ForwardSlashes(root) + "/" + relativePath;
-    std::string const temporaryPath = templatePath + ".tmp";
 
     qv::win32::ErrorCode error = 0;
     if (!qv::win32::pathExists(templatePath, error)) {
@@ -115,9 +120,13 @@ bool ExpandTemplateFile(const std::string& root, const std::string& relativePath
         LogMessage("Could not open \"%s\" for input\n", templatePath.c_str());
         return false;
     }
-    std::FILE* const out = qv::win32::openFile(temporaryPath, "w");
-    if (out == nullptr) {
-        LogMessage("Could not open \"%s\" for output\n", temporaryPath.c_str());
+    // The expansion goes into a new file of a name of its own beside the template, made with the
+    // template's owner and rights before any byte, and takes the template's place in one step.
+    qv::FileReplacement out;
+    std::string reason;
+    if (!out.create(qv::win32::replacementPath(templatePath), qv::OwnerRule::Required, true, kNewFileMode, reason)) {
+        LogMessage("Could not open \"%s\" for output\n", (templatePath + kTemporaryForm).c_str());
+        LogMessage("%s\n", reason.c_str());
         std::fclose(in);
         return false;
     }
@@ -126,10 +135,8 @@ bool ExpandTemplateFile(const std::string& root, const std::string& relativePath
     char buffer[kPieceLength + 1];
     while (complete && std::fgets(buffer, sizeof buffer, in) != nullptr) {
         for (const Chunk& chunk : ExpandPiece(buffer, placeholders)) {
-            const bool written = chunk.kind == Chunk::Text
-                                     ? std::fwrite(chunk.text.data(), 1, chunk.text.size(), out) == chunk.text.size()
-                                     : std::fputs(chunk.text.c_str(), out) >= 0;
-            if (written) {
+            std::string const bytes = qv::win32::textFileBytes(chunk.text);
+            if (out.write(bytes.data(), bytes.size(), reason)) {
                 continue;
             }
             complete = false;
@@ -148,21 +155,16 @@ bool ExpandTemplateFile(const std::string& root, const std::string& relativePath
         complete = false;
     }
     std::fclose(in);
-    if (std::fclose(out) != 0 && complete) {
-        LogMessage("fclose(\"%s\") failed\n", temporaryPath.c_str());
-        complete = false;
-    }
     if (!complete) {
         // Nothing of a failed expansion stays behind; the template is as it was.
-        qv::win32::deleteFile(temporaryPath, error);
+        out.abandon();
         return false;
     }
 
     qv::win32::setNormalAttributes(templatePath);
-    if (!qv::win32::replaceFile(temporaryPath, templatePath, error)) {
-        LogMessage("MoveFile(\"%s\", \"%s\") returned %d\n", temporaryPath.c_str(), templatePath.c_str(),
-                   static_cast<int>(error));
-        qv::win32::deleteFile(temporaryPath, error);
+    if (!out.commit(reason)) {
+        LogMessage("MoveFile(\"%s\", \"%s\") failed: %s\n", (templatePath + kTemporaryForm).c_str(),
+                   templatePath.c_str(), reason.c_str());
         return false;
     }
     return true;

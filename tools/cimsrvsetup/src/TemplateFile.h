@@ -38,9 +38,10 @@ bool IsAcceptableServerName(const std::string& serverName);
 bool RefuseServerName(const std::string& serverName);
 
 // Replaces the placeholders of the template "<root with forward slashes>/<relativePath>" in
-// place: the expansion goes to "<template>.tmp", which replaces the template in one step once it
-// is wholly written and closed. True when the template was replaced; every failure is logged
-// and keeps the template as it was.
+// place: the expansion goes to a new file beside it ("<template>.~new." and six letters or digits)
+// made with the template's owner and rights, which replaces the template in one step once it is
+// wholly written and flushed. True when the template was replaced; every failure is logged and
+// keeps the template as it was.
 bool ExpandTemplateFile(const std::string& root, const std::string& relativePath, const std::string& serverName);
 
 } // namespace cimsrvsetup

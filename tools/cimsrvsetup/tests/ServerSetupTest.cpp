@@ -2,9 +2,17 @@
 #include "ServerSetup.h"
 #include "SetupFixture.h"
 
+#include <qv/testing/ReplaceFile.h>
 #include <qv/win32_setup_testing.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace cimsrvsetup::testing {
 namespace {
@@ -299,6 +307,104 @@ TEST_F(ServerSetupTest, ExistingCertificateRunsNoChild)
     EXPECT_EQ(readFile(keystore() / "wmicimserver.cert"), "kept");
     EXPECT_FALSE(fs::exists(keystore() / "wmicimserver.key"));
 }
+
+struct StuckPropertyFileCase {
+    const char* name;
+    // Puts what cannot be updated at the shared file's name; false where this system cannot.
+    bool (*plant)(const fs::path& shared, const fs::path& scratch);
+    const char* line; // the log line; <P> stands for the shared file's name as logged, <full> a full disk
+};
+
+void PrintTo(const StuckPropertyFileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StuckPropertyFileTest : public ServerSetupTest, public ::testing::WithParamInterface<StuckPropertyFileCase> {
+protected:
+    void TearDown() override
+    {
+        qv::testing::clearReplacementHook();
+        ServerSetupTest::TearDown();
+    }
+};
+
+bool replaceWith(const fs::path& shared, const std::function<bool()>& make)
+{
+    fs::remove(shared);
+    return make();
+}
+
+const StuckPropertyFileCase kStuckPropertyFileCases[] = {
+    {"folder",
+     [](const fs::path& shared, const fs::path&) {
+         return replaceWith(shared, [&] { return fs::create_directory(shared); });
+     },
+     "The property file <P> cannot be updated: cannot read it: not a regular file\n"},
+#if !defined(_WIN32)
+    {"fifo",
+     [](const fs::path& shared, const fs::path&) {
+         return replaceWith(shared, [&] { return ::mkfifo(shared.c_str(), 0600) == 0; });
+     },
+     "The property file <P> cannot be updated: cannot read it: not a regular file\n"},
+    {"link_to_nothing",
+     [](const fs::path& shared, const fs::path& scratch) {
+         return replaceWith(shared, [&] {
+             fs::create_symlink(scratch / "missing.properties", shared);
+             return true;
+         });
+     },
+     "The link <P> names no regular file (2)\n"},
+    {"link_loop",
+     [](const fs::path& shared, const fs::path&) {
+         return replaceWith(shared, [&] {
+             fs::create_symlink(shared, shared);
+             return true;
+         });
+     },
+     "The link <P> names no regular file (40)\n"},
+#endif
+    {"no_new_file_to_be_had",
+     [](const fs::path&, const fs::path&) {
+         qv::testing::ReplacementHook hook;
+         hook.created = [](const qv::FilePath&) { return false; };
+         qv::testing::setReplacementHook(hook);
+         return true;
+     },
+     "The property file <P> cannot be updated: cannot write it: cannot make a new file beside it: <full>\n"},
+};
+
+// A shared property file that cannot be updated says so, and why, before the line that closes
+// the update; the file stays as it was.
+TEST_P(StuckPropertyFileTest, IsLoggedWithTheReason)
+{
+    const StuckPropertyFileCase& c = GetParam();
+    installFakeOpenSsl("write");
+    writeFile(keystore() / "wmicimserver.cert", "kept");
+    ASSERT_TRUE(c.plant(sharedFile(), scratch()));
+    std::string line = c.line;
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"<P>", nativeString(scratch() / "common") + "\\qvo\\zul\\cimom\\data\\"
+                                                                                          "wmia.properties"},
+          {"<full>", kDiskFull}}) {
+        std::size_t const at = line.find(token);
+        if (at != std::string::npos) {
+            line.replace(at, token.size(), value);
+        }
+    }
+    ConfigureServer(root(), kServer);
+    EXPECT_TRUE(containsInOrder(log(), {"Certificate and key file already exist and will not be overwritten\n",
+                                        line + "Updated wmia.properties file.\n"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(sharedFile().parent_path()), fs::directory_iterator()), 1);
+    if (fs::is_regular_file(fs::symlink_status(sharedFile()))) {
+        EXPECT_EQ(readFile(sharedFile()), "providerDir=C:\\Program Files\\QVO\\Helmar\\cimom\\bin\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StuckPropertyFileTest, ::testing::ValuesIn(kStuckPropertyFileCases),
+                         [](const ::testing::TestParamInfo<StuckPropertyFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ServerSetupTest, RefusedServerNameMakesNothing)
 {

@@ -24,6 +24,13 @@ namespace cimsrvsetup::testing {
 
 namespace fs = std::filesystem;
 
+// How the system words a full disk, the failure of a new file that cannot be had.
+#if defined(_WIN32)
+const char* const kDiskFull = "system error 112";
+#else
+const char* const kDiskFull = "No space left on device";
+#endif
+
 inline std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,8 @@
 #include "SetupFixture.h"
 #include "TemplateFile.h"
 
+#include <qv/testing/ReplaceFile.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -79,7 +81,7 @@ TEST_P(TemplateExpansionTest, ReplacesTheTemplateWithItsExpansion)
     std::string const log = expand("srv01.example", true);
     EXPECT_EQ(readFile(templatePath()), fill(c.expected));
     EXPECT_EQ(log, "");
-    EXPECT_FALSE(fs::exists(templatePath().string() + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(templatePath().parent_path()), fs::directory_iterator()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateExpansionTest, ::testing::ValuesIn(kExpansionCases),
@@ -103,38 +105,58 @@ struct FailureCase {
     const char* log; // <T> stands for the template's path as logged
 };
 
-class TemplateFailureTest : public TemplateFileTest, public ::testing::WithParamInterface<FailureCase> {};
+class TemplateFailureTest : public TemplateFileTest, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    void TearDown() override
+    {
+        qv::testing::clearReplacementHook();
+        TemplateFileTest::TearDown();
+    }
+};
 
 const FailureCase kFailureCases[] = {
-    {"temporary_file_unopenable", [](const fs::path& t) { return fs::create_directories(t.string() + ".tmp"); },
-     "Could not open \"<T>.tmp\" for output\n"},
+    {"no_new_file_to_be_had",
+     [](const fs::path&) {
+         qv::testing::ReplacementHook hook;
+         hook.created = [](const qv::FilePath&) { return false; };
+         qv::testing::setReplacementHook(hook);
+         return true;
+     },
+     "Could not open \"<T>.~new.XXXXXX\" for output\n"
+     "cannot make a new file beside it: <full>\n"},
     {"write_fails_part_way",
-     [](const fs::path& t) { return qv::win32::testing::failStreamAfter(t.string() + ".tmp", 8); },
+     [](const fs::path&) {
+         qv::testing::ReplacementHook hook;
+         hook.failWritesAfter = 3;
+         qv::testing::setReplacementHook(hook);
+         return true;
+     },
      "fputs(\"srv\") failed\n"},
     {"read_fails_part_way", [](const fs::path& t) { return qv::win32::testing::failStreamAfter(t.string(), 4); },
      "Could not read \"<T>\"\n"},
 };
 
-// The template stays as it was, the failure is logged, and no temporary file stays behind.
+// The template stays as it was, the failure is logged, and no new file stays behind.
 TEST_P(TemplateFailureTest, KeepsTheTemplate)
 {
     const FailureCase& c = GetParam();
-    std::string const before = "c=DE\ncn=%HelmarAgentServerName%\n";
+    std::string const before = "cn=%HelmarAgentServerName%\nc=DE\n";
     writeFile(templatePath(), before);
-    fs::remove_all(templatePath().string() + ".tmp");
     if (!c.arrange(templatePath())) {
         GTEST_SKIP() << "this system's file streams cannot be made to fail";
     }
     std::string expected = c.log;
-    std::size_t const at = expected.find("<T>");
-    if (at != std::string::npos) {
-        expected.replace(at, 3, rootWithSlashes() + "/cimom\\bin\\wmisrv_certdetails.txt");
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"<T>", rootWithSlashes() + "/cimom\\bin\\wmisrv_certdetails.txt"},
+          {"<full>", kDiskFull}}) {
+        std::size_t const at = expected.find(token);
+        if (at != std::string::npos) {
+            expected.replace(at, token.size(), value);
+        }
     }
     EXPECT_EQ(expand("srv", false), expected);
     EXPECT_EQ(readFile(templatePath()), before);
-    if (std::string(c.name) != "temporary_file_unopenable") {
-        EXPECT_FALSE(fs::exists(templatePath().string() + ".tmp"));
-    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(templatePath().parent_path()), fs::directory_iterator()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TemplateFailureTest, ::testing::ValuesIn(kFailureCases),
@@ -148,7 +170,7 @@ TEST_F(TemplateFileTest, FolderInPlaceOfTheTemplateIsLogged)
     fs::create_directories(templatePath());
     EXPECT_EQ(expand("srv", false),
               "Could not open \"" + rootWithSlashes() + "/cimom\\bin\\wmisrv_certdetails.txt\" for input\n");
-    EXPECT_FALSE(fs::exists(templatePath().string() + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(templatePath().parent_path()), fs::directory_iterator()), 1);
     EXPECT_TRUE(fs::is_directory(templatePath()));
 }
 

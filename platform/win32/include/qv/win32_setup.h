@@ -8,6 +8,8 @@
 #ifndef QV_WIN32_SETUP_H
 #define QV_WIN32_SETUP_H
 
+#include <qv/replacefile.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ const ErrorCode kErrorFileNotFound = 2;
 const ErrorCode kErrorPathNotFound = 3;
 const ErrorCode kErrorAccessDenied = 5;
 const ErrorCode kErrorAlreadyExists = 183;
+// Something else than a regular file has the name: a folder, a link, a FIFO or a device.
+const ErrorCode kErrorNotRegularFile = 222;
 
 // The separator of the entries of PATH: ';' in the Windows form, ':' on Linux.
 char pathListSeparator();
@@ -59,13 +63,9 @@ bool pathExists(const std::string& path, ErrorCode& error);
 std::FILE* openFile(const std::string& path, const char* mode);
 // Opens an existing regular file for reading ("r" or "rb"), without following a link and without
 // waiting on a device; nullptr with the system error otherwise (kErrorFileNotFound when nothing
-// has the name, kErrorAccessDenied for a folder, a link or another kind of file).
+// has the name, kErrorNotRegularFile for a folder, a link or another kind of file).
 std::FILE* openRegularFile(const std::string& path, const char* mode, ErrorCode& error);
 std::FILE* openFile(const std::wstring& path, const char* mode);
-// Creates a file that nothing had the name of and opens it for writing ("wb"); whatever has the
-// name already (a file, a folder, a link, even one that names nothing) is neither opened nor
-// followed: nullptr with kErrorAlreadyExists then, or with another system error.
-std::FILE* createNewFile(const std::string& path, ErrorCode& error);
 // The file the path finally names. On Linux, when the path is a symbolic link, the whole chain of
 // links is followed to its end, which must be a regular file: false with the system error when a
 // link names nothing, the links loop, or the end is not a regular file. A path that is no link
@@ -75,14 +75,12 @@ bool finalPath(const std::string& path, std::string& resolved, ErrorCode& error)
 bool deleteFile(const std::string& path, ErrorCode& error);
 // Clears the read-only attribute (Windows form); nothing to do on Linux.
 bool setNormalAttributes(const std::string& path);
-// Moves a file onto another name in one step, replacing a file of that name.
-bool replaceFile(const std::string& from, const std::string& to, ErrorCode& error);
-// Moves a new file onto an existing regular file in one step; the new file takes the replaced
-// one's owner and access (Linux: owner, group and mode; Windows: the replaced file's access list,
-// owner and attributes). When nothing has the name yet, the new file is moved there. False with
-// the error when the name is a link or another kind of file, or the access cannot be kept;
-// the new file then stays where it is.
-bool replaceFileKeepingAccess(const std::string& from, const std::string& to, ErrorCode& error);
+// The path as the file replacement (qv/replacefile.h) takes it: wide characters from the active
+// code page in the Windows form, the native spelling on Linux.
+FilePath replacementPath(const std::string& path);
+// Text as a file opened in text mode holds it: every line feed a CR LF in the Windows form,
+// unchanged on Linux.
+std::string textFileBytes(const std::string& text);
 // The long form of a path; empty when the system cannot convert it.
 std::string longPathName(const std::string& path);
 bool setCurrentDirectory(const std::string& path);

@@ -37,15 +37,16 @@ public:
     explicit PropertyFile(const File::Path& path);
 
     // Reads the file: a regular file (not a link) of at most kMaxFileBytes bytes. ReadWrite also
-    // accepts a file that does not exist yet. Throws PropertyFileError when the file cannot be
-    // read or the mode is unknown.
+    // accepts a file that does not exist yet. Throws PropertyFileError, with the reason in what(),
+    // when the file cannot be read or the mode is unknown.
     void open(int mode);
     // The value of the key's first line; empty when no line has the key. Throws when not open.
     std::wstring getValue(const std::wstring& key) const;
     // Sets the key's first line to "key=value" (or adds that line) and writes the file at once
-    // through a new file moved onto it. Every other byte stays as it was, line ends included; the
-    // file keeps its owner and access (mode, access list). Throws when not open for writing or
-    // writing fails; the file is then as it was.
+    // through a new file moved onto it (qv/replacefile.h), made with the file's owner and access
+    // (owner, group and mode; access list) before any byte and flushed before the move. Every
+    // other byte stays as it was, line ends included. Throws, with the reason in what(), when not
+    // open for writing or writing fails; the file is then as it was.
     void setValue(const std::wstring& key, const std::wstring& value);
     void close();
 
