@@ -335,6 +335,9 @@ void checkZarnFailover(CheckRun& run, const CMPIBroker* broker, CMPIContext* con
         } catch (const std::exception& e) {
             trace.message(kCheckThreadLines.failed, std::string("ZarnFailover step failed: ") + e.what(),
                           TraceLevelFailure);
+        } catch (...) {
+            // Nothing may leave the thread's function.
+            trace.message(kCheckThreadLines.failed, "ZarnFailover step failed: unknown exception", TraceLevelFailure);
         }
     }
     // Detached last: once it is, the CIM server may take the check as ended.
