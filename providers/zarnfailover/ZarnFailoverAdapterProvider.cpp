@@ -103,6 +103,7 @@ CMPIStatus ZarnFailoverAdapter_IndicationCleanup(CMPIIndicationMI*, const CMPICo
     InterfaceTrace trace(ZarnFailoverLogComponent, kFile,
                          "RQ::ZarnFailoverAdapterComposite::ZarnFailoverAdapter_IndicationCleanup", kCleanupLines);
     return guarded(trace, kCleanupLines, [] {
+        stopZarnFailoverCheck();
         clearIndicationContext();
         return kSuccess;
     });

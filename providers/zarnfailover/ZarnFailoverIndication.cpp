@@ -2,6 +2,7 @@
 
 #include "ZarnFailoverCache.h"
 #include "ZarnFailoverInstance.h"
+#include "ZarnFailoverThread.h"
 
 #include <providercommon/ClassName.h>
 #include <providercommon/Road.h>
@@ -10,10 +11,11 @@
 #include <cmpizarnfailover/Classes.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 
 namespace RQ {
 
@@ -43,11 +45,17 @@ constexpr TraceLines kSubscribeLines{75, 0};
 constexpr TraceLines kUnsubscribeLines{90, 0};
 struct EnableLines : TraceLines {
     int enabled;
+    int notStarted;
+};
+constexpr EnableLines kEnableLines{{110, 170}, 114, 117};
+struct CheckThreadLines : TraceLines {
     int upCallDone;
+    int upCallFailed;
     int uuidNull;
     int uuid;
+    int failed;
 };
-constexpr EnableLines kEnableLines{{110, 170}, 114, 131, 139, 142};
+constexpr CheckThreadLines kCheckThreadLines{{120, 160}, 131, 135, 139, 142, 158};
 constexpr TraceLines kDisableLines{180, 186};
 struct CheckLines : TraceLines {
     int cached;
@@ -68,6 +76,15 @@ struct ProcessLines : TraceLines {
 constexpr ProcessLines kProcessLines{{260, 300}, 277, 287, 295};
 
 constexpr char kWriteFailedText[] = "Could not write the UUID cache: ";
+
+// The check waits this long after enableIndications before its up-call, so that the CIM server has
+// finished enabling and matches what is delivered against the subscription. An up-call that fails
+// (the server is not serving yet) is tried again after each of the waits below, then given up.
+constexpr std::chrono::milliseconds kSettle{200};
+constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::seconds(1), std::chrono::seconds(2),
+                                                     std::chrono::seconds(4), std::chrono::seconds(8),
+                                                     std::chrono::seconds(16)};
+constexpr int kAttempts = static_cast<int>(sizeof kRetryWaits / sizeof kRetryWaits[0]) + 1;
 
 // Set when the library's globals go away: a context still kept then belongs to a CIM server
 // that is unloading the library, and is not handed back.
@@ -94,8 +111,15 @@ using SavedPair = std::shared_ptr<const PreparedContext>;
 // The indication state shared by every call of the library. The lock is never held across a
 // call into the broker that reaches other providers or the indication's receivers.
 struct IndicationState {
-    ~IndicationState() { gUnloading.store(true); }
+    ~IndicationState()
+    {
+        // A CIM server stops the check through the cleanup before it unloads the library; this is
+        // for one that does not.
+        check.stop();
+        gUnloading.store(true);
+    }
 
+    CheckThread check; // the UUID check after an enable; not guarded by `mutex`
     Mutex mutex;
     SavedPair saved; // the broker and context of the last activation; set: "contextSaved"
     bool enabled = false;
@@ -119,23 +143,23 @@ void traceNumber(const TraceScope& trace, int line, const char* name, int value)
     traceVariable(trace.component(), trace.function(), trace.file(), line, name, value);
 }
 
-// The UUID of the managed computer system: the last instance of QvoRQ_ComputerSystem that has
-// one decides. Empty when the up-call fails or no instance has a UUID.
-void readComputerSystemUUID(const InnerTrace& trace, const PreparedContext& saved, std::string& uuid,
-                            std::string& elementType)
+// The UUID of the managed computer system, read through the broker with the check's context: the
+// last instance of QvoRQ_ComputerSystem that has one decides. Empty when no instance has a UUID.
+// The status of the up-call; a failure leaves the UUID as it was.
+CMPIStatus readComputerSystemUUID(const InnerTrace& trace, const CMPIBroker* broker, const CMPIContext* context,
+                                  std::string& uuid, std::string& elementType)
 {
-    const CMPIBroker* broker = saved.broker;
     CMPIStatus status{CMPI_RC_OK, nullptr};
     CMPIObjectPath* path =
         broker->eft->newObjectPath(broker, kComputerSystemNamespace, ComputerSystem::ClassName, &status);
     if (!isUsable(path)) {
-        return;
+        return status;
     }
-    CMPIEnumeration* systems = broker->bft->enumerateInstances(broker, saved.context, path, nullptr, &status);
+    CMPIEnumeration* systems = broker->bft->enumerateInstances(broker, context, path, nullptr, &status);
     if (status.rc != CMPI_RC_OK || !isUsable(systems)) {
-        return;
+        return status;
     }
-    trace.message(kEnableLines.upCallDone, "CB call to CLASS_QVORQ_COMPUTERSYSTEM Success");
+    trace.message(kCheckThreadLines.upCallDone, "CB call to CLASS_QVORQ_COMPUTERSYSTEM Success");
     while (systems->ft->hasNext(systems, nullptr)) {
         const CMPIData item = systems->ft->getNext(systems, nullptr);
         if (item.type != CMPI_instance || !isUsable(item.value.inst)) {
@@ -147,11 +171,12 @@ void readComputerSystemUUID(const InnerTrace& trace, const PreparedContext& save
             isUsable(value.value.string)) {
             uuid = textOf(value.value.string);
         } else {
-            trace.message(kEnableLines.uuidNull, "Value of UUID is NULL");
+            trace.message(kCheckThreadLines.uuidNull, "Value of UUID is NULL");
         }
-        traceValue(trace, kEnableLines.uuid, "uuid", uuid);
+        traceValue(trace, kCheckThreadLines.uuid, "uuid", uuid);
         elementType = kElementType;
     }
+    return status;
 }
 
 // True when an indication is due for the UUID and this thread claimed it: the cache holds another
@@ -199,42 +224,22 @@ bool checkUUIDAlert(std::string uuid, DeliveryClaim& claim)
     return true;
 }
 
-// Delivers the indication of the UUID on this thread, attached for the delivery to a context
-// prepared from the saved one. True when the broker took it.
-bool processZarnFailoverIndication(std::string uuid, std::string elementType)
+// Delivers the indication of the UUID from the check's thread, attached to the broker with
+// `context`, unless the check was stopped. True when the broker took it.
+bool processZarnFailoverIndication(const CheckRun& run, const CMPIBroker* broker, const CMPIContext* context,
+                                   std::string uuid, std::string elementType)
 {
     InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::processZarnFailoverIndication",
                      kProcessLines);
-    SavedPair saved;
-    {
-        IndicationState& s = state();
-        MutexLock lock(s.mutex);
-        if (!s.enabled || !s.saved) {
-            return false;
-        }
-        saved = s.saved;
-    }
-    const CMPIBroker* broker = saved->broker;
-    CMPIContext* attached = broker->bft->prepareAttachThread(broker, saved->context);
-    if (!isUsable(attached)) {
+    if (run.stopped()) {
         return false;
     }
-    if (broker->bft->attachThread(broker, attached).rc != CMPI_RC_OK) {
-        attached->ft->release(attached);
-        return false;
-    }
-    // Detached however the delivery ends, an exception of the broker's included.
-    struct Detach {
-        const CMPIBroker* broker;
-        CMPIContext* context;
-        ~Detach() { broker->bft->detachThread(broker, context); }
-    } const detach{broker, attached};
     bool delivered = false;
     CMPIInstance* indication =
         createZarnFailoverAdapterIndicationInstance(broker, Indication::ClassName, elementType, kEventText, uuid);
-    if (isUsable(indication)) {
+    if (isUsable(indication) && !run.stopped()) {
         trace.message(kProcessLines.delivering, "processZarnFailoverIndication : Calling CB Deliver Indication ");
-        if (broker->bft->deliverIndication(broker, attached, IndicationNamespace, indication).rc == CMPI_RC_OK) {
+        if (broker->bft->deliverIndication(broker, context, IndicationNamespace, indication).rc == CMPI_RC_OK) {
             delivered = true;
         } else {
             brokerTrace(broker, CMPI_LEV_INFO, kBrokerTraceComponent, "Could not send the Indication");
@@ -264,6 +269,79 @@ void settleUUIDAlert(const std::string& uuid, bool delivered, DeliveryClaim& cla
         traceMessage(ZarnFailoverLogComponent, "RQ::ZarnFailoverAdapterComposite::processZarnFailoverIndication", kFile,
                      kProcessLines.cacheFailed, kWriteFailedText + failure, TraceLevelFailure);
     }
+}
+
+// The computer system's UUID, read by an up-call; an up-call that fails is logged with its status
+// and tried again after a wait, until it succeeds, the attempts are spent or the check is stopped.
+// False when the check is to end here.
+bool readWithRetries(const InnerTrace& trace, CheckRun& run, const CMPIBroker* broker, const CMPIContext* context,
+                     std::string& uuid, std::string& elementType)
+{
+    for (int attempt = 1;; ++attempt) {
+        const CMPIStatus status = readComputerSystemUUID(trace, broker, context, uuid, elementType);
+        if (status.rc == CMPI_RC_OK) {
+            return !run.stopped();
+        }
+        std::string text = "CB call to CLASS_QVORQ_COMPUTERSYSTEM failed with status " +
+                           std::to_string(static_cast<int>(status.rc));
+        if (isUsable(status.msg)) {
+            text += " (" + textOf(status.msg) + ")";
+        }
+        text += ", attempt " + std::to_string(attempt) + " of " + std::to_string(kAttempts);
+        trace.message(kCheckThreadLines.upCallFailed, text, TraceLevelFailure);
+        if (attempt == kAttempts || !run.pause(kRetryWaits[attempt - 1])) {
+            return false;
+        }
+    }
+}
+
+// The check of one enable, on a thread of the library's own attached to the broker with a context
+// prepared by the enable: after a short wait it reads the computer system's UUID, compares it with
+// the cached one and delivers a change as one indication. Stopped, it ends at its next step and
+// delivers nothing.
+void checkZarnFailover(CheckRun& run, const CMPIBroker* broker, CMPIContext* context)
+{
+    if (broker->bft->attachThread(broker, context).rc != CMPI_RC_OK) {
+        context->ft->release(context);
+        return;
+    }
+    {
+        InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::checkZarnFailover",
+                         kCheckThreadLines);
+        try {
+            std::string uuid;
+            std::string elementType;
+            if (run.pause(kSettle) && readWithRetries(trace, run, broker, context, uuid, elementType)) {
+                DeliveryClaim claim;
+                if (checkUUIDAlert(uuid, claim)) {
+                    // The claim is settled however the delivery ends: an exception leaves the UUID
+                    // due for the next enable instead of claimed for good.
+                    struct Settle {
+                        const std::string& uuid;
+                        DeliveryClaim& claim;
+                        bool delivered = false;
+                        ~Settle()
+                        {
+                            try {
+                                settleUUIDAlert(uuid, delivered, claim);
+                            } catch (const std::exception&) {
+                                // The module's mark is cleared first thing; the claim goes with `claim`.
+                            }
+                        }
+                    } settle{uuid, claim};
+                    settle.delivered = processZarnFailoverIndication(run, broker, context, uuid, elementType);
+                }
+            }
+        } catch (const std::exception& e) {
+            trace.message(kCheckThreadLines.failed, std::string("ZarnFailover step failed: ") + e.what(),
+                          TraceLevelFailure);
+        } catch (...) {
+            // Nothing may leave the thread's function.
+            trace.message(kCheckThreadLines.failed, "ZarnFailover step failed: unknown exception", TraceLevelFailure);
+        }
+    }
+    // Detached last: once it is, the CIM server may take the check as ended.
+    broker->bft->detachThread(broker, context);
 }
 
 } // namespace
@@ -328,9 +406,9 @@ void setZarnFailoverEnable()
 {
     InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::setZarnFailoverEnable",
                      kEnableLines);
+    IndicationState& s = state();
     SavedPair saved;
     {
-        IndicationState& s = state();
         MutexLock lock(s.mutex);
         s.enabled = true;
         saved = s.saved;
@@ -339,38 +417,37 @@ void setZarnFailoverEnable()
     if (!saved) {
         return;
     }
-    std::string uuid;
-    std::string elementType;
-    readComputerSystemUUID(trace, *saved, uuid, elementType);
-    saved.reset();
-    DeliveryClaim claim;
-    if (checkUUIDAlert(uuid, claim)) {
-        // The claim is settled however the delivery ends: an exception leaves the UUID due for the
-        // next enable instead of claimed for good.
-        struct Settle {
-            const std::string& uuid;
-            DeliveryClaim& claim;
-            bool delivered = false;
-            ~Settle()
-            {
-                try {
-                    settleUUIDAlert(uuid, delivered, claim);
-                } catch (const std::exception&) {
-                    // The module's mark is cleared first thing; the claim goes with `claim`.
-                }
-            }
-        } settle{uuid, claim};
-        settle.delivered = processZarnFailoverIndication(uuid, elementType);
+    // The check runs once this call has returned: a CIM server answers no up-call, or drops what
+    // is delivered, until it has finished enabling.
+    const CMPIBroker* broker = saved->broker;
+    CMPIContext* context = broker->bft->prepareAttachThread(broker, saved->context);
+    if (!isUsable(context)) {
+        return;
+    }
+    try {
+        s.check.start([broker, context](CheckRun& run) { checkZarnFailover(run, broker, context); });
+    } catch (const std::exception& e) {
+        context->ft->release(context);
+        trace.message(kEnableLines.notStarted, std::string("The UUID check could not be started: ") + e.what(),
+                      TraceLevelFailure);
     }
 }
 
 void disableZarnFailoverIndication()
 {
-    InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::disableZarnFailoverIndication",
-                     kDisableLines);
-    IndicationState& s = state();
-    MutexLock lock(s.mutex);
-    s.enabled = false;
+    {
+        InnerTrace trace(ZarnFailoverLogComponent, kFile,
+                         "RQ::ZarnFailoverAdapterComposite::disableZarnFailoverIndication", kDisableLines);
+        IndicationState& s = state();
+        MutexLock lock(s.mutex);
+        s.enabled = false;
+    }
+    stopZarnFailoverCheck();
+}
+
+void stopZarnFailoverCheck()
+{
+    state().check.stop();
 }
 
 } // namespace ZarnFailoverAdapterComposite

@@ -33,10 +33,15 @@ void clearIndicationContext();
 void subscribeforEvent(std::uint16_t id);
 void UnsubscribeforEvent(std::uint16_t id);
 
-// Enables indications and, once a filter was activated, compares the computer system's UUID with
-// the cached one; a changed UUID is delivered as one indication and then cached.
+// Enables indications and, once a filter was activated, starts the check of the computer system's
+// UUID on a thread of the library's own (a check still running is stopped) and returns: after a
+// short wait the thread compares the UUID with the cached one, and a changed UUID is delivered as
+// one indication and then cached.
 void setZarnFailoverEnable();
+// Disables indications, stops the check and waits for its thread: nothing is delivered after it.
 void disableZarnFailoverIndication();
+// Stops the check and waits for its thread (the library's cleanup).
+void stopZarnFailoverCheck();
 
 } // namespace ZarnFailoverAdapterComposite
 } // namespace RQ

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +15,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: cimhost --classes FILE... [--provider NAME=LIBRARY]... [--namespace NS]\n"
-    "               [--format text|xml] [--traces] REQUEST ...\n"
+    "               [--format text|xml] [--traces] [--server-model MODEL] [--answer-limit MS]\n"
+    "               REQUEST ...\n"
     "requests:\n"
     "  enumerate-instances CLASS [--properties P1,P2]\n"
     "  enumerate-instance-names CLASS\n"
@@ -29,6 +31,11 @@ constexpr char kUsage[] =
     "  watch-indications CLASS [--seconds N]    (as a CIM server serves a subscription: activates\n"
     "                                            the filter, then enables; prints what is delivered)\n"
     "--properties with an empty list asks for no properties; without it, for all.\n"
+    "--server-model: the CIM server whose order of enabling, up-calls and deliveries is kept:\n"
+    "  pegasus (the default; providers in a process of their own), pegasus-inprocess, sfcb, plain.\n"
+    "--answer-limit: how long a call the model holds back waits before it fails (default 20000).\n"
+    "The indication requests wait --seconds N (default 2), and at least until the threads the\n"
+    "providers started for the enable have ended.\n"
     "--classes may be given several times; each file adds its classes and fixtures.\n";
 
 struct UsageError : std::runtime_error {
@@ -48,7 +55,22 @@ struct Options {
     std::vector<std::string> sets;
     std::string assocClass, resultClass, role, resultRole;
     unsigned seconds = 2;
+    cimhost::ServerBehaviour server;
 };
+
+// How long the indication requests wait at most for the threads the providers started for the
+// enable.
+constexpr std::chrono::minutes kEnableThreadsLimit{2};
+
+unsigned long parseNumber(const std::string& option, const std::string& text, unsigned long max)
+{
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || v > max) {
+        throw UsageError(option + " takes 0 to " + std::to_string(max) + ", not '" + text + "'");
+    }
+    return v;
+}
 
 std::vector<std::string> splitList(const std::string& text)
 {
@@ -113,13 +135,16 @@ Options parse(int argc, char** argv)
         } else if (a == "--result-role") {
             o.resultRole = next(i);
         } else if (a == "--seconds") {
-            const std::string s = next(i);
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(s.c_str(), &end, 10);
-            if (s.empty() || *end != '\0' || v > 3600) {
-                throw UsageError("--seconds takes 0 to 3600, not '" + s + "'");
+            o.seconds = static_cast<unsigned>(parseNumber(a, next(i), 3600));
+        } else if (a == "--server-model") {
+            const std::string name = next(i);
+            const std::optional<cimhost::ServerModel> model = cimhost::serverModelNamed(name);
+            if (!model) {
+                throw UsageError("--server-model is pegasus, pegasus-inprocess, sfcb or plain, not '" + name + "'");
             }
-            o.seconds = static_cast<unsigned>(v);
+            o.server.model = *model;
+        } else if (a == "--answer-limit") {
+            o.server.answerLimit = std::chrono::milliseconds(parseNumber(a, next(i), 3600000));
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -332,6 +357,7 @@ cimhost::Response run(cimhost::CimHost& host, const Options& o,
             return r;
         }
         std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+        host.awaitEnableThreads(kEnableThreadsLimit);
         cimhost::Response off = host.deActivateFilter(path, true);
         cimhost::Response disabled = host.disableIndications(path.className);
         indications = host.deliveredIndications();
@@ -348,6 +374,7 @@ cimhost::Response run(cimhost::CimHost& host, const Options& o,
         r = host.enableIndications(path.className);
         if (r.ok()) {
             std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+            host.awaitEnableThreads(kEnableThreadsLimit);
             r = host.disableIndications(path.className);
         }
         cimhost::Response off = host.deActivateFilter(path, true);
@@ -374,6 +401,7 @@ int main(int argc, char** argv)
     try {
         cimhost::CimHost host;
         host.echoTraces(options.traces);
+        host.serveAs(options.server);
         for (const std::string& file : options.classFiles) {
             host.loadClasses(file);
         }

@@ -46,6 +46,10 @@ const ObjectPathData* upCallPath(HostImpl& host, BrokerOp op, const CMPIObjectPa
         setStatus(rc, arena, CMPI_RC_ERR_FAILED, kInjectedFailure);
         return nullptr;
     }
+    if (std::optional<std::string> unanswered = host.awaitTurn(op)) {
+        setStatus(rc, arena, CMPI_RC_ERR_FAILED, *unanswered);
+        return nullptr;
+    }
     const ObjectPathData* path = objectPathData(cop);
     if (path == nullptr) {
         setStatus(rc, arena, CMPI_RC_ERR_INVALID_PARAMETER, "no object path");
@@ -89,6 +93,7 @@ CMPIContext* bPrepareAttachThread(const CMPIBroker* mb, const CMPIContext* ctx)
     // The new thread's context lives as long as the host; it counts as prepared until the provider
     // releases it or a thread detaches from it.
     CMPIContext* prepared = newContextObject(host.hostArena, entries != nullptr ? *entries : std::vector<NamedValue>{});
+    host.threadContextPrepared(prepared);
     std::lock_guard<std::mutex> lock(host.journalMutex);
     host.preparedContexts.insert(prepared);
     return prepared;
@@ -116,20 +121,24 @@ CMPIStatus bDetachThread(const CMPIBroker* mb, const CMPIContext* ctx)
 {
     HostImpl& host = hostOf(mb);
     std::unique_ptr<Arena> finished;
+    bool attached = false;
     {
         std::lock_guard<std::mutex> lock(host.journalMutex);
         host.preparedContexts.erase(ctx);
         const auto it = host.threadArenas.find(std::this_thread::get_id());
-        if (it == host.threadArenas.end()) {
-            return cmpiStatusCode(CMPI_RC_ERR_FAILED);
+        if (it != host.threadArenas.end()) {
+            finished = std::move(it->second);
+            host.threadArenas.erase(it);
+            attached = true;
         }
-        finished = std::move(it->second);
-        host.threadArenas.erase(it);
     }
-    if (threadArena() == finished.get()) {
+    if (attached && threadArena() == finished.get()) {
         setThreadArena(nullptr);
     }
-    return okStatus();
+    finished.reset();
+    // Told last: whoever waits for the thread's end finds it detached.
+    host.threadContextGivenBack(ctx);
+    return attached ? okStatus() : cmpiStatusCode(CMPI_RC_ERR_FAILED);
 }
 
 CMPIStatus bDeliverIndication(const CMPIBroker* mb, const CMPIContext* ctx, const char* ns, const CMPIInstance* ind)
@@ -143,10 +152,16 @@ CMPIStatus bDeliverIndication(const CMPIBroker* mb, const CMPIContext* ctx, cons
     if (data == nullptr) {
         return cmpiStatusCode(CMPI_RC_ERR_INVALID_PARAMETER);
     }
+    if (std::optional<std::string> unanswered = host.awaitTurn(BrokerOp::DeliverIndication)) {
+        return errorStatus(currentArena(host), CMPI_RC_ERR_FAILED, *unanswered);
+    }
     IndicationRecord record{ns != nullptr ? ns : "", *data};
     record.instance.path = host.pathOfInstance(*data);
+    // As a CIM server, an indication that no enabled subscription matches is dropped, and the
+    // delivery still succeeds.
+    const bool subscribed = host.subscribed(data->path.className);
     std::lock_guard<std::mutex> lock(host.journalMutex);
-    host.indications.push_back(std::move(record));
+    (subscribed ? host.indications : host.droppedIndications).push_back(std::move(record));
     return okStatus();
 }
 

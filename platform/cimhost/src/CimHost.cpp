@@ -118,6 +118,13 @@ void CimHost::echoTraces(bool on)
     impl_->echoTraces = on;
 }
 
+void CimHost::serveAs(ServerBehaviour behaviour)
+{
+    std::lock_guard<std::mutex> lock(impl_->orderMutex);
+    impl_->behaviour = behaviour;
+    impl_->orderChanged.notify_all();
+}
+
 Response CimHost::enumerateInstances(const ObjectPathData& path, const PropertyList& properties)
 {
     Arena arena(*impl_);
@@ -262,27 +269,63 @@ Response CimHost::deActivateFilter(const ObjectPathData& path, bool lastActivati
 Response CimHost::enableIndications(const std::string& className)
 {
     HostImpl& host = *impl_;
-    return indicationRequest(host, className, [&](Arena& arena, CMPIIndicationMI* mi) {
-        return mi->ft->enableIndications(mi, host.requestContext(arena, ""));
-    });
+    // The subscription is enabled once the providers have returned, as a server matches
+    // indications against it only then.
+    struct Enabling {
+        HostImpl& host;
+        const std::string& className;
+        bool enabled = false;
+        explicit Enabling(HostImpl& h, const std::string& c) : host(h), className(c) { host.beginEnable(); }
+        ~Enabling() { host.endEnable(className, enabled); }
+    } enabling(host, className);
+    Response r;
+    {
+        detail::EnablingScope scope;
+        r = indicationRequest(host, className, [&](Arena& arena, CMPIIndicationMI* mi) {
+            return mi->ft->enableIndications(mi, host.requestContext(arena, ""));
+        });
+    }
+    enabling.enabled = r.ok();
+    return r;
 }
 
 Response CimHost::disableIndications(const std::string& className)
 {
     HostImpl& host = *impl_;
+    host.beginDisable(className);
     return indicationRequest(host, className, [&](Arena& arena, CMPIIndicationMI* mi) {
         return mi->ft->disableIndications(mi, host.requestContext(arena, ""));
     });
 }
 
-std::vector<std::pair<std::string, InstanceData>> CimHost::deliveredIndications() const
+namespace {
+
+std::vector<std::pair<std::string, InstanceData>> indicationList(const std::vector<detail::IndicationRecord>& records)
 {
-    std::lock_guard<std::mutex> lock(impl_->journalMutex);
     std::vector<std::pair<std::string, InstanceData>> out;
-    for (const auto& record : impl_->indications) {
+    for (const auto& record : records) {
         out.emplace_back(record.nameSpace, record.instance);
     }
     return out;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, InstanceData>> CimHost::deliveredIndications() const
+{
+    std::lock_guard<std::mutex> lock(impl_->journalMutex);
+    return indicationList(impl_->indications);
+}
+
+std::vector<std::pair<std::string, InstanceData>> CimHost::droppedIndications() const
+{
+    std::lock_guard<std::mutex> lock(impl_->journalMutex);
+    return indicationList(impl_->droppedIndications);
+}
+
+bool CimHost::awaitEnableThreads(std::chrono::milliseconds limit)
+{
+    return impl_->awaitEnableThreads(limit);
 }
 
 } // namespace cimhost

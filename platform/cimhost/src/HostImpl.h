@@ -9,6 +9,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -135,6 +137,37 @@ public:
     // Counts the call and says whether it is to fail.
     bool shouldFail(BrokerOp op);
 
+    // The order of a CIM server (ServerOrder.cpp): the model, the enables running, the classes
+    // whose indications are enabled, the threads providers started for an enable, and the calls
+    // held by a test. All under orderMutex; orderChanged tells of every change.
+    mutable std::mutex orderMutex;
+    std::condition_variable orderChanged;
+    ServerBehaviour behaviour;
+    unsigned enabling = 0;
+    std::vector<std::string> enabledClasses;
+    std::set<const CMPIContext*> enableThreadContexts;
+    std::array<bool, kBrokerOpCount> held{};
+    std::array<unsigned, kBrokerOpCount> waiting{};
+    bool shuttingDown = false;
+    std::vector<IndicationRecord> droppedIndications; // under journalMutex
+
+    // Before an up-call or a delivery: waits while the model (or a test's hold) keeps it back, at
+    // most the answer limit. nullopt to go on, else the failure's message.
+    std::optional<std::string> awaitTurn(BrokerOp op);
+    // An enable of the class starts and ends (enabled: the provider accepted it); a disable starts.
+    void beginEnable();
+    void endEnable(const std::string& className, bool enabled);
+    void beginDisable(const std::string& className);
+    // Whether an indication of the class is delivered (else dropped).
+    bool subscribed(const std::string& indicationClass) const;
+    // A context prepared for a thread (counted when the calling thread is enabling indications),
+    // and one given back (released, or detached from).
+    void threadContextPrepared(const CMPIContext* context);
+    void threadContextGivenBack(const CMPIContext* context);
+    bool awaitEnableThreads(std::chrono::milliseconds limit);
+    // The host is going away: every call held back fails now.
+    void shutDown();
+
     LoadedProvider* providerOf(const std::string& className) const;
     // The loaded indication providers of a class and of every class derived from it, as a CIM
     // server asks each provider of a subclass to serve a subscription to a superclass.
@@ -166,6 +199,15 @@ public:
     CMPIContext* requestContext(Arena& arena, const std::string& nameSpace);
     // Makes `providerName` the provider of `className`.
     void serveClass(const std::string& className, const std::string& providerName);
+};
+
+// Marks the calling thread as running an enableIndications request for its scope.
+class EnablingScope {
+public:
+    EnablingScope();
+    ~EnablingScope();
+    EnablingScope(const EnablingScope&) = delete;
+    EnablingScope& operator=(const EnablingScope&) = delete;
 };
 
 // ---- Calls into providers ----------------------------------------------------------------

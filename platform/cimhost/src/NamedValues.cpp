@@ -121,8 +121,11 @@ CMPIStatus ctxRelease(CMPIContext* ctx)
     ContextObj* o = ctxSelf(ctx);
     if (o != nullptr) {
         HostImpl& host = o->arena->host();
-        std::lock_guard<std::mutex> lock(host.journalMutex);
-        host.preparedContexts.erase(ctx);
+        {
+            std::lock_guard<std::mutex> lock(host.journalMutex);
+            host.preparedContexts.erase(ctx);
+        }
+        host.threadContextGivenBack(ctx);
     }
     return okStatus();
 }

@@ -129,6 +129,7 @@ HostImpl::HostImpl()
 
 HostImpl::~HostImpl()
 {
+    shutDown();
     ArenaScope scope(hostArena);
     for (auto& p : providers) {
         if (p->instanceMI != nullptr && p->instanceMI->ft->cleanup != nullptr) {

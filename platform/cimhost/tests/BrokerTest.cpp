@@ -306,6 +306,8 @@ TEST_F(Broker, TracesAreRecorded)
 
 TEST_F(Broker, AttachedThreadsGetTheirOwnObjectsUntilDetached)
 {
+    // Every delivery is kept, without a subscription.
+    host.serveAs({ServerModel::Plain});
     CMPIContext* ctx = CBPrepareAttachThread(mb, nullptr);
     ASSERT_NE(ctx, nullptr);
     CMPIStatus attached = cmpiStatus(CMPI_RC_ERR_FAILED);

@@ -124,7 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "lacks the factory export Other_Create_InstanceMI"},
         ProgramCase{"BadKey", kClasses + kProvider + kNs + "get-instance Test_Part PartID", 2,
                     "a key is given as NAME=VALUE"},
-        ProgramCase{"NoRequest", kClasses, 2, "no request given"}),
+        ProgramCase{"NoRequest", kClasses, 2, "no request given"},
+        // The server model: sfcb holds the lock a delivery needs while enableIndications runs.
+        ProgramCase{"DeliveryInsideEnableUnderSfcb",
+                    kClasses + "--provider 'EagerProvider=" + CIMHOST_TEST_PROVIDER + "' " + kNs +
+                        "--server-model sfcb --answer-limit 100 --traces enable-indications Test_EagerAlert "
+                        "--seconds 0",
+                    0, "delivery: 1 no answer within 100 ms: enableIndications holds the lock the delivery needs"},
+        ProgramCase{"UnknownServerModel", kClasses + "--server-model iis enumerate-instances Test_Part", 2,
+                    "--server-model is pegasus, pegasus-inprocess, sfcb or plain, not 'iis'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text of every VALUE element under the first PROPERTY.ARRAY named `name`.

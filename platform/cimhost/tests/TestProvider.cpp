@@ -6,6 +6,8 @@
 //                    parts come from the CIM server by up-calls
 //   Test_Alert       one indication delivered from a thread of the provider's own when a filter
 //                    is activated (indication interface)
+//   Test_EagerAlert  provider EagerProvider: an up-call and a delivery made inside
+//                    enableIndications, each traced with its status
 //
 // Only the CMPI declarations are used, as in a provider built for any CIM server.
 #include <cmpi/CmpiMacros.h>
@@ -481,7 +483,51 @@ const CMPIIndicationMIFT kIndicationFT = {
 };
 CMPIIndicationMI gIndicationMI = {nullptr, &kIndicationFT};
 
+// ---- EagerProvider: an indication provider that does its work inside enableIndications ----------
+
+// Where the eager provider's work inside enableIndications went: a broker trace each, "up-call: 0"
+// or "up-call: 1 <message>", and the same for "delivery".
+void traceOutcome(const char* step, const CMPIStatus& status)
+{
+    std::string text = std::string(step) + ": " + std::to_string(static_cast<int>(status.rc));
+    if (status.msg != nullptr) {
+        text += std::string(" ") + CMGetCharsPtr(status.msg, nullptr);
+    }
+    trace(CMPI_LEV_INFO, text);
+}
+
+CMPIStatus eagerEnable(CMPIIndicationMI*, const CMPIContext* ctx)
+{
+    CMPIStatus st = cmpiStatus(CMPI_RC_OK);
+    CMPIObjectPath* parts = CMNewObjectPath(gBroker, "root/test", "Test_Part", &st);
+    CBEnumInstances(gBroker, ctx, parts, nullptr, &st);
+    traceOutcome("up-call", st);
+    CMPIObjectPath* op = CMNewObjectPath(gBroker, "root/test", "Test_EagerAlert", &st);
+    CMPIInstance* alert = CMNewInstance(gBroker, op, &st);
+    CMSetProperty(alert, "Message", "delivered inside enableIndications", CMPI_chars);
+    traceOutcome("delivery", CBDeliverIndication(gBroker, ctx, "root/test", alert));
+    CMReturn(CMPI_RC_OK);
+}
+
+CMPIStatus eagerFilter(CMPIIndicationMI*, const CMPIContext*, const CMPISelectExp*, const char*, const CMPIObjectPath*,
+                       CMPIBoolean)
+{
+    CMReturn(CMPI_RC_OK);
+}
+
+const CMPIIndicationMIFT kEagerFT = {
+    CMPIVersion200, CMPIVersion200, "IndicationEagerProvider", cleanupIndication, authorizeFilter,
+    mustPoll,       eagerFilter,    eagerFilter,               eagerEnable,       disableIndications,
+};
+CMPIIndicationMI gEagerMI = {nullptr, &kEagerFT};
+
 } // namespace
+
+CMPI_EXTERN_C CMPIIndicationMI* EagerProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
+{
+    gBroker = mb;
+    return &gEagerMI;
+}
 
 CMPI_EXTERN_C CMPIInstanceMI* TestProvider_Create_InstanceMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {

@@ -150,8 +150,8 @@ protected:
             std::string const command =
                 "cd " + quoted(scratch_ / "work") + " && " + quoted(CIMHOST_PROGRAM) + " --classes " +
                 quoted(FAILOVER_CLASSES) + " --provider ZarnFailoverAdapterProvider=" + quoted(FAILOVER_PROVIDER) +
-                " --namespace root/qvorq --classes " + quoted(systemFile) +
-                " watch-indications QvoLMR_ZarnFailoverAdapter --seconds 0 > " + quoted(outputs.back()) + " 2>&1";
+                " --namespace root/qvorq --classes " + quoted(systemFile) + " --server-model " + serverModel_ +
+                " watch-indications " + watched_ + " --seconds 0 > " + quoted(outputs.back()) + " 2>&1";
             // A host that hangs is left behind (detached) once the deadline has passed.
             std::thread([shared, command] {
                 std::system(command.c_str());
@@ -191,7 +191,44 @@ protected:
     stdfs::path scratch_;
     stdfs::path data_;
     int runs_ = 0;
+    // The server each host process behaves as, and the class of its subscription.
+    std::string serverModel_ = "pegasus";
+    std::string watched_ = "QvoLMR_ZarnFailoverAdapter";
 };
+
+// The server restarted after a board replacement, one host process each start, as each server
+// serves the subscription: the first start caches the UUID, the start after the change sends it
+// once, the next sends nothing.
+class ProgramUnderServer : public ProgramFailover, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProgramUnderServer, RestartAfterAChangeSendsOneIndication)
+{
+    serverModel_ = GetParam();
+    const HostRun first = serveOne(kUuidA);
+    EXPECT_EQ(first.indications(), 0u) << first.output;
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+    const HostRun changed = serveOne(kUuidB);
+    ASSERT_EQ(changed.indications(), 1u) << changed.output;
+    EXPECT_EQ(changed.property("UniqueSystemID"), kUuidB);
+    const HostRun again = serveOne(kUuidB);
+    EXPECT_EQ(again.indications(), 0u) << again.output;
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+}
+
+// With providers in the server's process the provider's short wait keeps its delivery after the
+// enable; that order is shown by the provider's suite, where the host holds the up-call instead.
+INSTANTIATE_TEST_SUITE_P(Program, ProgramUnderServer, ::testing::Values("pegasus", "sfcb", "plain"));
+
+// A subscription to the process indications (the DMTF class the alert indication derives from)
+// reaches the provider and receives the change.
+TEST_F(ProgramFailover, SubscriptionToProcessIndicationsReceivesTheChange)
+{
+    watched_ = "CIM_ProcessIndication";
+    writeText(cacheFile(), kUuidA);
+    const HostRun run = serveOne(kUuidB);
+    ASSERT_EQ(run.indications(), 1u) << run.output;
+    EXPECT_EQ(run.property("UniqueSystemID"), kUuidB);
+}
 
 // A data folder whose name is not ASCII (valid UTF-8 on Linux; in the Windows form, spelled in the
 // active code page of the setting and read wide) holds the cache: the first subscription caches

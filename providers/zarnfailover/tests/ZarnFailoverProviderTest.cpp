@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,6 +42,8 @@ constexpr char kUuidB[] = "4C4C4544-0047-3610-8031-C7C04F395A11";
 constexpr char kIface[] = "ZarnFailoverAdapterProvider";
 constexpr char kSteps[] = "ZarnFailoverIndication";
 constexpr char kScope[] = "RQ::ZarnFailoverAdapterComposite::";
+// How long a test waits at most for the provider's check; it ends long before unless hung.
+constexpr std::chrono::seconds kThreadLimit{60};
 
 std::string fn(const char* name)
 {
@@ -112,11 +116,18 @@ public:
     {
         return host.activateFilter(classPath(kNs, className), true);
     }
+    Response disable() { return host.disableIndications(kClass); }
     Response deactivate(const std::string& className = kClass)
     {
         return host.deActivateFilter(classPath(kNs, className), true);
     }
-    Response enable() { return host.enableIndications(kClass); }
+    // Enables indications and waits for the check the provider runs on its own thread.
+    Response enable(const std::string& className = kClass)
+    {
+        const Response r = host.enableIndications(className);
+        EXPECT_TRUE(host.awaitEnableThreads(kThreadLimit)) << "the provider's check did not end";
+        return r;
+    }
     std::size_t delivered() const { return host.deliveredIndications().size(); }
 };
 
@@ -222,14 +233,15 @@ TEST_P(SuperclassFilter, IsServed)
     const char* superclass = GetParam();
     const Response activated = server.host.activateFilter(classPath(kNs, superclass), true);
     ASSERT_TRUE(activated.ok()) << cimhost::statusName(activated.rc);
-    ASSERT_TRUE(server.host.enableIndications(superclass).ok());
+    ASSERT_TRUE(server.enable(superclass).ok());
     ASSERT_EQ(server.delivered(), 1u);
     EXPECT_EQ(server.host.deliveredIndications()[0].second.path.className, kClass);
     EXPECT_TRUE(server.host.disableIndications(superclass).ok());
     EXPECT_TRUE(server.host.deActivateFilter(classPath(kNs, superclass), true).ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(Failover, SuperclassFilter, ::testing::Values("CIM_AlertIndication", "cim_indication"));
+INSTANTIATE_TEST_SUITE_P(Failover, SuperclassFilter,
+                         ::testing::Values("CIM_AlertIndication", "CIM_ProcessIndication", "cim_indication"));
 
 // The class that a standard server knows from the DMTF schema: an alert indication.
 TEST_F(Failover, ClassIsAnAlertIndication)
@@ -237,6 +249,7 @@ TEST_F(Failover, ClassIsAnAlertIndication)
     CimHost host;
     host.loadClasses(FAILOVER_CLASSES);
     EXPECT_TRUE(host.classes().isA(kClass, "CIM_AlertIndication"));
+    EXPECT_TRUE(host.classes().isA(kClass, "CIM_ProcessIndication"));
     const cimhost::ClassDef* indication = host.classes().find(kClass);
     ASSERT_NE(indication, nullptr);
     EXPECT_TRUE(indication->indication);
@@ -487,6 +500,190 @@ TEST_F(Failover, ConcurrentEnablesSendOneIndication)
     }
     EXPECT_EQ(server.probe.attachedThreads(), 0u);
     EXPECT_EQ(server.probe.preparedContexts(), 1u);
+}
+
+// The servers the provider runs in, each with the order it keeps between enableIndications, the
+// provider's up-call and its delivery. The provider checks once the enable has returned, so a
+// restart after a board replacement raises the one indication under each.
+struct ServerCase {
+    const char* label;
+    cimhost::ServerModel model;
+    // Holds the provider's up-call until the enable has returned: with providers in the server's
+    // process nothing else keeps the delivery after it (the provider waits a moment instead).
+    bool holdUntilEnabled;
+};
+
+class UnderServer : public Failover, public ::testing::WithParamInterface<ServerCase> {
+protected:
+    // An enable as the server serves it, with the provider's check waited for.
+    static Response enable(Server& server)
+    {
+        if (!GetParam().holdUntilEnabled) {
+            return server.enable();
+        }
+        server.probe.hold(Fault::EnumerateInstances);
+        const Response r = server.host.enableIndications(kClass);
+        server.probe.release(Fault::EnumerateInstances);
+        EXPECT_TRUE(server.host.awaitEnableThreads(kThreadLimit));
+        return r;
+    }
+
+    static std::unique_ptr<Server> start(const std::vector<std::string>& uuids)
+    {
+        auto server = std::make_unique<Server>(uuids);
+        server->host.serveAs({GetParam().model, std::chrono::seconds(20)});
+        return server;
+    }
+};
+
+TEST_P(UnderServer, RestartAfterAChangeSendsOneIndication)
+{
+    cache(std::string(kUuidA));
+    for (int restart = 1; restart <= 2; ++restart) {
+        std::unique_ptr<Server> server = start({kUuidB});
+        ASSERT_TRUE(server->activate().ok());
+        ASSERT_TRUE(enable(*server).ok());
+        // The first start sees the new board; the second finds it cached.
+        EXPECT_EQ(server->delivered(), restart == 1 ? 1u : 0u) << "start " << restart;
+        EXPECT_EQ(server->host.droppedIndications().size(), 0u) << "start " << restart;
+        EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+        EXPECT_TRUE(server->disable().ok());
+        EXPECT_TRUE(server->deactivate().ok());
+    }
+}
+
+TEST_P(UnderServer, DisableThenEnableAfterAChangeSendsOneIndication)
+{
+    cache(std::string(kUuidA));
+    std::unique_ptr<Server> server = start({kUuidA});
+    ASSERT_TRUE(server->activate().ok());
+    ASSERT_TRUE(enable(*server).ok());
+    ASSERT_TRUE(server->disable().ok());
+    EXPECT_EQ(server->delivered(), 0u);
+    // The board is replaced: the later computer system decides.
+    server->host.addFixture(computerSystem(kUuidB, 1));
+    ASSERT_TRUE(enable(*server).ok());
+    EXPECT_EQ(server->delivered(), 1u);
+    EXPECT_EQ(server->host.droppedIndications().size(), 0u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failover, UnderServer,
+                         ::testing::Values(ServerCase{"Plain", cimhost::ServerModel::Plain, false},
+                                           ServerCase{"Pegasus", cimhost::ServerModel::Pegasus, false},
+                                           ServerCase{"PegasusInProcess", cimhost::ServerModel::PegasusInProcess, true},
+                                           ServerCase{"Sfcb", cimhost::ServerModel::Sfcb, false}),
+                         [](const ::testing::TestParamInfo<ServerCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// enableIndications returns before the provider's up-call is answered: a server that answers
+// none until then (its start held) is not kept waiting.
+TEST_F(Failover, EnableReturnsBeforeTheUpCall)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    ASSERT_TRUE(server.activate().ok());
+    server.probe.hold(Fault::EnumerateInstances);
+    ASSERT_TRUE(server.host.enableIndications(kClass).ok());
+    ASSERT_TRUE(server.probe.awaitWaiting(Fault::EnumerateInstances, 1, kThreadLimit));
+    EXPECT_EQ(server.delivered(), 0u);
+    server.probe.release(Fault::EnumerateInstances);
+    ASSERT_TRUE(server.host.awaitEnableThreads(kThreadLimit));
+    EXPECT_EQ(server.delivered(), 1u);
+}
+
+// Waits until the logger was called with `text` by `function`.
+bool awaitLogged(const KTLog::testing::LogCapture& log, const std::string& function, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kThreadLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const KTLog::testing::LoggedCall& call : log.calls()) {
+            if (call.function == function && call.message == text) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A disable while the check waits for its up-call: the disable waits for the check, which then
+// delivers nothing and caches nothing, so the change is sent at the next enable.
+TEST_F(Failover, DisableWhileTheCheckIsPendingSendsNothing)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    ASSERT_TRUE(server.activate().ok());
+    KTLog::testing::LogCapture log;
+    server.probe.hold(Fault::EnumerateInstances);
+    ASSERT_TRUE(server.host.enableIndications(kClass).ok());
+    ASSERT_TRUE(server.probe.awaitWaiting(Fault::EnumerateInstances, 1, kThreadLimit));
+    std::thread disabling([&] { EXPECT_TRUE(server.disable().ok()); });
+    std::string const disable = fn("disableZarnFailoverIndication");
+    EXPECT_TRUE(awaitLogged(log, disable, "EXITING: " + disable + "() in ZarnFailoverIndication [Line: 186]"));
+    server.probe.release(Fault::EnumerateInstances);
+    disabling.join();
+    EXPECT_EQ(server.delivered(), 0u);
+    EXPECT_EQ(server.host.droppedIndications().size(), 0u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+    EXPECT_EQ(server.probe.attachedThreads(), 0u);
+
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.delivered(), 1u);
+}
+
+// The library unloaded (cleanup, then the library let go) while its check waits for the server:
+// the check ends with the server, nothing is sent or cached, and the next start sends the change.
+class UnloadWhilePending : public Failover, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(UnloadWhilePending, IsClean)
+{
+    cache(std::string(kUuidA));
+    auto server = std::make_unique<Server>(std::vector<std::string>{kUuidB});
+    ASSERT_TRUE(server->activate().ok());
+    server->probe.hold(GetParam());
+    ASSERT_TRUE(server->host.enableIndications(kClass).ok());
+    ASSERT_TRUE(server->probe.awaitWaiting(GetParam(), 1, kThreadLimit));
+    server.reset();
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+
+    Server restarted({kUuidB});
+    ASSERT_TRUE(restarted.activate().ok());
+    ASSERT_TRUE(restarted.enable().ok());
+    EXPECT_EQ(restarted.delivered(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failover, UnloadWhilePending,
+                         ::testing::Values(Fault::EnumerateInstances, Fault::DeliverIndication),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                             return std::string(info.param == Fault::EnumerateInstances ? "AtTheUpCall"
+                                                                                        : "AtTheDelivery");
+                         });
+
+// An up-call that fails (the server not serving yet) is logged with its status and tried again.
+TEST_F(Failover, FailedUpCallIsLoggedAndTriedAgain)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    ASSERT_TRUE(server.activate().ok());
+    KTLog::testing::LogCapture log;
+    server.probe.failNth(Fault::EnumerateInstances, 1);
+    ASSERT_TRUE(server.enable().ok());
+    EXPECT_EQ(server.probe.calls(Fault::EnumerateInstances), 2u);
+    EXPECT_EQ(server.delivered(), 1u);
+    std::string const check = fn("checkZarnFailover");
+    std::size_t failures = 0;
+    for (const KTLog::testing::LoggedCall& call : log.calls()) {
+        if (call.function == check && call.message.find("failed") != std::string::npos) {
+            ++failures;
+            EXPECT_EQ(call.message, "MESSAGE [File: ZarnFailoverIndication, Line: 135]: CB call to "
+                                    "CLASS_QVORQ_COMPUTERSYSTEM failed with status 1 (injected failure), attempt 1 of 6");
+            EXPECT_EQ(call.level, 6000);
+            EXPECT_EQ(call.line, 135);
+        }
+    }
+    EXPECT_EQ(failures, 2u) << "one event: a log call and a trace call";
 }
 
 } // namespace

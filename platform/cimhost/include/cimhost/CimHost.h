@@ -12,7 +12,9 @@
 #include <cimhost/Value.h>
 #include <cmpi/CmpiFunctions.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,34 @@ enum class MIKind { Instance, Method, Association, Property, Indication };
 // The CMPI name of a status code ("CMPI_RC_ERR_FAILED").
 std::string statusName(CMPIrc rc);
 
+// The CIM server whose order the host keeps between enableIndications, the broker's up-calls and
+// indication deliveries. Apart from Plain, an indication is delivered only while a subscription
+// to its class (or a superclass) is enabled: from the return of enableIndications to the start of
+// disableIndications; any other is dropped, and the delivery still succeeds.
+enum class ServerModel {
+    // Up-calls and deliveries are served at once, and every indication is kept.
+    Plain,
+    // OpenPegasus with providers in a process of their own (its default): an up-call made while
+    // enableIndications runs is answered once it has returned.
+    Pegasus,
+    // OpenPegasus with providers in its own process: up-calls are answered at once.
+    PegasusInProcess,
+    // sfcb: enableIndications holds the lock a delivery needs, so a delivery made meanwhile waits
+    // for it to return.
+    Sfcb,
+};
+
+// The model's name ("plain", "pegasus", "pegasus-inprocess", "sfcb"), and the model of a name.
+std::string serverModelName(ServerModel model);
+std::optional<ServerModel> serverModelNamed(const std::string& name);
+
+struct ServerBehaviour {
+    ServerModel model = ServerModel::Pegasus;
+    // How long a call that the model holds back waits before it fails (CMPI_RC_ERR_FAILED "no
+    // answer within N ms: ...").
+    std::chrono::milliseconds answerLimit{20000};
+};
+
 class CimHost {
 public:
     CimHost();
@@ -73,6 +103,8 @@ public:
     const CMPIBroker* broker() const;
     // When on, every broker trace is also written to the standard error stream.
     void echoTraces(bool on);
+    // The server the host behaves as (by default Pegasus, 20 s).
+    void serveAs(ServerBehaviour behaviour);
 
     // Requests. `path` names the class (and namespace); getInstance, invokeMethod and the
     // association requests also take its keys.
@@ -103,6 +135,12 @@ public:
 
     // Indications delivered so far, in order (namespace and instance).
     std::vector<std::pair<std::string, InstanceData>> deliveredIndications() const;
+    // Indications dropped so far because no enabled subscription matched them, in order.
+    std::vector<std::pair<std::string, InstanceData>> droppedIndications() const;
+    // Waits until every thread that a provider prepared a context for during enableIndications
+    // (prepareAttachThread) has detached from it, or the context was released: the threads a
+    // provider starts to do the work of an enable. False when the limit passed first.
+    bool awaitEnableThreads(std::chrono::milliseconds limit);
 
 private:
     // The test hooks (library cimhost_testing) reach the host's inner state through this door only.

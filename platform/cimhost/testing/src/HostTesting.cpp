@@ -47,6 +47,28 @@ void HostProbe::handUpCallElements(UpCallElements how)
     impl.leadingNullElement = how.leadingNullElement;
 }
 
+void HostProbe::hold(Fault op)
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.orderMutex);
+    impl.held[index(op)] = true;
+}
+
+void HostProbe::release(Fault op)
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.orderMutex);
+    impl.held[index(op)] = false;
+    impl.orderChanged.notify_all();
+}
+
+bool HostProbe::awaitWaiting(Fault op, unsigned count, std::chrono::milliseconds limit)
+{
+    detail::HostImpl& impl = host_.impl();
+    std::unique_lock<std::mutex> lock(impl.orderMutex);
+    return impl.orderChanged.wait_for(lock, limit, [&] { return impl.waiting[index(op)] >= count; });
+}
+
 unsigned HostProbe::calls(Fault op) const
 {
     detail::HostImpl& impl = host_.impl();

@@ -6,6 +6,7 @@
 #include <cimhost/CimHost.h>
 #include <cimhost/Journal.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ public:
     void handUpCallElements(UpCallElements how);
     // Calls of `op` since the last failNth/clearFaults for it.
     unsigned calls(Fault op) const;
+
+    // Calls of `op` (an up-call or DeliverIndication) wait from now on until release(op), at most
+    // the answer limit of the host's ServerBehaviour (then they fail "no answer within N ms: the
+    // call is held"); the end of the host lets them fail at once.
+    void hold(Fault op);
+    void release(Fault op);
+    // Waits until `count` calls of `op` wait (held, or kept back by the server model); false when
+    // the limit passed first.
+    bool awaitWaiting(Fault op, unsigned count, std::chrono::milliseconds limit);
 
     std::vector<Trace> traces() const;
     std::vector<Trace> logMessages() const;

@@ -1,0 +1,72 @@
+#include "ZarnFailoverThread.h"
+
+#include <utility>
+
+namespace RQ {
+namespace ZarnFailoverAdapterComposite {
+
+void CheckRun::stop()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    stopping_.notify_all();
+}
+
+bool CheckRun::stopped() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopped_;
+}
+
+bool CheckRun::pause(std::chrono::milliseconds time)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !stopping_.wait_for(lock, time, [this] { return stopped_; });
+}
+
+CheckThread::~CheckThread()
+{
+    stop();
+}
+
+void CheckThread::start(Body body)
+{
+    auto run = std::make_shared<CheckRun>();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (run_) {
+        run_->stop();
+    }
+    // The earlier thread is joined by the new one, so that this call does not wait for a check
+    // that may itself wait for the CIM server to finish this very enable.
+    auto previous = std::make_shared<std::thread>(std::move(thread_));
+    try {
+        thread_ = std::thread([run, previous, body = std::move(body)] {
+            if (previous->joinable()) {
+                previous->join();
+            }
+            body(*run);
+        });
+    } catch (...) {
+        thread_ = std::move(*previous);
+        throw;
+    }
+    run_ = std::move(run);
+}
+
+void CheckThread::stop()
+{
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (run_) {
+            run_->stop();
+        }
+        ending = std::move(thread_);
+    }
+    if (ending.joinable()) {
+        ending.join();
+    }
+}
+
+} // namespace ZarnFailoverAdapterComposite
+} // namespace RQ
