@@ -52,7 +52,8 @@ bool UUIDCache::read(std::string& uuid)
     }
     std::string bytes;
     try {
-        if (!readRegularFile(file_.getPath(), kCacheRoom, bytes)) {
+        // Two bytes past the bound show whether the first line ends within it (CR LF included).
+        if (!readRegularFile(file_.getPath(), kCacheRoom + 2, bytes)) {
             return false;
         }
     } catch (const std::exception&) {
@@ -64,6 +65,11 @@ bool UUIDCache::read(std::string& uuid)
     }
     if (end > 0 && bytes[end - 1] == '\r') {
         --end;
+    }
+    // A first line longer than the bound is no UUID of ours: the cache counts as unreadable, as a
+    // cut of it would differ from every UUID and raise an indication for no change.
+    if (end > kCacheRoom) {
+        return false;
     }
     uuid = bytes.substr(0, end);
     return !uuid.empty();

@@ -344,7 +344,17 @@ INSTANTIATE_TEST_SUITE_P(
         EnableCase{"LaterSystemDecides", std::string(kUuidA), {kUuidB, kUuidA}, 0, std::string(kUuidA)},
         EnableCase{"LaterSystemWithAUuidDecides", std::string(kUuidA), {kUuidB, ""}, 1, std::string(kUuidB)},
         EnableCase{"NoUuidTouchesNothing", std::nullopt, {""}, 0, std::nullopt},
-        EnableCase{"NoSystemTouchesNothing", std::string(kUuidA), {}, 0, std::string(kUuidA)}),
+        EnableCase{"NoSystemTouchesNothing", std::string(kUuidA), {}, 0, std::string(kUuidA)},
+        // The cached UUID is a first line of at most 256 bytes (its line end not counted); a longer
+        // one counts as unreadable: it is written anew and nothing is sent.
+        EnableCase{"FirstLineOf256BytesIsCompared", std::string(256, 'u') + "\r\nold", {std::string(256, 'u')}, 0,
+                   std::string(256, 'u') + "\r\nold"},
+        EnableCase{"FirstLineOf256BytesThatDiffersSendsOne", std::string(256, 'u'), {std::string(255, 'u') + "v"}, 1,
+                   std::string(255, 'u') + "v"},
+        EnableCase{"FirstLineOf257BytesIsUnreadable", std::string(257, 'u'), {std::string(257, 'u')}, 0,
+                   std::string(257, 'u')},
+        EnableCase{"FirstLineOf257BytesBeforeOthersIsUnreadable", std::string(257, 'u') + "\n" + kUuidA, {kUuidB}, 0,
+                   std::string(kUuidB)}),
     [](const ::testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.label); });
 
 // The indication of a changed UUID: every property, in root/qvorq.
