@@ -347,13 +347,25 @@ INSTANTIATE_TEST_SUITE_P(
         EnableCase{"NoSystemTouchesNothing", std::string(kUuidA), {}, 0, std::string(kUuidA)},
         // The cached UUID is a first line of at most 256 bytes (its line end not counted); a longer
         // one counts as unreadable: it is written anew and nothing is sent.
-        EnableCase{"FirstLineOf256BytesIsCompared", std::string(256, 'u') + "\r\nold", {std::string(256, 'u')}, 0,
+        EnableCase{"FirstLineOf256BytesIsCompared",
+                   std::string(256, 'u') + "\r\nold",
+                   {std::string(256, 'u')},
+                   0,
                    std::string(256, 'u') + "\r\nold"},
-        EnableCase{"FirstLineOf256BytesThatDiffersSendsOne", std::string(256, 'u'), {std::string(255, 'u') + "v"}, 1,
+        EnableCase{"FirstLineOf256BytesThatDiffersSendsOne",
+                   std::string(256, 'u'),
+                   {std::string(255, 'u') + "v"},
+                   1,
                    std::string(255, 'u') + "v"},
-        EnableCase{"FirstLineOf257BytesIsUnreadable", std::string(257, 'u'), {std::string(257, 'u')}, 0,
+        EnableCase{"FirstLineOf257BytesIsUnreadable",
+                   std::string(257, 'u'),
+                   {std::string(257, 'u')},
+                   0,
                    std::string(257, 'u')},
-        EnableCase{"FirstLineOf257BytesBeforeOthersIsUnreadable", std::string(257, 'u') + "\n" + kUuidA, {kUuidB}, 0,
+        EnableCase{"FirstLineOf257BytesBeforeOthersIsUnreadable",
+                   std::string(257, 'u') + "\n" + kUuidA,
+                   {kUuidB},
+                   0,
                    std::string(kUuidB)}),
     [](const ::testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.label); });
 
@@ -687,8 +699,9 @@ TEST_F(Failover, FailedUpCallIsLoggedAndTriedAgain)
     for (const KTLog::testing::LoggedCall& call : log.calls()) {
         if (call.function == check && call.message.find("failed") != std::string::npos) {
             ++failures;
-            EXPECT_EQ(call.message, "MESSAGE [File: ZarnFailoverIndication, Line: 135]: CB call to "
-                                    "CLASS_QVORQ_COMPUTERSYSTEM failed with status 1 (injected failure), attempt 1 of 6");
+            EXPECT_EQ(call.message,
+                      "MESSAGE [File: ZarnFailoverIndication, Line: 135]: CB call to "
+                      "CLASS_QVORQ_COMPUTERSYSTEM failed with status 1 (injected failure), attempt 1 of 6");
             EXPECT_EQ(call.level, 6000);
             EXPECT_EQ(call.line, 135);
         }
