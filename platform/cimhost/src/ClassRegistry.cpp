@@ -432,11 +432,11 @@ std::vector<const ClassDef*> ClassRegistry::all() const
 void ClassRegistry::loadFile(const std::string& path, std::vector<InstanceData>& fixtures)
 {
     // A class file is the build's own and small; what is not a regular file, or is larger than
-    // this, is not read.
+    // this, is not read. A link at the name given is followed to its file.
     constexpr std::size_t maximumClassFile = 64u * 1024u * 1024u;
     std::string text;
     std::string reason;
-    const qv::ReadResult read = qv::readRegularFile(path, maximumClassFile, text, reason);
+    const qv::ReadResult read = qv::readRegularFile(path, maximumClassFile, text, reason, qv::Links::Followed);
     if (read == qv::ReadResult::Missing) {
         throw HostError("class file " + path + ": cannot be read");
     }

@@ -250,5 +250,38 @@ TEST(ClassRegistry, FileIsReadUpTo64MiB)
     std::filesystem::remove(path);
 }
 
+#ifndef _WIN32
+// The class file is the one the command line names: a link there is followed to the file, which
+// loads; a link to a FIFO is refused at once, and a link to nothing cannot be read.
+TEST(ClassRegistry, ALinkIsFollowedToTheClassFile)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "cimhost-linked";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(std::string(CIMHOST_TEST_DATA) + "/test-classes.json", folder / "classes.json");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("fifo", folder / "fifo.json");
+    std::filesystem::create_symlink("nothing", folder / "nothing.json");
+    struct Case {
+        const char* name;
+        const char* error; // empty when the file loads
+    };
+    for (const Case& c : {Case{"classes.json", ""}, Case{"fifo.json", ": cannot be read (not a regular file)"},
+                          Case{"nothing.json", ": cannot be read (a link to nothing)"}}) {
+        std::string const path = (folder / c.name).string();
+        ClassRegistry registry;
+        std::vector<InstanceData> fixtures;
+        try {
+            registry.loadFile(path, fixtures);
+            EXPECT_STREQ(c.error, "") << path << ": loaded";
+            EXPECT_NE(registry.find("Test_Widget"), nullptr);
+        } catch (const HostError& e) {
+            EXPECT_EQ(std::string(e.what()), "class file " + path + c.error);
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+#endif
+
 } // namespace
 } // namespace cimhost

@@ -69,7 +69,8 @@ std::vector<std::uint8_t> readBinaryFile(const std::string& fileName)
 {
     std::string bytes;
     std::string reason;
-    switch (qv::readRegularFile(fileName, maximumTableFile, bytes, reason)) {
+    // The table the setting names: a link there is followed to it.
+    switch (qv::readRegularFile(fileName, maximumTableFile, bytes, reason, qv::Links::Followed)) {
     case qv::ReadResult::Read: return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     case qv::ReadResult::Missing:
     case qv::ReadResult::CannotOpen: throw TreeSourceError("SMBIOS table '" + fileName + "': cannot be opened");

@@ -153,11 +153,12 @@ std::vector<NodeSpec> parseTree(const std::string& text, const std::string& file
 
 std::vector<NodeSpec> readTreeFile(const std::string& fileName)
 {
-    // Tree files are read whole; a larger one is refused rather than read into memory.
+    // Tree files are read whole; a larger one is refused rather than read into memory. The file is
+    // the one the setting names: a link there is followed to it.
     constexpr std::size_t maximumTreeFile = 64u * 1024u * 1024u;
     std::string text;
     std::string reason;
-    switch (qv::readRegularFile(fileName, maximumTreeFile, text, reason)) {
+    switch (qv::readRegularFile(fileName, maximumTreeFile, text, reason, qv::Links::Followed)) {
     case qv::ReadResult::Read: return parseTree(text, fileName);
     case qv::ReadResult::Missing:
     case qv::ReadResult::CannotOpen: throw TreeSourceError("tree file '" + fileName + "': cannot be opened");

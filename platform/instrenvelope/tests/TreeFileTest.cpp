@@ -211,6 +211,78 @@ TEST(TreeFile, HostileFilesAreRefusedAtOnce)
     std::filesystem::remove_all(dir);
 }
 
+// A source is the file its setting names: a link there, or a chain of links, is followed to a
+// regular file, which loads; a link to a FIFO is refused at once, and a link to nothing or a loop
+// of links cannot be opened.
+struct LinkedSource {
+    const char* name;
+    const char* target; // what the link at the setting's name leads to
+    const char* error;  // after "<source> '<path>': "; empty when the source loads
+};
+
+class SourceThroughALink : public ::testing::TestWithParam<LinkedSource> {};
+
+TEST_P(SourceThroughALink, IsTheFileAtItsEnd)
+{
+    const LinkedSource& c = GetParam();
+    std::filesystem::path const dir = std::filesystem::path(::testing::TempDir()) / "instrenvelope_links";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        RQ::testing::SmbiosWriter table;
+        table.add(0, 0x0000, {1, 2, 0x00, 0xE8, 3}, {"Vendor", "1.0", "01/01/2026"});
+        table.endOfTable(0x0001);
+        std::ofstream(dir / "table.smbios", std::ios::binary)
+            .write(reinterpret_cast<const char*>(table.table().data()),
+                   static_cast<std::streamsize>(table.table().size()));
+        std::ofstream(dir / "tree.json", std::ios::binary)
+            << R"({"nodes": [{"path": "/Root/Bmc/User2", "kind": "BMCUser"}]})";
+    }
+    ::mkfifo((dir / "fifo").c_str(), 0600);
+    std::filesystem::create_symlink("loop-b", dir / "loop-a");
+    std::filesystem::create_symlink("loop-a", dir / "loop-b");
+    for (bool smbios : {true, false}) {
+        SCOPED_TRACE(smbios ? "SMBIOS table" : "tree file");
+        std::string const target =
+            std::string(c.target) == "source" ? (smbios ? "table.smbios" : "tree.json") : c.target;
+        std::filesystem::remove(dir / "named");
+        std::filesystem::remove(dir / "middle");
+        if (std::string(c.name) == "AChainOfLinks") {
+            std::filesystem::create_symlink(target, dir / "middle");
+            std::filesystem::create_symlink("middle", dir / "named");
+        } else {
+            std::filesystem::create_symlink(target, dir / "named");
+        }
+        std::string const path = (dir / "named").string();
+        std::string const source = std::string(smbios ? "SMBIOS table '" : "tree file '") + path + "': ";
+        RQ::testing::TestTree tree;
+        try {
+            if (smbios) {
+                tree.addSmbiosFile(path);
+            } else {
+                tree.addTreeFile(path);
+            }
+            EXPECT_STREQ(c.error, "") << "loaded";
+            Instrumentation cursor;
+            cursor.selectNode(smbios ? NodeType::SmbiosTable : NodeType::BMCUser);
+            EXPECT_TRUE(cursor);
+        } catch (const RQ::TreeSourceError& e) {
+            EXPECT_EQ(std::string(e.what()), source + c.error);
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SourceThroughALink,
+                         ::testing::Values(LinkedSource{"ALinkToTheFile", "source", ""},
+                                           LinkedSource{"AChainOfLinks", "source", ""},
+                                           LinkedSource{"ALinkToAFifo", "fifo", "not a regular file"},
+                                           LinkedSource{"ALinkToNothing", "nothing", "cannot be opened"},
+                                           LinkedSource{"ALoopOfLinks", "loop-a", "cannot be opened"}),
+                         [](const ::testing::TestParamInfo<LinkedSource>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
 
 #endif

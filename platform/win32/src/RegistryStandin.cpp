@@ -35,7 +35,8 @@ std::string readFile(const std::string& path)
 {
     std::string text;
     std::string reason = "no such file";
-    if (qv::readRegularFile(path, maximumSetupFile, text, reason) != qv::ReadResult::Read) {
+    // The file the setting names: a link there is followed to it.
+    if (qv::readRegularFile(path, maximumSetupFile, text, reason, qv::Links::Followed) != qv::ReadResult::Read) {
         throw SetupError("event-log setup '" + path + "': cannot be read: " + reason);
     }
     return text;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -269,5 +273,42 @@ TEST_F(EventLogReaderWalk, SetupFileIsReadUpTo16MiB)
     }
     std::filesystem::remove(path);
 }
+
+#if !defined(_WIN32)
+// The setup file is the one the setting names: a link there is followed to the file, whose logs
+// are set up; a link to a FIFO is refused at once and the registry stays as it was.
+TEST_F(EventLogReaderWalk, SetupFileNamedThroughALinkIsRead)
+{
+    std::filesystem::path const folder = std::filesystem::path(::testing::TempDir()) / "recordlog_linked_setup";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "setup.json", std::ios::binary) << setupOfOneLog("System", 7);
+    std::filesystem::create_symlink("setup.json", folder / "linked.json");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("fifo", folder / "fifo.json");
+    struct Case {
+        const char* name;
+        const char* error; // empty when the setup loads
+    };
+    for (const Case& c : {Case{"linked.json", ""}, Case{"fifo.json", ": cannot be read: not a regular file"}}) {
+        SCOPED_TRACE(c.name);
+        qv::win32::loadSetupText(setupOfOneLog("Application", 3), "setup before");
+        std::string const path = (folder / c.name).string();
+        try {
+            standin::loadSetupFile(path);
+            EXPECT_STREQ(c.error, "") << "loaded";
+        } catch (const qv::win32::SetupError& e) {
+            EXPECT_EQ(std::string(e.what()), "event-log setup '" + path + "'" + c.error);
+        }
+        std::vector<std::size_t> handles;
+        RQ::EventLogReader reader;
+        const std::vector<Walked> walked = walk(
+            reader, [this] { return this->handles(); }, handles);
+        ASSERT_EQ(walked.size(), 1u);
+        EXPECT_EQ(walked[0].logName, *c.error == '\0' ? "System" : "Application");
+    }
+    std::filesystem::remove_all(folder);
+}
+#endif
 
 } // namespace
