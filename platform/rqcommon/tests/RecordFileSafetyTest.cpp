@@ -404,6 +404,7 @@ struct OwnerCase {
     long owner; // -1: this process's user
     long group; // -1: this process's group
     mode_t mode;
+    long folderGroup = -1; // new files in the folder take this group (set-group-ID folder); -1: none
 };
 
 // The service's store, its lock file gone (a restore, a clean-up), written by root: the lock file
@@ -418,6 +419,7 @@ TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
         {"owner and group differ", 12345, 23456, 0640},
         {"owner alone differs", 12345, -1, 0604},
         {"group alone differs", -1, 23456, 0660},
+        {"the writer's own owner and group, in a folder whose new files take another group", -1, -1, 0640, 34567},
     };
     for (const OwnerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +430,10 @@ TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
         const gid_t group = c.group >= 0 ? static_cast<gid_t>(c.group) : ::getegid();
         ASSERT_EQ(::chown(file_.c_str(), owner, group), 0);
         ASSERT_EQ(::chmod(file_.c_str(), c.mode), 0);
+        if (c.folderGroup >= 0) {
+            ASSERT_EQ(::chown(dir_.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(c.folderGroup)), 0);
+            ASSERT_EQ(::chmod(dir_.c_str(), 02775), 0);
+        }
         stdfs::path const lockFile = file_.string() + ".lock";
         stdfs::remove(lockFile);
 

@@ -324,8 +324,15 @@ bool giveRightsOf(const FilePath& model, const FilePath&, void* handle, OwnerRul
         reason = "not a regular file";
         return false;
     }
+    // What the new file was made with: the writer's owner, and the writer's group or the folder's
+    // (a set-group-ID folder gives its own group to the files made in it).
+    struct stat made;
+    if (::fstat(fd, &made) != 0) {
+        reason = "cannot read the owner of the new file: " + systemError(errno);
+        return false;
+    }
     // The owner first: a change of owner clears the set-user and set-group bits of the mode.
-    if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) && ::fchown(fd, info.st_uid, info.st_gid) != 0) {
+    if ((info.st_uid != made.st_uid || info.st_gid != made.st_gid) && ::fchown(fd, info.st_uid, info.st_gid) != 0) {
         const int error = errno;
         if (rule == OwnerRule::Required) {
             reason = "cannot give the new file the owner and group of the old one: " + systemError(error);
