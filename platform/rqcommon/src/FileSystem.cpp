@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,23 +248,51 @@ std::string lastError()
     return std::strerror(errno);
 }
 
-// Opens the lock file for reading; `made` tells whether this call made it. flock takes either
-// kind of lock through a descriptor opened for reading; O_NOFOLLOW refuses a link planted at the
-// lock file's name, O_NONBLOCK opens a FIFO there without waiting for a writer (it is then
-// refused).
-int openLockFile(const std::string& path, bool& made)
+// How the lock file is opened: flock takes either kind of lock through a descriptor opened for
+// reading; O_NOFOLLOW refuses a link planted at the lock file's name, O_NONBLOCK opens a FIFO
+// there without waiting for a writer (it is then refused).
+constexpr int lockFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Makes the missing lock file, with the rights `giveRights` gives it before it has its name: made
+// unnamed in the folder (O_TMPFILE), given them, then linked to its name, which fails with EEXIST
+// when another process made it first. So no other process finds it at its name with the maker's
+// owner and mode. Where the system makes no unnamed files (or shows no /proc), it is made
+// exclusively at its name and given them at once.
+int makeLockFile(const std::string& path, const std::function<void(int)>& giveRights)
 {
-    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int unnamed = ::open(split(path, "/").first.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, ownerOnly);
+    if (unnamed >= 0) {
+        giveRights(unnamed);
+        std::string const self = "/proc/self/fd/" + std::to_string(unnamed);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return unnamed;
+        }
+        const int error = errno;
+        ::close(unnamed);
+        if (error == EEXIST) {
+            errno = EEXIST;
+            return -1;
+        }
+    }
+    const int fd = ::open(path.c_str(), lockFileFlags | O_CREAT | O_EXCL, ownerOnly);
+    if (fd >= 0) {
+        giveRights(fd);
+    }
+    return fd;
+}
+
+// Opens the lock file, made with `giveRights` when it is missing.
+int openLockFile(const std::string& path, const std::function<void(int)>& giveRights)
+{
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, ownerOnly);
-        if (fd >= 0 || errno != EEXIST) {
-            made = fd >= 0;
+        int fd = ::open(path.c_str(), lockFileFlags);
+        if (fd >= 0 || errno != ENOENT) {
             return fd;
         }
-        made = false;
-        fd = ::open(path.c_str(), flags);
-        // A lock file removed in between is made again.
-        if (fd >= 0 || errno != ENOENT) {
+        // Made by this call, or by another process in between (then opened as it is); a lock file
+        // removed in between is made again.
+        fd = makeLockFile(path, giveRights);
+        if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
     }
@@ -310,8 +339,9 @@ bool ProcessLock::lock(bool exclusive, bool wait)
         return false;
     }
     if (fd < 0) {
-        bool made = false;
-        fd = openLockFile(path_.str(), made);
+        fd = openLockFile(path_.str(), [this](int made) {
+            giveRecordFileRights(reinterpret_cast<void*>(static_cast<std::intptr_t>(made)));
+        });
         if (fd < 0) {
             const bool cannotMake = errno == EACCES || errno == EROFS || errno == EPERM;
             if (!exclusive && cannotMake && !exists(path_)) {
@@ -325,9 +355,6 @@ bool ProcessLock::lock(bool exclusive, bool wait)
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             ::close(fd);
             fail("cannot open lock file", path_, "not a regular file");
-        }
-        if (made) {
-            giveRecordFileRights(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
         }
     }
     // Making a held shared lock exclusive converts it (flock lets it go and waits for the other).

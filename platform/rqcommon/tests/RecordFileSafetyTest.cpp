@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,7 +23,10 @@
 
 #if !defined(_WIN32)
 #include <grp.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -404,6 +408,7 @@ struct OwnerCase {
     long owner; // -1: this process's user
     long group; // -1: this process's group
     mode_t mode;
+    long folderGroup = -1; // new files in the folder take this group (set-group-ID folder); -1: none
 };
 
 // The service's store, its lock file gone (a restore, a clean-up), written by root: the lock file
@@ -418,6 +423,7 @@ TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
         {"owner and group differ", 12345, 23456, 0640},
         {"owner alone differs", 12345, -1, 0604},
         {"group alone differs", -1, 23456, 0660},
+        {"the writer's own owner and group, in a folder whose new files take another group", -1, -1, 0640, 34567},
     };
     for (const OwnerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +434,10 @@ TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
         const gid_t group = c.group >= 0 ? static_cast<gid_t>(c.group) : ::getegid();
         ASSERT_EQ(::chown(file_.c_str(), owner, group), 0);
         ASSERT_EQ(::chmod(file_.c_str(), c.mode), 0);
+        if (c.folderGroup >= 0) {
+            ASSERT_EQ(::chown(dir_.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(c.folderGroup)), 0);
+            ASSERT_EQ(::chmod(dir_.c_str(), 02775), 0);
+        }
         stdfs::path const lockFile = file_.string() + ".lock";
         stdfs::remove(lockFile);
 
@@ -475,6 +485,65 @@ TEST_F(RecordFileSafety, LockFileMadeByAnotherUserTakesTheGroupAndMode)
         EXPECT_EQ(info.st_gid, static_cast<gid_t>(23456)) << made;
         EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(0660)) << made;
     }
+}
+
+// A process that opens the lock file while another makes it finds it with the store's owner,
+// group and mode, or not at all. The maker runs under ptrace and is stopped at each of its
+// system calls, where the lock file's name is looked at.
+TEST_F(RecordFileSafety, LockFileIsNeverSeenWithItsMakersRights)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only a privileged process can give a file to another user";
+    }
+    store(L"k", "v");
+    ASSERT_EQ(::chown(file_.c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
+    stdfs::path const lockFile = file_.string() + ".lock";
+    stdfs::remove(lockFile);
+
+    const pid_t maker = ::fork();
+    ASSERT_GE(maker, 0);
+    if (maker == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            ::_exit(77);
+        }
+        ::raise(SIGSTOP);
+        try {
+            DataFile reader(path());
+            reader.open(File::Read);
+            ::_exit(reader.size() == 1 ? 0 : 2);
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(maker, &status, 0), maker);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "this system lets no process trace another";
+    }
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ::ptrace(PTRACE_SETOPTIONS, maker, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    std::vector<std::string> seen;
+    int signal = 0;
+    while (true) {
+        ASSERT_EQ(::ptrace(PTRACE_SYSCALL, maker, nullptr, reinterpret_cast<void*>(static_cast<long>(signal))), 0);
+        ASSERT_EQ(::waitpid(maker, &status, 0), maker);
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        signal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+        struct stat info;
+        if (::lstat(lockFile.c_str(), &info) == 0 &&
+            (info.st_uid != 12345 || info.st_gid != 23456 || (info.st_mode & 07777) != 0640)) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+            seen.push_back(std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " mode " + mode);
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(stdfs::exists(lockFile));
+    EXPECT_EQ(seen, std::vector<std::string>());
 }
 
 #endif

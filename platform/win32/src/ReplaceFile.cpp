@@ -239,23 +239,27 @@ long writeSome(void* handle, const char* data, std::size_t size, std::string& re
 bool FileReplacement::commit(std::string& reason)
 {
     HANDLE const h = static_cast<HANDLE>(handle_);
+    error_ = 0;
     if (h == nullptr) {
         reason = "no new file";
         return false;
     }
     if (!FlushFileBuffers(h)) {
-        reason = "cannot flush the new file: " + systemError(GetLastError());
+        error_ = GetLastError();
+        reason = "cannot flush the new file: " + systemError(error_);
         abandon();
         return false;
     }
     handle_ = nullptr;
     if (!CloseHandle(h)) {
-        reason = "cannot close the new file: " + systemError(GetLastError());
+        error_ = GetLastError();
+        reason = "cannot close the new file: " + systemError(error_);
         abandon();
         return false;
     }
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        reason = "cannot put the new file in place: " + systemError(GetLastError());
+        error_ = GetLastError();
+        reason = "cannot put the new file in place: " + systemError(error_);
         abandon();
         return false;
     }
@@ -324,8 +328,15 @@ bool giveRightsOf(const FilePath& model, const FilePath&, void* handle, OwnerRul
         reason = "not a regular file";
         return false;
     }
+    // What the new file was made with: the writer's owner, and the writer's group or the folder's
+    // (a set-group-ID folder gives its own group to the files made in it).
+    struct stat made;
+    if (::fstat(fd, &made) != 0) {
+        reason = "cannot read the owner of the new file: " + systemError(errno);
+        return false;
+    }
     // The owner first: a change of owner clears the set-user and set-group bits of the mode.
-    if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) && ::fchown(fd, info.st_uid, info.st_gid) != 0) {
+    if ((info.st_uid != made.st_uid || info.st_gid != made.st_gid) && ::fchown(fd, info.st_uid, info.st_gid) != 0) {
         const int error = errno;
         if (rule == OwnerRule::Required) {
             reason = "cannot give the new file the owner and group of the old one: " + systemError(error);
@@ -420,11 +431,13 @@ long writeSome(void* handle, const char* data, std::size_t size, std::string& re
 
 bool FileReplacement::commit(std::string& reason)
 {
+    error_ = 0;
     if (fd_ < 0) {
         reason = "no new file";
         return false;
     }
     if (::fsync(fd_) != 0) {
+        error_ = static_cast<unsigned long>(errno);
         reason = "cannot flush the new file: " + systemError(errno);
         abandon();
         return false;
@@ -432,11 +445,13 @@ bool FileReplacement::commit(std::string& reason)
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
+        error_ = static_cast<unsigned long>(errno);
         reason = "cannot close the new file: " + systemError(errno);
         abandon();
         return false;
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error_ = static_cast<unsigned long>(errno);
         reason = "cannot put the new file in place: " + systemError(errno);
         abandon();
         return false;

@@ -255,6 +255,11 @@ FilePath replacementPath(const std::string& path)
     return nativePath(path);
 }
 
+ErrorCode commitError(const FileReplacement& replacement)
+{
+    return fromErrno(static_cast<int>(replacement.error()));
+}
+
 std::string textFileBytes(const std::string& text)
 {
     return text;

@@ -266,6 +266,11 @@ FilePath replacementPath(const std::string& path)
     return widen(path);
 }
 
+ErrorCode commitError(const FileReplacement& replacement)
+{
+    return replacement.error();
+}
+
 std::string textFileBytes(const std::string& text)
 {
     std::string bytes;

@@ -161,10 +161,17 @@ bool ExpandTemplateFile(const std::string& root, const std::string& relativePath
         return false;
     }
 
+    // The new file's name as the template's is spelt: the template's path and the name's own end.
+    std::string temporaryPath = templatePath;
+    const qv::FilePath& made = out.temporary();
+    for (std::size_t i = made.size() - qv::kTemporarySuffixLength; i < made.size(); ++i) {
+        temporaryPath += static_cast<char>(made[i]);
+    }
     qv::win32::setNormalAttributes(templatePath);
     if (!out.commit(reason)) {
-        LogMessage("MoveFile(\"%s\", \"%s\") failed: %s\n", (templatePath + kTemporaryForm).c_str(),
-                   templatePath.c_str(), reason.c_str());
+        LogMessage("MoveFile(\"%s\", \"%s\") returned %d\n", temporaryPath.c_str(), templatePath.c_str(),
+                   static_cast<int>(qv::win32::commitError(out)));
+        LogMessage("%s\n", reason.c_str());
         return false;
     }
     return true;

@@ -77,6 +77,7 @@ struct RightsCase {
     long owner;        // -1: this process's user
     long group;        // -1: this process's group
     mode_t mode;
+    long folderGroup = -1; // new files in the folder take this group (set-group-ID folder); -1: none
 };
 
 void PrintTo(const RightsCase& c, std::ostream* out)
@@ -96,6 +97,9 @@ const RightsCase kRightsCases[] = {
     {"template_other_owner_and_group_0640", true, 12345, 23456, 0640},
     {"template_owner_alone_differs_0644", true, 12345, -1, 0644},
     {"template_group_alone_differs_0620", true, -1, 23456, 0620},
+    // The writer's own owner and group, in a folder whose new files take another group.
+    {"property_file_own_group_in_set_group_folder", false, -1, -1, 0640, 34567},
+    {"template_own_group_in_set_group_folder", true, -1, -1, 0640, 34567},
 };
 
 // The new file has the old one's owner, group and mode before any byte goes in (a look at it,
@@ -103,7 +107,7 @@ const RightsCase kRightsCases[] = {
 TEST_P(RightsBeforeAnyByteTest, NewFileHasTheRightsBeforeAnyByte)
 {
     const RightsCase& c = GetParam();
-    if ((c.owner >= 0 || c.group >= 0) && ::geteuid() != 0) {
+    if ((c.owner >= 0 || c.group >= 0 || c.folderGroup >= 0) && ::geteuid() != 0) {
         GTEST_SKIP() << "only a privileged process can give a file to another user";
     }
     fs::path const file = c.templateFile ? templateFile() : sharedFile();
@@ -112,6 +116,11 @@ TEST_P(RightsBeforeAnyByteTest, NewFileHasTheRightsBeforeAnyByte)
                            c.group >= 0 ? static_cast<gid_t>(c.group) : ::getegid(), c.mode};
     ASSERT_EQ(::chown(file.c_str(), wanted.owner, wanted.group), 0);
     ASSERT_EQ(::chmod(file.c_str(), wanted.mode), 0);
+    if (c.folderGroup >= 0) {
+        fs::path const folder = file.parent_path();
+        ASSERT_EQ(::chown(folder.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(c.folderGroup)), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    }
     // A umask that would leave the new file wider or narrower than the old one changes nothing.
     const mode_t umask = ::umask(0);
 

@@ -114,6 +114,9 @@ protected:
     }
 };
 
+// The end of the name of the new file that the last expansion made ("<new>" in a case's log).
+std::string madeName;
+
 const FailureCase kFailureCases[] = {
     {"no_new_file_to_be_had",
      [](const fs::path&) {
@@ -132,6 +135,24 @@ const FailureCase kFailureCases[] = {
          return true;
      },
      "fputs(\"srv\") failed\n"},
+    // The new file is gone when it is to be moved (Linux: the Windows form's new file is open
+    // without sharing and cannot be removed).
+    {"move_fails",
+     [](const fs::path&) {
+#if defined(_WIN32)
+         return false;
+#else
+         qv::testing::ReplacementHook hook;
+         hook.created = [](const qv::FilePath& temporary) {
+             madeName = temporary.substr(temporary.size() - 12);
+             return fs::remove(temporary);
+         };
+         qv::testing::setReplacementHook(hook);
+         return true;
+#endif
+     },
+     "MoveFile(\"<T><new>\", \"<T>\") returned 2\n"
+     "cannot put the new file in place: No such file or directory\n"},
     {"read_fails_part_way", [](const fs::path& t) { return qv::win32::testing::failStreamAfter(t.string(), 4); },
      "Could not read \"<T>\"\n"},
 };
@@ -143,18 +164,20 @@ TEST_P(TemplateFailureTest, KeepsTheTemplate)
     std::string const before = "cn=%HelmarAgentServerName%\nc=DE\n";
     writeFile(templatePath(), before);
     if (!c.arrange(templatePath())) {
-        GTEST_SKIP() << "this system's file streams cannot be made to fail";
+        GTEST_SKIP() << "this system cannot be made to fail this way";
     }
     std::string expected = c.log;
+    std::string const log = expand("srv", false);
     for (const auto& [token, value] :
          {std::pair<std::string, std::string>{"<T>", rootWithSlashes() + "/cimom\\bin\\wmisrv_certdetails.txt"},
-          {"<full>", kDiskFull}}) {
-        std::size_t const at = expected.find(token);
-        if (at != std::string::npos) {
+          {"<full>", kDiskFull},
+          {"<new>", madeName}}) {
+        for (std::size_t at = expected.find(token); at != std::string::npos;
+             at = expected.find(token, at + value.size())) {
             expected.replace(at, token.size(), value);
         }
     }
-    EXPECT_EQ(expand("srv", false), expected);
+    EXPECT_EQ(log, expected);
     EXPECT_EQ(readFile(templatePath()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(templatePath().parent_path()), fs::directory_iterator()), 1);
 }

@@ -95,6 +95,9 @@ public:
 
     // The temporary file's path (empty before create).
     const FilePath& temporary() const { return temporary_; }
+    // The system's code for the last failure of commit (errno on Linux, the Windows error code in
+    // the Windows form); 0 when that failure had none.
+    unsigned long error() const { return error_; }
 
 private:
     // Creates temporary_ exclusively with the permission bits `mode` (Linux); `taken` when the
@@ -105,6 +108,7 @@ private:
     FilePath target_;
     FilePath temporary_;
     std::size_t written_ = 0;
+    unsigned long error_ = 0;
     std::size_t failWritesAfter_ = static_cast<std::size_t>(-1);
 #if defined(_WIN32)
     void* handle_ = nullptr;

@@ -78,6 +78,8 @@ bool setNormalAttributes(const std::string& path);
 // The path as the file replacement (qv/replacefile.h) takes it: wide characters from the active
 // code page in the Windows form, the native spelling on Linux.
 FilePath replacementPath(const std::string& path);
+// The system error of a failed commit of the replacement, numbered as the Windows API numbers it.
+ErrorCode commitError(const FileReplacement& replacement);
 // Text as a file opened in text mode holds it: every line feed a CR LF in the Windows form,
 // unchanged on Linux.
 std::string textFileBytes(const std::string& text);
