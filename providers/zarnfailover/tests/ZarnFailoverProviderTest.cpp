@@ -644,7 +644,9 @@ bool awaitLogged(const KTLog::testing::LogCapture& log, const std::string& funct
 }
 
 // A disable while the check waits for its up-call: the disable waits for the check, which then
-// delivers nothing and caches nothing, so the change is sent at the next enable.
+// delivers nothing and caches nothing, so the change is sent at the next enable. The up-call is
+// answered once the disable has traced its exit, which it does before it stops the check: the
+// check must find indications disabled whether or not the stop has reached it yet.
 TEST_F(Failover, DisableWhileTheCheckIsPendingSendsNothing)
 {
     cache(std::string(kUuidA));
