@@ -224,20 +224,33 @@ bool checkUUIDAlert(std::string uuid, DeliveryClaim& claim)
     return true;
 }
 
+// Whether the check goes on: it was not stopped and indications are still enabled. A disable
+// clears the flag before it stops the check, so a check that finds it cleared sends nothing even
+// before the stop reaches it.
+bool goesOn(const CheckRun& run)
+{
+    if (run.stopped()) {
+        return false;
+    }
+    IndicationState& s = state();
+    MutexLock lock(s.mutex);
+    return s.enabled;
+}
+
 // Delivers the indication of the UUID from the check's thread, attached to the broker with
-// `context`, unless the check was stopped. True when the broker took it.
+// `context`, unless the check was stopped or indications disabled. True when the broker took it.
 bool processZarnFailoverIndication(const CheckRun& run, const CMPIBroker* broker, const CMPIContext* context,
                                    std::string uuid, std::string elementType)
 {
     InnerTrace trace(ZarnFailoverLogComponent, kFile, "RQ::ZarnFailoverAdapterComposite::processZarnFailoverIndication",
                      kProcessLines);
-    if (run.stopped()) {
+    if (!goesOn(run)) {
         return false;
     }
     bool delivered = false;
     CMPIInstance* indication =
         createZarnFailoverAdapterIndicationInstance(broker, Indication::ClassName, elementType, kEventText, uuid);
-    if (isUsable(indication) && !run.stopped()) {
+    if (isUsable(indication) && goesOn(run)) {
         trace.message(kProcessLines.delivering, "processZarnFailoverIndication : Calling CB Deliver Indication ");
         if (broker->bft->deliverIndication(broker, context, IndicationNamespace, indication).rc == CMPI_RC_OK) {
             delivered = true;
@@ -280,7 +293,7 @@ bool readWithRetries(const InnerTrace& trace, CheckRun& run, const CMPIBroker* b
     for (int attempt = 1;; ++attempt) {
         const CMPIStatus status = readComputerSystemUUID(trace, broker, context, uuid, elementType);
         if (status.rc == CMPI_RC_OK) {
-            return !run.stopped();
+            return goesOn(run);
         }
         std::string text = "CB call to CLASS_QVORQ_COMPUTERSYSTEM failed with status " +
                            std::to_string(static_cast<int>(status.rc));

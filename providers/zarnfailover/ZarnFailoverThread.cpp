@@ -55,6 +55,9 @@ void CheckThread::start(Body body)
 
 void CheckThread::stop()
 {
+    // One stop at a time: a second stop (a disable beside a cleanup) waits for the thread the first
+    // one is joining instead of returning while it still runs.
+    std::lock_guard<std::mutex> stopping(stopMutex_);
     std::thread ending;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -43,11 +43,12 @@ public:
     // Runs `body` on a new thread. Throws std::system_error when no thread can be started (the
     // running check is then stopped, and waited for by the next stop()).
     void start(Body body);
-    // Stops the running check and waits for its thread (and those before it) to end. Not called
-    // from the check's own thread.
+    // Stops the running check and waits for its thread (and those before it) to end, also when
+    // another stop is waiting for it. Not called from the check's own thread.
     void stop();
 
 private:
+    std::mutex stopMutex_; // held by a stop while it waits; never taken by start()
     std::mutex mutex_;
     std::shared_ptr<CheckRun> run_;
     std::thread thread_;

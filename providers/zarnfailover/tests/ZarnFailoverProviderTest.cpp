@@ -599,31 +599,44 @@ INSTANTIATE_TEST_SUITE_P(Failover, UnderServer,
                              return std::string(info.param.label);
                          });
 
+// Activates the filter and enables indications with the provider's calls of `op` held; returns
+// once the check waits for the first of them.
+void enableWithCallHeld(Server& server, Fault op)
+{
+    ASSERT_TRUE(server.activate().ok());
+    server.probe.hold(op);
+    ASSERT_TRUE(server.host.enableIndications(kClass).ok());
+    ASSERT_TRUE(server.probe.awaitWaiting(op, 1, kThreadLimit));
+}
+
 // enableIndications returns before the provider's up-call is answered: a server that answers
 // none until then (its start held) is not kept waiting.
 TEST_F(Failover, EnableReturnsBeforeTheUpCall)
 {
     cache(std::string(kUuidA));
     Server server({kUuidB});
-    ASSERT_TRUE(server.activate().ok());
-    server.probe.hold(Fault::EnumerateInstances);
-    ASSERT_TRUE(server.host.enableIndications(kClass).ok());
-    ASSERT_TRUE(server.probe.awaitWaiting(Fault::EnumerateInstances, 1, kThreadLimit));
+    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(server, Fault::EnumerateInstances));
     EXPECT_EQ(server.delivered(), 0u);
     server.probe.release(Fault::EnumerateInstances);
     ASSERT_TRUE(server.host.awaitEnableThreads(kThreadLimit));
     EXPECT_EQ(server.delivered(), 1u);
 }
 
-// Waits until the logger was called with `text` by `function`.
-bool awaitLogged(const KTLog::testing::LogCapture& log, const std::string& function, const std::string& text)
+// Waits until the logger was called `times` times with `text` by `function` (a log call and a
+// trace call each time).
+bool awaitLogged(const KTLog::testing::LogCapture& log, const std::string& function, const std::string& text,
+                 std::size_t times = 1)
 {
     const auto deadline = std::chrono::steady_clock::now() + kThreadLimit;
     while (std::chrono::steady_clock::now() < deadline) {
+        std::size_t calls = 0;
         for (const KTLog::testing::LoggedCall& call : log.calls()) {
             if (call.function == function && call.message == text) {
-                return true;
+                ++calls;
             }
+        }
+        if (calls >= 2 * times) {
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -631,16 +644,15 @@ bool awaitLogged(const KTLog::testing::LogCapture& log, const std::string& funct
 }
 
 // A disable while the check waits for its up-call: the disable waits for the check, which then
-// delivers nothing and caches nothing, so the change is sent at the next enable.
+// delivers nothing and caches nothing, so the change is sent at the next enable. The up-call is
+// answered once the disable has traced its exit, which it does before it stops the check: the
+// check must find indications disabled whether or not the stop has reached it yet.
 TEST_F(Failover, DisableWhileTheCheckIsPendingSendsNothing)
 {
     cache(std::string(kUuidA));
     Server server({kUuidB});
-    ASSERT_TRUE(server.activate().ok());
     KTLog::testing::LogCapture log;
-    server.probe.hold(Fault::EnumerateInstances);
-    ASSERT_TRUE(server.host.enableIndications(kClass).ok());
-    ASSERT_TRUE(server.probe.awaitWaiting(Fault::EnumerateInstances, 1, kThreadLimit));
+    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(server, Fault::EnumerateInstances));
     std::thread disabling([&] { EXPECT_TRUE(server.disable().ok()); });
     std::string const disable = fn("disableZarnFailoverIndication");
     EXPECT_TRUE(awaitLogged(log, disable, "EXITING: " + disable + "() in ZarnFailoverIndication [Line: 186]"));
@@ -655,6 +667,29 @@ TEST_F(Failover, DisableWhileTheCheckIsPendingSendsNothing)
     EXPECT_EQ(server.delivered(), 1u);
 }
 
+// Two disables at once while the check waits for its up-call: each returns only once the check's
+// thread has ended (detached from the broker), not only the one that stopped it.
+TEST_F(Failover, ConcurrentDisablesBothWaitForTheCheck)
+{
+    cache(std::string(kUuidA));
+    Server server({kUuidB});
+    KTLog::testing::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(server, Fault::EnumerateInstances));
+    auto disabling = [&] {
+        EXPECT_TRUE(server.disable().ok());
+        EXPECT_EQ(server.probe.attachedThreads(), 0u) << "a disable returned while the check ran";
+    };
+    std::thread first(disabling);
+    std::thread second(disabling);
+    std::string const disable = fn("disableZarnFailoverIndication");
+    EXPECT_TRUE(awaitLogged(log, disable, "EXITING: " + disable + "() in ZarnFailoverIndication [Line: 186]", 2));
+    server.probe.release(Fault::EnumerateInstances);
+    first.join();
+    second.join();
+    EXPECT_EQ(server.delivered(), 0u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+}
+
 // The library unloaded (cleanup, then the library let go) while its check waits for the server:
 // the check ends with the server, nothing is sent or cached, and the next start sends the change.
 class UnloadWhilePending : public Failover, public ::testing::WithParamInterface<Fault> {};
@@ -663,10 +698,7 @@ TEST_P(UnloadWhilePending, IsClean)
 {
     cache(std::string(kUuidA));
     auto server = std::make_unique<Server>(std::vector<std::string>{kUuidB});
-    ASSERT_TRUE(server->activate().ok());
-    server->probe.hold(GetParam());
-    ASSERT_TRUE(server->host.enableIndications(kClass).ok());
-    ASSERT_TRUE(server->probe.awaitWaiting(GetParam(), 1, kThreadLimit));
+    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(*server, GetParam()));
     server.reset();
     EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
 
