@@ -295,8 +295,8 @@ bool readWithRetries(const InnerTrace& trace, CheckRun& run, const CMPIBroker* b
         if (status.rc == CMPI_RC_OK) {
             return goesOn(run);
         }
-        std::string text = "CB call to CLASS_QVORQ_COMPUTERSYSTEM failed with status " +
-                           std::to_string(static_cast<int>(status.rc));
+        std::string text =
+            "CB call to CLASS_QVORQ_COMPUTERSYSTEM failed with status " + std::to_string(static_cast<int>(status.rc));
         if (isUsable(status.msg)) {
             text += " (" + textOf(status.msg) + ")";
         }
