@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         InsideEnable{"Plain", ServerModel::Plain, "up-call: 0", "delivery: 0", 1, 0},
         // Out of process, the up-call gets no answer until the enable it is made in has returned.
         InsideEnable{"Pegasus", ServerModel::Pegasus,
-                     "up-call: 1 no answer within 100 ms: the CIM server is enabling indications", "delivery: 0", 0,
-                     1},
+                     "up-call: 1 no answer within 100 ms: the CIM server is enabling indications", "delivery: 0", 0, 1},
         // Before the enable has returned no subscription matches: dropped, with success.
         InsideEnable{"PegasusInProcess", ServerModel::PegasusInProcess, "up-call: 0", "delivery: 0", 0, 1},
         InsideEnable{"Sfcb", ServerModel::Sfcb, "up-call: 0",

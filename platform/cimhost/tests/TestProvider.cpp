@@ -516,8 +516,10 @@ CMPIStatus eagerFilter(CMPIIndicationMI*, const CMPIContext*, const CMPISelectEx
 }
 
 const CMPIIndicationMIFT kEagerFT = {
-    CMPIVersion200, CMPIVersion200, "IndicationEagerProvider", cleanupIndication, authorizeFilter,
-    mustPoll,       eagerFilter,    eagerFilter,               eagerEnable,       disableIndications,
+    CMPIVersion200,     CMPIVersion200,  "IndicationEagerProvider",
+    cleanupIndication,  authorizeFilter, mustPoll,
+    eagerFilter,        eagerFilter,     eagerEnable,
+    disableIndications,
 };
 CMPIIndicationMI gEagerMI = {nullptr, &kEagerFT};
 
