@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 namespace Pegasus {
 namespace {
@@ -131,6 +133,32 @@ TEST(TestServerAsTheCIMServer, TheFirstRequestOfAConnectionIsChallengedAndTheAns
               "HTTP/1.1 200 OK");
     RawClient third(server.port());
     EXPECT_EQ(statusLine(third.ask(createInstanceRequest("Local \"someone\""))), "HTTP/1.1 401 Unauthorized");
+}
+
+// The raw server writes what a script gives exactly once, also to a client that reads late: a
+// piece that the socket takes only in part before the server looks again goes on from where it
+// stopped.
+TEST(RawTestServerAsScripted, AClientThatReadsLateGetsEveryByteOnceInOrder)
+{
+    // More than the loopback connection holds unread, so that the server waits on a full socket.
+    std::string sent(8 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<char>(i % 251);
+    }
+    RawTestServer server([&sent](RawTestServer::Connection& c) { c.send(sent); });
+    qv::loopback::Socket socket;
+    ASSERT_EQ(socket.connect(server.port(), Clock::now() + std::chrono::seconds(10)), Status::Done);
+    // The slow reader itself: the server finds the socket full many times before this reads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string received;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    std::vector<char> chunk(1 << 16);
+    std::size_t n = 0;
+    while (received.size() <= sent.size() && socket.receive(chunk.data(), chunk.size(), n, deadline) == Status::Done) {
+        received.append(chunk.data(), n);
+    }
+    ASSERT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
 }
 
 // A server whose every connection reads one request and then plays answer.
