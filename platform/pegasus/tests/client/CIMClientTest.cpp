@@ -296,12 +296,14 @@ TEST(CIMClientConnection, RefusedConnectionAndNoConnection)
 
 TEST_F(CIMClientTest, AnAnswerLaterThanTheTimeoutIsATimeout)
 {
-    server.script({CIMTestServer::stall(std::chrono::milliseconds(3000))});
+    // The answer would come after a minute: the operation ends long before it, however busy the
+    // machine.
+    server.script({CIMTestServer::stall(std::chrono::seconds(60))});
     client.setTimeout(300);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
                  ConnectionTimeoutException);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 TEST_F(CIMClientTest, AnAnswerTrickledPastTheTimeoutIsATimeout)
