@@ -301,13 +301,15 @@ TEST(CIMClientConnection, RefusedConnectionAndNoConnection)
 TEST_F(CIMClientTest, AnAnswerLaterThanTheTimeoutIsATimeout)
 {
     // The answer would come after a minute: the operation ends long before it, however busy the
-    // machine.
+    // machine. The time-out leaves time for the challenge that comes first.
     server.script({CIMTestServer::stall(std::chrono::seconds(60))});
-    client.setTimeout(300);
+    client.setTimeout(5000);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
                  ConnectionTimeoutException);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    // The operation itself reached the server: the time-out is the answer's, not the challenge's.
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(CIMClientTest, AnAnswerTrickledPastTheTimeoutIsATimeout)
@@ -315,11 +317,12 @@ TEST_F(CIMClientTest, AnAnswerTrickledPastTheTimeoutIsATimeout)
     // One blank every 100 ms for 30 s: every read is in time, the whole answer is not. The
     // time-out ends the operation long before the server would.
     server.script({CIMTestServer::trickle(std::chrono::milliseconds(100), std::chrono::seconds(30))});
-    client.setTimeout(700);
+    client.setTimeout(5000);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
                  ConnectionTimeoutException);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(CIMClientTest, AnAnswerOfMoreThan16MiBIsRefused)
