@@ -348,6 +348,14 @@ private:
     int fd_;
 };
 
+// Folders on the way are opened only to be looked at and passed through: as by a path, that
+// needs the right to pass them, not to list them (a home folder of mode 0711).
+#if defined(O_PATH)
+constexpr int folderAccess = O_PATH;
+#else
+constexpr int folderAccess = O_RDONLY;
+#endif
+
 // Made by root or by the calling user.
 bool ownerTrusted(uid_t owner)
 {
@@ -391,7 +399,7 @@ int openTrustedFolder(const std::string& path)
     if (path.empty() || path[0] != '/') {
         return -1;
     }
-    Descriptor folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(::open("/", folderAccess | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || !folderTrusted(folder.get())) {
         return -1;
     }
@@ -417,7 +425,7 @@ int openTrustedFolder(const std::string& path)
             }
             std::string const target(text.data(), static_cast<std::size_t>(length));
             if (target[0] == '/') {
-                folder.reset(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                folder.reset(::open("/", folderAccess | O_DIRECTORY | O_CLOEXEC));
                 if (folder.get() < 0 || !folderTrusted(folder.get())) {
                     return -1;
                 }
@@ -425,7 +433,7 @@ int openTrustedFolder(const std::string& path)
             appendSteps(target, steps, steps.begin());
             continue;
         }
-        folder.reset(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        folder.reset(::openat(folder.get(), name.c_str(), folderAccess | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.get() < 0 || !folderTrusted(folder.get())) {
             return -1;
         }

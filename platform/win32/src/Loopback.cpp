@@ -293,8 +293,11 @@ Status Socket::connect(int port, Clock::time_point deadline)
     return Status::Done;
 }
 
-Status Socket::sendAll(const char* data, std::size_t size, Clock::time_point deadline)
+Status Socket::sendAll(const char* data, std::size_t size, Clock::time_point deadline, std::size_t* sent)
 {
+    std::size_t unused = 0;
+    std::size_t& gone = sent != nullptr ? *sent : unused;
+    gone = 0;
     if (!isOpen()) {
         return Status::Failed;
     }
@@ -306,6 +309,7 @@ Status Socket::sendAll(const char* data, std::size_t size, Clock::time_point dea
         if (n > 0) {
             data += n;
             size -= static_cast<std::size_t>(n);
+            gone += static_cast<std::size_t>(n);
             continue;
         }
         const int error = lastError();

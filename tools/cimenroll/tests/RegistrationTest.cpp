@@ -551,9 +551,11 @@ TEST(RegistrationConnection, ARefusedConnectionEndsTheRunBeforeTheFileIsRead)
 TEST_F(RegistrationTest, AnAnswerLaterThanTheTimeoutEndsTheRun)
 {
     std::string const cert = folder.write("server.pem", certificate);
-    server.script({CIMTestServer::stall(std::chrono::milliseconds(3000))});
+    // The answer would come after a minute; the time-out leaves the challenge before the first
+    // operation time on a busy machine.
+    server.script({CIMTestServer::stall(std::chrono::seconds(60))});
     const EnrollRun run = runEnroll({"-l", "10.0.0.1", "-c", cert, "-e", "10.0.0.9"},
-                                    [](CIMEnrollCommand& c) { CIMEnrollCommandTestAccess::setTimeout(c, 300); });
+                                    [](CIMEnrollCommand& c) { CIMEnrollCommandTestAccess::setTimeout(c, 5000); });
     EXPECT_EQ(run.exitCode, -1);
     EXPECT_EQ(run.out, registering("10.0.0.1", "6989", cert));
     EXPECT_EQ(run.err, "Connection timed out.\n");

@@ -95,12 +95,13 @@ bool RawTestServer::Connection::send(const std::string& bytes)
         if (impl_.state.stopped()) {
             return false;
         }
-        // A piece at a time, so that a client that reads nothing holds the script only a slice.
-        std::size_t const piece = std::min<std::size_t>(end - next, 64 * 1024);
-        const Status status = impl_.socket.sendAll(next, piece, Clock::now() + slice);
-        if (status == Status::Done) {
-            next += piece;
-        } else if (status != Status::TimedOut) {
+        // A slice at a time, so that a client that reads nothing holds the script only a slice;
+        // what went in a slice that ended is not sent again.
+        std::size_t sent = 0;
+        const Status status =
+            impl_.socket.sendAll(next, static_cast<std::size_t>(end - next), Clock::now() + slice, &sent);
+        next += sent;
+        if (status != Status::Done && status != Status::TimedOut) {
             return false;
         }
     }

@@ -11,6 +11,10 @@
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 
 namespace Pegasus {
 namespace {
@@ -296,12 +300,16 @@ TEST(CIMClientConnection, RefusedConnectionAndNoConnection)
 
 TEST_F(CIMClientTest, AnAnswerLaterThanTheTimeoutIsATimeout)
 {
-    server.script({CIMTestServer::stall(std::chrono::milliseconds(3000))});
-    client.setTimeout(300);
+    // The answer would come after a minute: the operation ends long before it, however busy the
+    // machine. The time-out leaves time for the challenge that comes first.
+    server.script({CIMTestServer::stall(std::chrono::seconds(60))});
+    client.setTimeout(5000);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
                  ConnectionTimeoutException);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    // The operation itself reached the server: the time-out is the answer's, not the challenge's.
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(CIMClientTest, AnAnswerTrickledPastTheTimeoutIsATimeout)
@@ -309,11 +317,12 @@ TEST_F(CIMClientTest, AnAnswerTrickledPastTheTimeoutIsATimeout)
     // One blank every 100 ms for 30 s: every read is in time, the whole answer is not. The
     // time-out ends the operation long before the server would.
     server.script({CIMTestServer::trickle(std::chrono::milliseconds(100), std::chrono::seconds(30))});
-    client.setTimeout(700);
+    client.setTimeout(5000);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))),
                  ConnectionTimeoutException);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(CIMClientTest, AnAnswerOfMoreThan16MiBIsRefused)
@@ -597,12 +606,46 @@ struct TrustedFolder {
 
 class TrustedFolderTest : public LocalAuthenticationTest, public ::testing::WithParamInterface<TrustedFolder> {};
 
+// While it lives, the rights of files and folders bind the calling thread as they bind a user who
+// is not root (root's power to pass them by is set aside, and given back after).
+class FileRightsBind {
+public:
+    FileRightsBind()
+    {
+#if defined(__linux__)
+        if (::syscall(SYS_capget, &header_, saved_) == 0) {
+            __user_cap_data_struct bound[2] = {saved_[0], saved_[1]};
+            bound[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            restore_ = ::syscall(SYS_capset, &header_, bound) == 0;
+        }
+#endif
+    }
+    ~FileRightsBind()
+    {
+#if defined(__linux__)
+        if (restore_) {
+            ::syscall(SYS_capset, &header_, saved_);
+        }
+#endif
+    }
+    FileRightsBind(const FileRightsBind&) = delete;
+    FileRightsBind& operator=(const FileRightsBind&) = delete;
+
+private:
+#if defined(__linux__)
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool restore_ = false;
+#endif
+};
+
 TEST_P(TrustedFolderTest, ItsChallengeIsAnswered)
 {
     const std::string setting = GetParam().make(*this);
     if (setting.empty()) {
         GTEST_SKIP() << "cannot be made here";
     }
+    const FileRightsBind asAUser;
     setTestEnvironment("QV_CIMSERVER_LOCALAUTH_DIR", setting.c_str());
     client.connectLocal();
     // The server serves no operation on a connection that did not pass its challenge.
@@ -624,6 +667,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](LocalAuthenticationTest& t) {
                                         const bool windows = std::filesystem::path::preferred_separator == '\\';
                                         return t.folder + (windows ? "\\\\" : "//");
+                                    }},
+                      // A user may pass through a folder that it may not list, as into a home
+                      // folder of mode 0711.
+                      TrustedFolder{"BelowAFolderThatMayBePassedButNotListed",
+                                    [](LocalAuthenticationTest& t) {
+                                        return setMode(t.base, perms::owner_write | perms::owner_exec) ? t.folder
+                                                                                                       : std::string();
                                     }},
                       TrustedFolder{"AStickyFolderThatAllMayWrite",
                                     [](LocalAuthenticationTest& t) {

@@ -12,12 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace Pegasus {
 namespace {
@@ -131,6 +135,32 @@ TEST(TestServerAsTheCIMServer, TheFirstRequestOfAConnectionIsChallengedAndTheAns
               "HTTP/1.1 200 OK");
     RawClient third(server.port());
     EXPECT_EQ(statusLine(third.ask(createInstanceRequest("Local \"someone\""))), "HTTP/1.1 401 Unauthorized");
+}
+
+// The raw server writes what a script gives exactly once, also to a client that reads late: a
+// piece that the socket takes only in part before the server looks again goes on from where it
+// stopped.
+TEST(RawTestServerAsScripted, AClientThatReadsLateGetsEveryByteOnceInOrder)
+{
+    // More than the loopback connection holds unread, so that the server waits on a full socket.
+    std::string sent(8 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<char>(i % 251);
+    }
+    RawTestServer server([&sent](RawTestServer::Connection& c) { c.send(sent); });
+    qv::loopback::Socket socket;
+    ASSERT_EQ(socket.connect(server.port(), Clock::now() + std::chrono::seconds(10)), Status::Done);
+    // The slow reader itself: the server finds the socket full many times before this reads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string received;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    std::vector<char> chunk(1 << 16);
+    std::size_t n = 0;
+    while (received.size() <= sent.size() && socket.receive(chunk.data(), chunk.size(), n, deadline) == Status::Done) {
+        received.append(chunk.data(), n);
+    }
+    ASSERT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
 }
 
 // A server whose every connection reads one request and then plays answer.
@@ -273,6 +303,78 @@ INSTANTIATE_TEST_SUITE_P(
                                  trickle("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\n \r\n")},
                       SlowAnswer{"ABodyToTheEndTrickled", trickle("HTTP/1.1 200 OK\r\n\r\n", " ")}),
     [](const ::testing::TestParamInfo<SlowAnswer>& info) { return std::string(info.param.name); });
+
+// The created instance's answer, as a CIM server sends it.
+std::string createdAnswer()
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=\"utf-8\"\r\nContent-Length: " +
+           std::to_string(createdAnswerBody.size()) + "\r\nCIMOperation: MethodResponse\r\n\r\n" + createdAnswerBody;
+}
+
+struct ClosingServer {
+    const char* name;
+    // What the server does on its first connection (the one the client makes when it connects)
+    // and on every later one.
+    RawTestServer::Script first;
+    RawTestServer::Script later;
+    const char* message; // null: the operation succeeds; "%p" stands for the server's port
+    int connections;
+};
+
+class ClosingServerTest : public ::testing::TestWithParam<ClosingServer> {};
+
+// A server that ends a connection: before any request on a connection kept from before, the
+// request goes once more on a new connection; after a byte of an answer, the operation fails.
+TEST_P(ClosingServerTest, EndsTheOperationOrRetriesOnce)
+{
+    const ClosingServer& c = GetParam();
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    RawTestServer server(
+        [c, seen](RawTestServer::Connection& connection) { (++*seen == 1 ? c.first : c.later)(connection); });
+    server.useAsLocalServer();
+    CIMClient client;
+    client.setTimeout(20000);
+    client.connectLocal();
+    try {
+        EXPECT_EQ(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))).toString(),
+                  String("C"));
+        EXPECT_EQ(c.message, nullptr) << "no exception";
+    } catch (const CIMClientResponseException& e) {
+        ASSERT_NE(c.message, nullptr) << e.getMessage().getCString().str();
+        std::string expected = c.message;
+        std::string::size_type const at = expected.find("%p");
+        if (at != std::string::npos) {
+            expected.replace(at, 2, std::to_string(server.port()));
+        }
+        EXPECT_EQ(e.getMessage().getCString().str(), expected);
+    }
+    EXPECT_EQ(server.connections(), c.connections);
+}
+
+const RawTestServer::Script closeAtOnce = [](RawTestServer::Connection&) {};
+const RawTestServer::Script readAndClose = [](RawTestServer::Connection& c) { c.readRequest(); };
+RawTestServer::Script readAndSend(const std::string& bytes)
+{
+    return [bytes](RawTestServer::Connection& c) {
+        if (!c.readRequest().empty()) {
+            c.send(bytes);
+        }
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closings, ClosingServerTest,
+    ::testing::Values(ClosingServer{"BeforeTheFirstRequest", closeAtOnce, readAndSend(createdAnswer()), nullptr, 2},
+                      ClosingServer{"AfterEveryRequest", readAndClose, readAndClose,
+                                    "Connection closed without an answer by 127.0.0.1:%p", 2},
+                      ClosingServer{"InsideTheHead", readAndSend("HTTP/1.1 200 OK\r\nContent-Le"), closeAtOnce,
+                                    "the connection ended inside the answer's head", 1},
+                      ClosingServer{"InsideTheBody", readAndSend("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<?xml"),
+                                    closeAtOnce, "the connection ended inside the answer's body", 1},
+                      ClosingServer{"InsideAChunkedBody",
+                                    readAndSend("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<?xml\r\n"),
+                                    closeAtOnce, "the connection ended inside the answer's body", 1}),
+    [](const ::testing::TestParamInfo<ClosingServer>& info) { return std::string(info.param.name); });
 
 struct ChallengeTiming {
     const char* name;

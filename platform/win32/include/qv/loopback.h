@@ -36,8 +36,9 @@ public:
 
     // Connects to 127.0.0.1:port.
     Status connect(int port, Clock::time_point deadline);
-    // Sends all size bytes.
-    Status sendAll(const char* data, std::size_t size, Clock::time_point deadline);
+    // Sends all size bytes; sent, when given, tells how many went before the call ended (some may
+    // have gone when it returns TimedOut, Closed or Failed).
+    Status sendAll(const char* data, std::size_t size, Clock::time_point deadline, std::size_t* sent = nullptr);
     // Receives between 1 and size bytes into data (received tells how many); Closed when the
     // peer has ended the connection.
     Status receive(char* data, std::size_t size, std::size_t& received, Clock::time_point deadline);
