@@ -4,6 +4,8 @@
 #include <rqcommon/ChildProcess.h>
 #include <rqcommon/DataFile.h>
 
+#include <qv/testing/Umask.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,30 +258,9 @@ mode_t modeOf(const stdfs::path& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// Sets the process's umask for one scope.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(saved_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t saved_;
-};
-
-// Umasks that would leave a new file wider than the store's (000), narrower for others (022), or
-// the owner's alone (077).
-const mode_t kUmasks[] = {0, 022, 077};
+using qv::testing::ScopedUmask;
 
 class RecordFileUmask : public RecordFileSafety, public ::testing::WithParamInterface<mode_t> {};
-
-std::string umaskName(const ::testing::TestParamInfo<mode_t>& info)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "umask_%03o", static_cast<unsigned>(info.param));
-    return name;
-}
 
 // Whatever the umask, the store and its lock file are made the owner's alone; a mode that a
 // deployment gives the store (set-group-ID and sticky bits included) stays through later writes.
@@ -481,7 +462,8 @@ TEST_P(RecordFileUmask, LockFileMadeAgainAndRewriteKeepTheStoresRights)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Umasks, RecordFileUmask, ::testing::ValuesIn(kUmasks), umaskName);
+INSTANTIATE_TEST_SUITE_P(Umasks, RecordFileUmask, ::testing::ValuesIn(qv::testing::kUmasks),
+                         [](const ::testing::TestParamInfo<mode_t>& info) { return qv::testing::umaskName(info.param); });
 
 // A user who may not give files away makes the lock file its own, with the store's group (which
 // it belongs to) and mode, so that the store's group can still take the lock.

@@ -6,9 +6,9 @@
 #include "TemplateFile.h"
 
 #include <qv/testing/ReplaceFile.h>
+#include <qv/testing/Umask.h>
 #include <qv/win32_setup_testing.h>
 
-#include <cstdio>
 #include <iterator>
 #include <set>
 #include <tuple>
@@ -93,28 +93,9 @@ Rights rightsOf(const fs::path& path, off_t* size = nullptr)
     return {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
 }
 
-// Sets the process's umask for one scope.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(saved_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t saved_;
-};
-
-// Umasks that would leave a new file wider than the old one (000), narrower for others (022), or
-// the owner's alone (077).
-const mode_t kUmasks[] = {0, 022, 077};
-
-std::string umaskName(mode_t mask)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "umask_%03o", static_cast<unsigned>(mask));
-    return name;
-}
+using qv::testing::kUmasks;
+using qv::testing::ScopedUmask;
+using qv::testing::umaskName;
 
 struct RightsCase {
     const char* name;
@@ -261,7 +242,8 @@ TEST_P(ReplacedFileTest, IsMadeDurableBeforeAndAfterTheRename)
     EXPECT_EQ(steps[0], std::make_pair(qv::testing::DurableStep::FlushNewFile, temporary));
     EXPECT_EQ(steps[1], std::make_pair(qv::testing::DurableStep::Rename, temporary));
     EXPECT_EQ(steps[2].first, qv::testing::DurableStep::FlushFolder);
-    EXPECT_TRUE(fs::equivalent(fs::path(steps[2].second), original.parent_path())) << fs::path(steps[2].second);
+    // The folder as the file's path spells it, whichever separators that uses.
+    EXPECT_EQ(fs::path(steps[2].second).lexically_normal(), (original.parent_path() / "").lexically_normal());
     EXPECT_EQ(readFile(original), rewritten(GetParam().isTemplate));
 }
 
