@@ -249,6 +249,7 @@ long writeSome(void* handle, const char* data, std::size_t size, std::string& re
     return static_cast<long>(put);
 }
 
+// The new file's bytes on disk before it takes the target's name.
 bool flushNewFile(HANDLE h, const FilePath& path, const testing::ReplacementHook& hook)
 {
     tell(hook, testing::DurableStep::FlushNewFile, path);
@@ -461,12 +462,14 @@ long writeSome(void* handle, const char* data, std::size_t size, std::string& re
     }
 }
 
+// The new file's bytes on disk before it takes the target's name.
 bool flushNewFile(int fd, const FilePath& path, const testing::ReplacementHook& hook)
 {
     tell(hook, testing::DurableStep::FlushNewFile, path);
     return ::fsync(fd) == 0;
 }
 
+// The new file renamed over the target in one step.
 bool renameOver(const FilePath& from, const FilePath& to, const testing::ReplacementHook& hook)
 {
     tell(hook, testing::DurableStep::Rename, from);
