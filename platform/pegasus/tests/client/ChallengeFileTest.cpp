@@ -112,12 +112,14 @@ Reading readHere(const std::string& folder, const std::string& file)
     return r;
 }
 
-// The reading of a child process that has become kReader; false when it could not.
-bool readAsAnotherUser(const std::string& folder, const std::string& file, Reading& reading)
+enum class ChildRun { Read, CannotBecomeTheUser, Failed };
+
+// The reading of a child process that has become kReader.
+ChildRun readAsAnotherUser(const std::string& folder, const std::string& file, Reading& reading)
 {
     int channel[2];
     if (::pipe(channel) != 0) {
-        return false;
+        return ChildRun::Failed;
     }
     const pid_t child = ::fork();
     if (child == 0) {
@@ -141,12 +143,15 @@ bool readAsAnotherUser(const std::string& folder, const std::string& file, Readi
     ::close(channel[0]);
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        got.empty() || got[0] == '!') {
-        return false;
+        got.empty()) {
+        return ChildRun::Failed;
+    }
+    if (got[0] == '!') {
+        return ChildRun::CannotBecomeTheUser;
     }
     reading.answered = got[0] == '1';
     reading.text = got.substr(1);
-    return true;
+    return ChildRun::Read;
 }
 
 enum class Reader { ThisProcess, AnotherUser };
@@ -187,7 +192,11 @@ TEST_P(ChallengeFileTest, IsAnsweredOnlyFromATrustedPlace)
     std::string const file = folder + "/challenge";
     Reading reading;
     if (anotherUser) {
-        ASSERT_TRUE(readAsAnotherUser(folder, file, reading)) << "the child could not become uid " << kReader;
+        const ChildRun run = readAsAnotherUser(folder, file, reading);
+        if (run == ChildRun::CannotBecomeTheUser) {
+            GTEST_SKIP() << "this system lets no process become uid " << kReader;
+        }
+        ASSERT_EQ(run, ChildRun::Read) << "the child process failed";
     } else {
         reading = readHere(folder, file);
     }
