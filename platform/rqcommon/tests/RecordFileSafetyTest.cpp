@@ -4,6 +4,8 @@
 #include <rqcommon/ChildProcess.h>
 #include <rqcommon/DataFile.h>
 
+#include <qv/testing/Umask.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,19 +258,24 @@ mode_t modeOf(const stdfs::path& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// Made under umask 000, the store and its lock file are still the owner's alone; a mode that a
-// deployment gives the store stays through later writes.
-TEST_F(RecordFileSafety, FilesAreOwnerOnlyUnderAnyUmask)
+using qv::testing::ScopedUmask;
+
+class RecordFileUmask : public RecordFileSafety, public ::testing::WithParamInterface<mode_t> {};
+
+// Whatever the umask, the store and its lock file are made the owner's alone; a mode that a
+// deployment gives the store (set-group-ID and sticky bits included) stays through later writes.
+TEST_P(RecordFileUmask, FilesAreOwnerOnly)
 {
-    const mode_t old = ::umask(0);
+    const ScopedUmask mask(GetParam());
     store(L"k", "v");
-    ::umask(old);
     stdfs::path const lockFile = file_.string() + ".lock";
     EXPECT_EQ(modeOf(file_), static_cast<mode_t>(0600));
     EXPECT_EQ(modeOf(lockFile), static_cast<mode_t>(0600));
-    ::chmod(file_.c_str(), 0640);
-    store(L"k2", "v2");
-    EXPECT_EQ(modeOf(file_), static_cast<mode_t>(0640));
+    for (mode_t deployed : {0640, 0664, 03660}) {
+        ASSERT_EQ(::chmod(file_.c_str(), deployed), 0);
+        store(L"k2", "v2");
+        EXPECT_EQ(modeOf(file_), deployed);
+    }
 }
 
 // A reader with read access only (the lock file and the directory unwritable for it) reads the
@@ -413,8 +420,8 @@ struct OwnerCase {
 
 // The service's store, its lock file gone (a restore, a clean-up), written by root: the lock file
 // made again and the rewritten record file keep the store's owner, group and mode, each on its
-// own, so that the service is not locked out of its own store.
-TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
+// own and whatever the umask, so that the service is not locked out of its own store.
+TEST_P(RecordFileUmask, LockFileMadeAgainAndRewriteKeepTheStoresRights)
 {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only a privileged process can give a file to another user";
@@ -424,7 +431,10 @@ TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
         {"owner alone differs", 12345, -1, 0604},
         {"group alone differs", -1, 23456, 0660},
         {"the writer's own owner and group, in a folder whose new files take another group", -1, -1, 0640, 34567},
+        // A change of owner clears these bits: they are given after it.
+        {"set-user-ID, set-group-ID and sticky bits of another owner and group", 12345, 23456, 07660},
     };
+    const ScopedUmask mask(GetParam());
     for (const OwnerCase& c : cases) {
         SCOPED_TRACE(c.name);
         stdfs::remove_all(dir_);
@@ -451,6 +461,9 @@ TEST_F(RecordFileSafety, LockFileMadeAgainAndRewriteKeepTheStoresRights)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Umasks, RecordFileUmask, ::testing::ValuesIn(qv::testing::kUmasks),
+                         [](const ::testing::TestParamInfo<mode_t>& info) { return qv::testing::umaskName(info.param); });
 
 // A user who may not give files away makes the lock file its own, with the store's group (which
 // it belongs to) and mode, so that the store's group can still take the lock.

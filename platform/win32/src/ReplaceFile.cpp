@@ -73,6 +73,21 @@ std::pair<FilePath, FilePath> split(const FilePath& path)
 
 const int kNameAttempts = 100;
 
+// Tells the test hook of a durable step just before the system is asked for it.
+void tell(const testing::ReplacementHook& hook, testing::DurableStep step, const FilePath& path)
+{
+    if (hook.durable) {
+        hook.durable(step, path);
+    }
+}
+
+// The folder of a path, as the system opens it: "." for a bare name.
+FilePath folderOf(const FilePath& path)
+{
+    FilePath const folder = split(path).first;
+    return folder.empty() ? FilePath(1, '.') : folder;
+}
+
 } // namespace
 
 namespace testing {
@@ -234,6 +249,25 @@ long writeSome(void* handle, const char* data, std::size_t size, std::string& re
     return static_cast<long>(put);
 }
 
+// The new file's bytes on disk before it takes the target's name.
+bool flushNewFile(HANDLE h, const FilePath& path, const testing::ReplacementHook& hook)
+{
+    tell(hook, testing::DurableStep::FlushNewFile, path);
+    return FlushFileBuffers(h) != 0;
+}
+
+// The new file moved over the target in one step and written through: the move returns once the
+// new name is on disk, as a flush of the folder would make it.
+bool moveOver(const FilePath& from, const FilePath& to, const testing::ReplacementHook& hook)
+{
+    DWORD const flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    tell(hook, testing::DurableStep::Rename, from);
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+        tell(hook, testing::DurableStep::FlushFolder, folderOf(to));
+    }
+    return MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+}
+
 } // namespace
 
 bool FileReplacement::commit(std::string& reason)
@@ -244,7 +278,8 @@ bool FileReplacement::commit(std::string& reason)
         reason = "no new file";
         return false;
     }
-    if (!FlushFileBuffers(h)) {
+    testing::ReplacementHook const hook = currentHook();
+    if (!flushNewFile(h, temporary_, hook)) {
         error_ = GetLastError();
         reason = "cannot flush the new file: " + systemError(error_);
         abandon();
@@ -257,7 +292,7 @@ bool FileReplacement::commit(std::string& reason)
         abandon();
         return false;
     }
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!moveOver(temporary_, target_, hook)) {
         error_ = GetLastError();
         reason = "cannot put the new file in place: " + systemError(error_);
         abandon();
@@ -427,6 +462,32 @@ long writeSome(void* handle, const char* data, std::size_t size, std::string& re
     }
 }
 
+// The new file's bytes on disk before it takes the target's name.
+bool flushNewFile(int fd, const FilePath& path, const testing::ReplacementHook& hook)
+{
+    tell(hook, testing::DurableStep::FlushNewFile, path);
+    return ::fsync(fd) == 0;
+}
+
+// The new file renamed over the target in one step.
+bool renameOver(const FilePath& from, const FilePath& to, const testing::ReplacementHook& hook)
+{
+    tell(hook, testing::DurableStep::Rename, from);
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The new name is durable once the folder is.
+void flushFolderOf(const FilePath& path, const testing::ReplacementHook& hook)
+{
+    FilePath const folder = folderOf(path);
+    tell(hook, testing::DurableStep::FlushFolder, folder);
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+}
+
 } // namespace
 
 bool FileReplacement::commit(std::string& reason)
@@ -436,7 +497,8 @@ bool FileReplacement::commit(std::string& reason)
         reason = "no new file";
         return false;
     }
-    if (::fsync(fd_) != 0) {
+    testing::ReplacementHook const hook = currentHook();
+    if (!flushNewFile(fd_, temporary_, hook)) {
         error_ = static_cast<unsigned long>(errno);
         reason = "cannot flush the new file: " + systemError(errno);
         abandon();
@@ -450,20 +512,14 @@ bool FileReplacement::commit(std::string& reason)
         abandon();
         return false;
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!renameOver(temporary_, target_, hook)) {
         error_ = static_cast<unsigned long>(errno);
         reason = "cannot put the new file in place: " + systemError(errno);
         abandon();
         return false;
     }
     temporary_.clear();
-    // The new name is durable once the folder is.
-    std::string const folder = split(target_).first;
-    const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
+    flushFolderOf(target_, hook);
     return true;
 }
 
