@@ -8,6 +8,14 @@
 //                    is activated (indication interface)
 //   Test_EagerAlert  provider EagerProvider: an up-call and a delivery made inside
 //                    enableIndications, each traced with its status
+//   Test_GatedAlert  provider GatedProvider: a delivery made inside enableIndications (a test
+//                    that holds deliveries keeps the enable running), then the trace
+//                    "gated enable returns"
+//   Test_RefusedAlert provider RefusingProvider: enableIndications prepares the context of a
+//                    thread, gives it back and refuses (CMPI_RC_ERR_ACCESS_DENIED
+//                    "subscription refused")
+//   Test_ThreadAlert provider ThreadProvider: enableIndications starts a thread that up-calls and
+//                    delivers, each traced with its status; cleanup joins it
 //
 // Only the CMPI declarations are used, as in a provider built for any CIM server.
 #include <cmpi/CmpiMacros.h>
@@ -523,7 +531,123 @@ const CMPIIndicationMIFT kEagerFT = {
 };
 CMPIIndicationMI gEagerMI = {nullptr, &kEagerFT};
 
+// ---- Providers whose enableIndications is held, refuses, or leaves work to a thread -----------
+
+// An indication of the class with a message, or null when the broker makes none.
+CMPIInstance* newAlert(const char* className, const char* message)
+{
+    CMPIObjectPath* op = CMNewObjectPath(gBroker, "root/test", className, nullptr);
+    CMPIInstance* alert = op != nullptr ? CMNewInstance(gBroker, op, nullptr) : nullptr;
+    if (alert != nullptr) {
+        CMSetProperty(alert, "Message", message, CMPI_chars);
+    }
+    return alert;
+}
+
+CMPIStatus gatedEnable(CMPIIndicationMI*, const CMPIContext* ctx)
+{
+    CBDeliverIndication(gBroker, ctx, "root/test", newAlert("Test_GatedAlert", "delivered inside enableIndications"));
+    trace(CMPI_LEV_INFO, "gated enable returns");
+    CMReturn(CMPI_RC_OK);
+}
+
+CMPIStatus refusingEnable(CMPIIndicationMI*, const CMPIContext* ctx)
+{
+    CMPIContext* threadContext = CBPrepareAttachThread(gBroker, ctx);
+    if (threadContext != nullptr) {
+        CMRelease(threadContext);
+    }
+    CMReturnWithChars(gBroker, CMPI_RC_ERR_ACCESS_DENIED, "subscription refused");
+}
+
+CMPI_THREAD_TYPE gEnableThread = nullptr;
+
+CMPI_THREAD_RETURN CMPI_THREAD_CDECL enableThreadWork(void* parm)
+{
+    CMPIContext* ctx = static_cast<CMPIContext*>(parm);
+    CBAttachThread(gBroker, ctx);
+    CMPIStatus st = cmpiStatus(CMPI_RC_OK);
+    CMPIObjectPath* parts = CMNewObjectPath(gBroker, "root/test", "Test_Part", &st);
+    CBEnumInstances(gBroker, ctx, parts, nullptr, &st);
+    traceOutcome("up-call", st);
+    traceOutcome("delivery", CBDeliverIndication(gBroker, ctx, "root/test",
+                                                 newAlert("Test_ThreadAlert", "delivered by the enable's thread")));
+    CBDetachThread(gBroker, ctx);
+    return nullptr;
+}
+
+void joinEnableThread()
+{
+    if (gEnableThread != nullptr) {
+        gBroker->xft->joinThread(gEnableThread, nullptr);
+        gEnableThread = nullptr;
+    }
+}
+
+CMPIStatus threadEnable(CMPIIndicationMI*, const CMPIContext* ctx)
+{
+    joinEnableThread();
+    CMPIContext* threadContext = CBPrepareAttachThread(gBroker, ctx);
+    gEnableThread = gBroker->xft->newThread(enableThreadWork, threadContext, 0);
+    CMReturn(gEnableThread != nullptr ? CMPI_RC_OK : CMPI_RC_ERR_FAILED);
+}
+
+CMPIStatus threadCleanup(CMPIIndicationMI*, const CMPIContext*, CMPIBoolean)
+{
+    joinEnableThread();
+    CMReturn(CMPI_RC_OK);
+}
+
+CMPIStatus acceptDisable(CMPIIndicationMI*, const CMPIContext*)
+{
+    CMReturn(CMPI_RC_OK);
+}
+
+const CMPIIndicationMIFT kGatedFT = {
+    CMPIVersion200,    CMPIVersion200,  "IndicationGatedProvider",
+    cleanupIndication, authorizeFilter, mustPoll,
+    eagerFilter,       eagerFilter,     gatedEnable,
+    acceptDisable,
+};
+CMPIIndicationMI gGatedMI = {nullptr, &kGatedFT};
+
+const CMPIIndicationMIFT kRefusingFT = {
+    CMPIVersion200,    CMPIVersion200,  "IndicationRefusingProvider",
+    cleanupIndication, authorizeFilter, mustPoll,
+    eagerFilter,       eagerFilter,     refusingEnable,
+    acceptDisable,
+};
+CMPIIndicationMI gRefusingMI = {nullptr, &kRefusingFT};
+
+const CMPIIndicationMIFT kThreadFT = {
+    CMPIVersion200, CMPIVersion200,  "IndicationThreadProvider",
+    threadCleanup,  authorizeFilter, mustPoll,
+    eagerFilter,    eagerFilter,     threadEnable,
+    acceptDisable,
+};
+CMPIIndicationMI gThreadMI = {nullptr, &kThreadFT};
+
 } // namespace
+
+CMPI_EXTERN_C CMPIIndicationMI* GatedProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
+{
+    gBroker = mb;
+    return &gGatedMI;
+}
+
+CMPI_EXTERN_C CMPIIndicationMI* RefusingProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*,
+                                                                     CMPIStatus*)
+{
+    gBroker = mb;
+    return &gRefusingMI;
+}
+
+CMPI_EXTERN_C CMPIIndicationMI* ThreadProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*,
+                                                                   CMPIStatus*)
+{
+    gBroker = mb;
+    return &gThreadMI;
+}
 
 CMPI_EXTERN_C CMPIIndicationMI* EagerProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
