@@ -523,12 +523,17 @@ CMPIStatus eagerFilter(CMPIIndicationMI*, const CMPIContext*, const CMPISelectEx
     CMReturn(CMPI_RC_OK);
 }
 
-const CMPIIndicationMIFT kEagerFT = {
-    CMPIVersion200,     CMPIVersion200,  "IndicationEagerProvider",
-    cleanupIndication,  authorizeFilter, mustPoll,
-    eagerFilter,        eagerFilter,     eagerEnable,
-    disableIndications,
-};
+// The table of an indication provider that takes every filter and is told apart by what it does
+// to enable, disable and clean up.
+constexpr CMPIIndicationMIFT enablingTable(const char* name, decltype(&cleanupIndication) cleanup,
+                                           decltype(&eagerEnable) enable, decltype(&disableIndications) disable)
+{
+    return {CMPIVersion200, CMPIVersion200, name,        cleanup, authorizeFilter,
+            mustPoll,       eagerFilter,    eagerFilter, enable,  disable};
+}
+
+const CMPIIndicationMIFT kEagerFT =
+    enablingTable("IndicationEagerProvider", cleanupIndication, eagerEnable, disableIndications);
 CMPIIndicationMI gEagerMI = {nullptr, &kEagerFT};
 
 // ---- Providers whose enableIndications is held, refuses, or leaves work to a thread -----------
@@ -603,79 +608,65 @@ CMPIStatus acceptDisable(CMPIIndicationMI*, const CMPIContext*)
     CMReturn(CMPI_RC_OK);
 }
 
-const CMPIIndicationMIFT kGatedFT = {
-    CMPIVersion200,    CMPIVersion200,  "IndicationGatedProvider",
-    cleanupIndication, authorizeFilter, mustPoll,
-    eagerFilter,       eagerFilter,     gatedEnable,
-    acceptDisable,
-};
+const CMPIIndicationMIFT kGatedFT =
+    enablingTable("IndicationGatedProvider", cleanupIndication, gatedEnable, acceptDisable);
 CMPIIndicationMI gGatedMI = {nullptr, &kGatedFT};
-
-const CMPIIndicationMIFT kRefusingFT = {
-    CMPIVersion200,    CMPIVersion200,  "IndicationRefusingProvider",
-    cleanupIndication, authorizeFilter, mustPoll,
-    eagerFilter,       eagerFilter,     refusingEnable,
-    acceptDisable,
-};
+const CMPIIndicationMIFT kRefusingFT =
+    enablingTable("IndicationRefusingProvider", cleanupIndication, refusingEnable, acceptDisable);
 CMPIIndicationMI gRefusingMI = {nullptr, &kRefusingFT};
-
-const CMPIIndicationMIFT kThreadFT = {
-    CMPIVersion200, CMPIVersion200,  "IndicationThreadProvider",
-    threadCleanup,  authorizeFilter, mustPoll,
-    eagerFilter,    eagerFilter,     threadEnable,
-    acceptDisable,
-};
+const CMPIIndicationMIFT kThreadFT =
+    enablingTable("IndicationThreadProvider", threadCleanup, threadEnable, acceptDisable);
 CMPIIndicationMI gThreadMI = {nullptr, &kThreadFT};
+
+// What a factory does: keeps the broker and hands out the interface.
+template <class MI>
+MI* handedOut(const CMPIBroker* mb, MI& mi)
+{
+    gBroker = mb;
+    return &mi;
+}
 
 } // namespace
 
 CMPI_EXTERN_C CMPIIndicationMI* GatedProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gGatedMI;
+    return handedOut(mb, gGatedMI);
 }
 
 CMPI_EXTERN_C CMPIIndicationMI* RefusingProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*,
                                                                      CMPIStatus*)
 {
-    gBroker = mb;
-    return &gRefusingMI;
+    return handedOut(mb, gRefusingMI);
 }
 
 CMPI_EXTERN_C CMPIIndicationMI* ThreadProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*,
                                                                    CMPIStatus*)
 {
-    gBroker = mb;
-    return &gThreadMI;
+    return handedOut(mb, gThreadMI);
 }
 
 CMPI_EXTERN_C CMPIIndicationMI* EagerProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gEagerMI;
+    return handedOut(mb, gEagerMI);
 }
 
 CMPI_EXTERN_C CMPIInstanceMI* TestProvider_Create_InstanceMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gInstanceMI;
+    return handedOut(mb, gInstanceMI);
 }
 
 CMPI_EXTERN_C CMPIMethodMI* TestProvider_Create_MethodMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gMethodMI;
+    return handedOut(mb, gMethodMI);
 }
 
 CMPI_EXTERN_C CMPIAssociationMI* TestProvider_Create_AssociationMI(const CMPIBroker* mb, const CMPIContext*,
                                                                    CMPIStatus*)
 {
-    gBroker = mb;
-    return &gAssociationMI;
+    return handedOut(mb, gAssociationMI);
 }
 
 CMPI_EXTERN_C CMPIIndicationMI* TestProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gIndicationMI;
+    return handedOut(mb, gIndicationMI);
 }
