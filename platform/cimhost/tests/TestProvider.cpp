@@ -8,6 +8,14 @@
 //                    is activated (indication interface)
 //   Test_EagerAlert  provider EagerProvider: an up-call and a delivery made inside
 //                    enableIndications, each traced with its status
+//   Test_GatedAlert  provider GatedProvider: a delivery made inside enableIndications (a test
+//                    that holds deliveries keeps the enable running), then the trace
+//                    "gated enable returns"
+//   Test_RefusedAlert provider RefusingProvider: enableIndications prepares the context of a
+//                    thread, gives it back and refuses (CMPI_RC_ERR_ACCESS_DENIED
+//                    "subscription refused")
+//   Test_ThreadAlert provider ThreadProvider: enableIndications starts a thread that up-calls and
+//                    delivers, each traced with its status; cleanup joins it
 //
 // Only the CMPI declarations are used, as in a provider built for any CIM server.
 #include <cmpi/CmpiMacros.h>
@@ -515,43 +523,150 @@ CMPIStatus eagerFilter(CMPIIndicationMI*, const CMPIContext*, const CMPISelectEx
     CMReturn(CMPI_RC_OK);
 }
 
-const CMPIIndicationMIFT kEagerFT = {
-    CMPIVersion200,     CMPIVersion200,  "IndicationEagerProvider",
-    cleanupIndication,  authorizeFilter, mustPoll,
-    eagerFilter,        eagerFilter,     eagerEnable,
-    disableIndications,
-};
+// The table of an indication provider that takes every filter and is told apart by what it does
+// to enable, disable and clean up.
+constexpr CMPIIndicationMIFT enablingTable(const char* name, decltype(&cleanupIndication) cleanup,
+                                           decltype(&eagerEnable) enable, decltype(&disableIndications) disable)
+{
+    return {CMPIVersion200, CMPIVersion200, name,        cleanup, authorizeFilter,
+            mustPoll,       eagerFilter,    eagerFilter, enable,  disable};
+}
+
+const CMPIIndicationMIFT kEagerFT =
+    enablingTable("IndicationEagerProvider", cleanupIndication, eagerEnable, disableIndications);
 CMPIIndicationMI gEagerMI = {nullptr, &kEagerFT};
+
+// ---- Providers whose enableIndications is held, refuses, or leaves work to a thread -----------
+
+// An indication of the class with a message, or null when the broker makes none.
+CMPIInstance* newAlert(const char* className, const char* message)
+{
+    CMPIObjectPath* op = CMNewObjectPath(gBroker, "root/test", className, nullptr);
+    CMPIInstance* alert = op != nullptr ? CMNewInstance(gBroker, op, nullptr) : nullptr;
+    if (alert != nullptr) {
+        CMSetProperty(alert, "Message", message, CMPI_chars);
+    }
+    return alert;
+}
+
+CMPIStatus gatedEnable(CMPIIndicationMI*, const CMPIContext* ctx)
+{
+    CBDeliverIndication(gBroker, ctx, "root/test", newAlert("Test_GatedAlert", "delivered inside enableIndications"));
+    trace(CMPI_LEV_INFO, "gated enable returns");
+    CMReturn(CMPI_RC_OK);
+}
+
+CMPIStatus refusingEnable(CMPIIndicationMI*, const CMPIContext* ctx)
+{
+    CMPIContext* threadContext = CBPrepareAttachThread(gBroker, ctx);
+    if (threadContext != nullptr) {
+        CMRelease(threadContext);
+    }
+    CMReturnWithChars(gBroker, CMPI_RC_ERR_ACCESS_DENIED, "subscription refused");
+}
+
+CMPI_THREAD_TYPE gEnableThread = nullptr;
+
+CMPI_THREAD_RETURN CMPI_THREAD_CDECL enableThreadWork(void* parm)
+{
+    CMPIContext* ctx = static_cast<CMPIContext*>(parm);
+    CBAttachThread(gBroker, ctx);
+    CMPIStatus st = cmpiStatus(CMPI_RC_OK);
+    CMPIObjectPath* parts = CMNewObjectPath(gBroker, "root/test", "Test_Part", &st);
+    CBEnumInstances(gBroker, ctx, parts, nullptr, &st);
+    traceOutcome("up-call", st);
+    traceOutcome("delivery", CBDeliverIndication(gBroker, ctx, "root/test",
+                                                 newAlert("Test_ThreadAlert", "delivered by the enable's thread")));
+    CBDetachThread(gBroker, ctx);
+    return nullptr;
+}
+
+void joinEnableThread()
+{
+    if (gEnableThread != nullptr) {
+        gBroker->xft->joinThread(gEnableThread, nullptr);
+        gEnableThread = nullptr;
+    }
+}
+
+CMPIStatus threadEnable(CMPIIndicationMI*, const CMPIContext* ctx)
+{
+    joinEnableThread();
+    CMPIContext* threadContext = CBPrepareAttachThread(gBroker, ctx);
+    gEnableThread = gBroker->xft->newThread(enableThreadWork, threadContext, 0);
+    CMReturn(gEnableThread != nullptr ? CMPI_RC_OK : CMPI_RC_ERR_FAILED);
+}
+
+CMPIStatus threadCleanup(CMPIIndicationMI*, const CMPIContext*, CMPIBoolean)
+{
+    joinEnableThread();
+    CMReturn(CMPI_RC_OK);
+}
+
+CMPIStatus acceptDisable(CMPIIndicationMI*, const CMPIContext*)
+{
+    CMReturn(CMPI_RC_OK);
+}
+
+const CMPIIndicationMIFT kGatedFT =
+    enablingTable("IndicationGatedProvider", cleanupIndication, gatedEnable, acceptDisable);
+CMPIIndicationMI gGatedMI = {nullptr, &kGatedFT};
+const CMPIIndicationMIFT kRefusingFT =
+    enablingTable("IndicationRefusingProvider", cleanupIndication, refusingEnable, acceptDisable);
+CMPIIndicationMI gRefusingMI = {nullptr, &kRefusingFT};
+const CMPIIndicationMIFT kThreadFT =
+    enablingTable("IndicationThreadProvider", threadCleanup, threadEnable, acceptDisable);
+CMPIIndicationMI gThreadMI = {nullptr, &kThreadFT};
+
+// What a factory does: keeps the broker and hands out the interface.
+template <class MI>
+MI* handedOut(const CMPIBroker* mb, MI& mi)
+{
+    gBroker = mb;
+    return &mi;
+}
 
 } // namespace
 
+CMPI_EXTERN_C CMPIIndicationMI* GatedProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
+{
+    return handedOut(mb, gGatedMI);
+}
+
+CMPI_EXTERN_C CMPIIndicationMI* RefusingProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*,
+                                                                     CMPIStatus*)
+{
+    return handedOut(mb, gRefusingMI);
+}
+
+CMPI_EXTERN_C CMPIIndicationMI* ThreadProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*,
+                                                                   CMPIStatus*)
+{
+    return handedOut(mb, gThreadMI);
+}
+
 CMPI_EXTERN_C CMPIIndicationMI* EagerProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gEagerMI;
+    return handedOut(mb, gEagerMI);
 }
 
 CMPI_EXTERN_C CMPIInstanceMI* TestProvider_Create_InstanceMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gInstanceMI;
+    return handedOut(mb, gInstanceMI);
 }
 
 CMPI_EXTERN_C CMPIMethodMI* TestProvider_Create_MethodMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gMethodMI;
+    return handedOut(mb, gMethodMI);
 }
 
 CMPI_EXTERN_C CMPIAssociationMI* TestProvider_Create_AssociationMI(const CMPIBroker* mb, const CMPIContext*,
                                                                    CMPIStatus*)
 {
-    gBroker = mb;
-    return &gAssociationMI;
+    return handedOut(mb, gAssociationMI);
 }
 
 CMPI_EXTERN_C CMPIIndicationMI* TestProvider_Create_IndicationMI(const CMPIBroker* mb, const CMPIContext*, CMPIStatus*)
 {
-    gBroker = mb;
-    return &gIndicationMI;
+    return handedOut(mb, gIndicationMI);
 }
