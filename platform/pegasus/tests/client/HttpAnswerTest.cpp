@@ -456,9 +456,14 @@ INSTANTIATE_TEST_SUITE_P(
         SecondRequest{"OnAConnectionKeptAfterAnAnswer", {answerOnceThenClose, answerAll()}, nullptr, 2, 3},
         SecondRequest{"OnANewConnectionAfterOneTheServerClosed",
                       {answerAll("HTTP/1.1", "Connection: close\r\n"), readAndClose, answerAll()},
-                      "Connection closed without an answer by 127.0.0.1:%p", 2, 2},
-        SecondRequest{"OnANewConnectionAfterAnHttp10Answer", {answerAll("HTTP/1.0"), readAndClose, answerAll()},
-                      "Connection closed without an answer by 127.0.0.1:%p", 2, 2}),
+                      "Connection closed without an answer by 127.0.0.1:%p",
+                      2,
+                      2},
+        SecondRequest{"OnANewConnectionAfterAnHttp10Answer",
+                      {answerAll("HTTP/1.0"), readAndClose, answerAll()},
+                      "Connection closed without an answer by 127.0.0.1:%p",
+                      2,
+                      2}),
     [](const ::testing::TestParamInfo<SecondRequest>& info) { return std::string(info.param.name); });
 
 struct ClosedWhileSending {
@@ -755,8 +760,7 @@ INSTANTIATE_TEST_SUITE_P(
     Chunks, ChunkExtensionTest,
     ::testing::Values(ChunkSizeLine{"NameAndValue", "1a;name=value"}, ChunkSizeLine{"UpperCase", "1A;name=value"},
                       ChunkSizeLine{"NameOnly", "1a;name"}, ChunkSizeLine{"AQuotedValue", "1a;name=\"v;1\""},
-                      ChunkSizeLine{"Blanks", "1a \t; name = value"},
-                      ChunkSizeLine{"TwoExtensions", "1a;a=1;b=2"}),
+                      ChunkSizeLine{"Blanks", "1a \t; name = value"}, ChunkSizeLine{"TwoExtensions", "1a;a=1;b=2"}),
     [](const ::testing::TestParamInfo<ChunkSizeLine>& info) { return std::string(info.param.name); });
 
 struct BodilessAnswer {
@@ -792,15 +796,13 @@ TEST_P(BodilessAnswerTest, EndsWithItsHead)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, BodilessAnswerTest,
-    ::testing::Values(BodilessAnswer{"AContinueWithALength", "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\n\r\n", true},
-                      BodilessAnswer{"EarlyHintsChunked",
-                                     "HTTP/1.1 103 Early Hints\r\nTransfer-Encoding: chunked\r\n\r\n", true},
-                      BodilessAnswer{"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", false},
-                      BodilessAnswer{"NoContentWithALength", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n",
-                                     false},
-                      BodilessAnswer{"NotModified", "HTTP/1.1 304 Not Modified\r\n\r\n", false},
-                      BodilessAnswer{"NotModifiedChunked",
-                                     "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n", false}),
+    ::testing::Values(
+        BodilessAnswer{"AContinueWithALength", "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\n\r\n", true},
+        BodilessAnswer{"EarlyHintsChunked", "HTTP/1.1 103 Early Hints\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+        BodilessAnswer{"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", false},
+        BodilessAnswer{"NoContentWithALength", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", false},
+        BodilessAnswer{"NotModified", "HTTP/1.1 304 Not Modified\r\n\r\n", false},
+        BodilessAnswer{"NotModifiedChunked", "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n", false}),
     [](const ::testing::TestParamInfo<BodilessAnswer>& info) { return std::string(info.param.name); });
 
 struct TakenFraming {
@@ -828,8 +830,8 @@ INSTANTIATE_TEST_SUITE_P(
         TakenFraming{"MinorVersion9", "HTTP/1.9 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", true},
         TakenFraming{"MinorVersion0", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", false},
         TakenFraming{"ALengthListOfOneValue", "HTTP/1.1 200 OK\r\nContent-Length: 2 , 2\r\n\r\nok", "ok", true},
-        TakenFraming{"TwoLengthsOfOneValue",
-                     "HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nok", "ok", true},
+        TakenFraming{"TwoLengthsOfOneValue", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nok",
+                     "ok", true},
         TakenFraming{"ALengthWithLeadingZeros", "HTTP/1.1 200 OK\r\nContent-Length: 002\r\n\r\nok", "ok", true},
         TakenFraming{"ChunkedInCapitals", "HTTP/1.1 200 OK\r\nTransfer-Encoding: CHUNKED\r\n\r\n2\r\nok\r\n0\r\n\r\n",
                      "ok", true},
