@@ -80,6 +80,44 @@ std::vector<std::string> listOf(const Answer& answer, const char* name)
     return out;
 }
 
+// The values of every header of that name joined by ", ", as one list; present tells whether
+// there is any such header.
+std::string joinedValues(const Answer& answer, const char* name, bool& present)
+{
+    std::string out;
+    present = false;
+    for (const auto& h : answer.headers) {
+        if (equalNoCase(h.first, name)) {
+            out += present ? ", " + h.second : h.second;
+            present = true;
+        }
+    }
+    return out;
+}
+
+// The size that Content-Length text gives: one decimal number, or the same one repeated in a
+// list (as two headers of one value make); false for anything else (nothing, a sign, a blank
+// inside a number, an empty element, two values).
+bool contentLength(const std::string& text, std::string& digits)
+{
+    std::size_t start = 0;
+    digits.clear();
+    for (;;) {
+        std::size_t const comma = text.find(',', start);
+        std::size_t const end = comma == std::string::npos ? text.size() : comma;
+        std::string const element = trimmed(text, start, end);
+        if (element.empty() || !std::all_of(element.begin(), element.end(), [](char c) { return isDigit(c); }) ||
+            (!digits.empty() && element != digits)) {
+            return false;
+        }
+        digits = element;
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
 // "HTTP/1.1 401 Unauthorized": true with the minor version, code and reason.
 bool readStatusLine(const std::string& line, int& minor, int& status, std::string& reason)
 {
@@ -318,27 +356,32 @@ Answer AnswerReader::read()
                 close = minor == 0 ? false : close;
             }
         }
-        const std::vector<std::string> codings = listOf(answer, "Transfer-Encoding");
-        const std::vector<std::string> lengths = listOf(answer, "Content-Length");
+        bool hasCodings = false;
+        bool hasLength = false;
+        const std::string codingText = joinedValues(answer, "Transfer-Encoding", hasCodings);
+        const std::string lengthText = joinedValues(answer, "Content-Length", hasLength);
         if (answer.status == 204 || answer.status == 304) {
             // No body, whatever the headers say.
-        } else if (!codings.empty()) {
-            if (!equalNoCase(codings.back(), "chunked")) {
-                throw AnswerError("malformed HTTP answer: a transfer coding other than chunked");
+        } else if (hasCodings) {
+            // The only coding this client reads is chunked, applied once: with any other (gzip,
+            // an empty value) the body could not be read as the server meant it.
+            const std::vector<std::string> codings = listOf(answer, "Transfer-Encoding");
+            if (codings.size() != 1 || !equalNoCase(codings.front(), "chunked")) {
+                throw AnswerError("malformed HTTP answer: Transfer-Encoding \"" + codingText +
+                                  "\" is not chunked alone");
             }
             // A length beside chunked is ignored; such an answer may be a smuggling attempt, so
             // its connection is not used again.
-            close = close || !lengths.empty();
+            close = close || hasLength;
             readChunked(answer.body);
-        } else if (!lengths.empty()) {
-            for (const std::string& length : lengths) {
-                if (length != lengths.front() ||
-                    !std::all_of(length.begin(), length.end(), [](char c) { return isDigit(c); })) {
-                    throw AnswerError("malformed HTTP answer: a Content-Length that is no one number");
-                }
+        } else if (hasLength) {
+            std::string digits;
+            if (!contentLength(lengthText, digits)) {
+                throw AnswerError("malformed HTTP answer: Content-Length \"" + lengthText +
+                                  "\" is not one decimal number");
             }
             std::size_t size = 0;
-            for (char c : lengths.front()) {
+            for (char c : digits) {
                 if (size > (maxBody_ - static_cast<std::size_t>(c - '0')) / 10) {
                     tooLarge();
                 }

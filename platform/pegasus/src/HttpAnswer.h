@@ -56,7 +56,10 @@ public:
     // Reads the next answer (skipping interim 1xx answers). The body of an answer without
     // Content-Length and not chunked runs to the end of the connection: it is read for a 2xx
     // answer and left unread otherwise (bodyRead false; the connection cannot be used again), so
-    // a server that holds such an answer open (an error status) costs no wait. Throws AnswerError.
+    // a server that holds such an answer open (an error status) costs no wait. 1xx, 204 and 304
+    // answers end with their head. A Transfer-Encoding other than chunked alone, or a
+    // Content-Length that is not one decimal number, is an AnswerError that names it and its
+    // value. Throws AnswerError.
     Answer read();
 
     // Bytes taken from the source so far.

@@ -2,7 +2,9 @@
 
 #include <Pegasus/Common/System.h>
 #include <Pegasus/getoopt/getoopt.h>
+#include <qv/Utf8.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,28 @@ const char* const usageText =
 std::string utf8(const String& s)
 {
     return s.getCString().str();
+}
+
+// A message that may hold text a server wrote, as it is shown on a terminal or in a log: C0
+// and C1 control characters and DEL as \xhh, the bidirectional embeddings, overrides and
+// isolates (U+202A to U+202E, U+2066 to U+2069) as \uhhhh, so that the server's text can
+// neither drive the terminal nor reorder what is read; every other character as it is.
+std::string printable(const std::string& utf8Text)
+{
+    std::string out;
+    qv::decodeUtf8(utf8Text.data(), utf8Text.size(), [&out](char32_t c) {
+        char escaped[8];
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c));
+            out += escaped;
+        } else if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            qv::appendUtf8(out, c);
+        }
+    });
+    return out;
 }
 
 } // namespace
@@ -242,8 +266,9 @@ int runCimEnroll(CIMEnrollCommand& command, int argc, char** argv, std::ostream&
         err << "Connection timed out." << std::endl;
     } catch (const Exception& e) {
         // The message alone: a CIM server's error description already names its code
-        // ("CIM_ERR_NOT_FOUND: ..."), and is given as the server wrote it.
-        err << "Error : " << e.getMessage().getCString().str() << std::endl;
+        // ("CIM_ERR_NOT_FOUND: ..."), and is given as the server wrote it, its control
+        // characters made visible.
+        err << "Error : " << printable(e.getMessage().getCString().str()) << std::endl;
     } catch (...) {
         err << "Unknown error" << std::endl;
     }

@@ -58,33 +58,62 @@ struct RawTestServer::Connection::Impl {
     std::string pending;
 };
 
-std::string RawTestServer::Connection::readRequest()
+namespace {
+
+// Receives until the pending bytes hold a request head, and its body too when withBody; the
+// size of what was asked for, or 0 when the client or the server ends first.
+std::size_t receiveRequest(RawTestServer::Connection::Impl& impl, bool withBody)
 {
-    std::string& data = impl_.pending;
-    std::size_t headEnd;
+    std::string& data = impl.pending;
     char chunk[4096];
     for (;;) {
-        headEnd = data.find("\r\n\r\n");
-        if (headEnd != std::string::npos && data.size() >= headEnd + 4 + contentLength(data.substr(0, headEnd + 2))) {
-            break;
+        std::size_t const headEnd = data.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            std::size_t const size = headEnd + 4 + (withBody ? contentLength(data.substr(0, headEnd + 2)) : 0);
+            if (data.size() >= size) {
+                return size;
+            }
         }
-        if (impl_.state.stopped()) {
-            return std::string();
+        if (impl.state.stopped()) {
+            return 0;
         }
         std::size_t received = 0;
-        const Status status = impl_.socket.receive(chunk, sizeof chunk, received, Clock::now() + slice);
+        const Status status = impl.socket.receive(chunk, sizeof chunk, received, Clock::now() + slice);
         if (status == Status::Done) {
             data.append(chunk, received);
         } else if (status != Status::TimedOut) {
-            return std::string();
+            return 0;
         }
     }
-    std::size_t const size = headEnd + 4 + contentLength(data.substr(0, headEnd + 2));
+}
+
+} // namespace
+
+std::string RawTestServer::Connection::readRequest()
+{
+    std::size_t const size = receiveRequest(impl_, true);
+    if (size == 0) {
+        return std::string();
+    }
+    std::string& data = impl_.pending;
     std::string request = data.substr(0, size);
     data.erase(0, size);
     std::lock_guard<std::mutex> lock(impl_.state.mutex);
     impl_.state.requests.push_back(request);
     return request;
+}
+
+std::string RawTestServer::Connection::readHead()
+{
+    std::size_t const size = receiveRequest(impl_, false);
+    std::string head = impl_.pending.substr(0, size);
+    impl_.pending.erase(0, size);
+    return head;
+}
+
+void RawTestServer::Connection::close()
+{
+    impl_.socket.close();
 }
 
 bool RawTestServer::Connection::send(const std::string& bytes)

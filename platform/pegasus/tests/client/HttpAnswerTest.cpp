@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -376,6 +377,148 @@ INSTANTIATE_TEST_SUITE_P(
                                     closeAtOnce, "the connection ended inside the answer's body", 1}),
     [](const ::testing::TestParamInfo<ClosingServer>& info) { return std::string(info.param.name); });
 
+struct SecondRequest {
+    const char* name;
+    // What the server does on its connections in the order they come; the last on every later one.
+    std::vector<RawTestServer::Script> scripts;
+    const char* message; // of the second operation; null: it succeeds. "%p" is the server's port
+    int connections;
+    std::size_t requests;
+};
+
+class SecondRequestTest : public ::testing::TestWithParam<SecondRequest> {};
+
+// A request goes again, on a new connection, only when the connection it went on was one kept
+// open from before and it ended with no byte of an answer; a request that went on a connection
+// made for it is not sent twice.
+TEST_P(SecondRequestTest, IsSentAgainOnlyAfterAKeptConnectionEnded)
+{
+    const SecondRequest& c = GetParam();
+    auto seen = std::make_shared<std::atomic<std::size_t>>(0);
+    RawTestServer server([c, seen](RawTestServer::Connection& connection) {
+        const std::size_t index = ++*seen - 1;
+        c.scripts[std::min(index, c.scripts.size() - 1)](connection);
+    });
+    server.useAsLocalServer();
+    CIMClient client;
+    client.setTimeout(20000);
+    client.connectLocal();
+    EXPECT_EQ(client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C"))).toString(), String("C"));
+    try {
+        client.createInstance(CIMNamespaceName("root/qvorq"), CIMInstance(CIMName("C")));
+        EXPECT_EQ(c.message, nullptr) << "no exception";
+    } catch (const CIMClientResponseException& e) {
+        ASSERT_NE(c.message, nullptr) << e.getMessage().getCString().str();
+        std::string expected = c.message;
+        expected.replace(expected.find("%p"), 2, std::to_string(server.port()));
+        EXPECT_EQ(e.getMessage().getCString().str(), expected);
+    }
+    EXPECT_EQ(server.connections(), c.connections);
+    EXPECT_EQ(server.requests().size(), c.requests);
+}
+
+// The created instance's answer to a request, with the request's message ID, its status line
+// that of version, and a last header line of extra.
+std::string createdAnswerTo(const std::string& request, const std::string& version = "HTTP/1.1",
+                            const std::string& extra = "")
+{
+    const std::string id = "MESSAGE ID=\"";
+    const std::size_t at = request.find(id) + id.size();
+    std::string body = createdAnswerBody;
+    body.replace(body.find(id) + id.size(), 1, request.substr(at, request.find('"', at) - at));
+    return version + " 200 OK\r\nContent-Type: application/xml; charset=\"utf-8\"\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nCIMOperation: MethodResponse\r\n" + extra + "\r\n" + body;
+}
+
+// Answers every request of the connection, each as version and with extra in the head.
+RawTestServer::Script answerAll(const std::string& version = "HTTP/1.1", const std::string& extra = "")
+{
+    return [version, extra](RawTestServer::Connection& c) {
+        for (std::string request; !(request = c.readRequest()).empty();) {
+            if (!c.send(createdAnswerTo(request, version, extra))) {
+                return;
+            }
+        }
+    };
+}
+
+// Answers the first request and then ends the connection when the next one has come.
+const RawTestServer::Script answerOnceThenClose = [](RawTestServer::Connection& c) {
+    const std::string request = c.readRequest();
+    if (!request.empty() && c.send(createdAnswerTo(request))) {
+        c.readRequest();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, SecondRequestTest,
+    ::testing::Values(
+        SecondRequest{"OnAConnectionKeptAfterAnAnswer", {answerOnceThenClose, answerAll()}, nullptr, 2, 3},
+        SecondRequest{"OnANewConnectionAfterOneTheServerClosed",
+                      {answerAll("HTTP/1.1", "Connection: close\r\n"), readAndClose, answerAll()},
+                      "Connection closed without an answer by 127.0.0.1:%p",
+                      2,
+                      2},
+        SecondRequest{"OnANewConnectionAfterAnHttp10Answer",
+                      {answerAll("HTTP/1.0"), readAndClose, answerAll()},
+                      "Connection closed without an answer by 127.0.0.1:%p",
+                      2,
+                      2}),
+    [](const ::testing::TestParamInfo<SecondRequest>& info) { return std::string(info.param.name); });
+
+struct ClosedWhileSending {
+    const char* name;
+    // What the server does with the first connection (the one connectLocal makes) before the
+    // request goes; the test waits for it. Later connections are ended at once.
+    std::function<void(RawTestServer::Connection&)> first;
+    bool waitForFirst;
+};
+
+class ClosedWhileSendingTest : public ::testing::TestWithParam<ClosedWhileSending> {};
+
+// A request far larger than the connection holds unread, so the client is still sending when
+// the server has gone: writing to the ended connection must end the operation with an error,
+// not the process with a broken pipe.
+TEST_P(ClosedWhileSendingTest, EndsTheOperationNotTheProcess)
+{
+    const ClosedWhileSending& c = GetParam();
+    auto firstDone = std::make_shared<std::promise<void>>();
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    RawTestServer server([c, firstDone, seen](RawTestServer::Connection& connection) {
+        if (++*seen == 1) {
+            c.first(connection);
+            connection.close();
+            firstDone->set_value();
+        }
+    });
+    server.useAsLocalServer();
+    CIMClient client;
+    client.setTimeout(60000);
+    client.connectLocal();
+    if (c.waitForFirst) {
+        firstDone->get_future().wait();
+    }
+    CIMInstance instance(CIMName("C"));
+    instance.addProperty(CIMProperty(CIMName("Text"), CIMValue(String(std::string(16 * 1024 * 1024, 't').c_str()))));
+    try {
+        client.createInstance(CIMNamespaceName("root/qvorq"), instance);
+        FAIL() << "no exception";
+    } catch (const CIMClientResponseException& e) {
+        EXPECT_EQ(e.getMessage().getCString().str(),
+                  "Connection closed without an answer by 127.0.0.1:" + std::to_string(server.port()));
+    }
+    EXPECT_EQ(server.connections(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closings, ClosedWhileSendingTest,
+    ::testing::Values(
+        // Ended before the request: the client writes to a connection whose end it has seen.
+        ClosedWhileSending{"BeforeTheRequest", [](RawTestServer::Connection&) {}, true},
+        // Ended with the request's body still coming.
+        ClosedWhileSending{"AfterTheHead", [](RawTestServer::Connection& c) { c.readHead(); }, false}),
+    [](const ::testing::TestParamInfo<ClosedWhileSending>& info) { return std::string(info.param.name); });
+
 struct ChallengeTiming {
     const char* name;
     std::chrono::milliseconds challengeAfter;
@@ -569,6 +712,136 @@ TEST(AnswerReader, UnregisteredStatusesCountAsTheFirstOfTheirClass)
         EXPECT_EQ(http::effectiveStatus(c.first), c.second) << c.first;
     }
 }
+
+// A source that hands the reader one piece a call and fails the test when the reader asks for
+// more after the last: it would wait there for a server that sends nothing more.
+class Pieces {
+public:
+    explicit Pieces(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+
+    http::Source source()
+    {
+        return [this](char* data, std::size_t size) {
+            if (given_ == pieces_.size()) {
+                ADD_FAILURE() << "the reader waits for more after piece " << given_;
+                return std::size_t(0);
+            }
+            const std::string& piece = pieces_[given_++];
+            EXPECT_GE(size, piece.size());
+            return piece.copy(data, size);
+        };
+    }
+    std::size_t given() const { return given_; }
+
+private:
+    std::vector<std::string> pieces_;
+    std::size_t given_ = 0;
+};
+
+struct ChunkSizeLine {
+    const char* name;
+    const char* line; // a chunk-size line of 26 bytes
+};
+
+class ChunkExtensionTest : public ::testing::TestWithParam<ChunkSizeLine> {};
+
+// A chunk extension is skipped: the chunk is as long as the size before it says.
+TEST_P(ChunkExtensionTest, TheChunkIsAsLongAsItsSize)
+{
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+    const http::Answer answer =
+        readAnswer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(GetParam().line) + "\r\n" +
+                   alphabet + "\r\n2;last=\"yes\"\r\nok\r\n0;end\r\n\r\n");
+    EXPECT_EQ(answer.body, alphabet + "ok");
+    EXPECT_TRUE(answer.keepsOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, ChunkExtensionTest,
+    ::testing::Values(ChunkSizeLine{"NameAndValue", "1a;name=value"}, ChunkSizeLine{"UpperCase", "1A;name=value"},
+                      ChunkSizeLine{"NameOnly", "1a;name"}, ChunkSizeLine{"AQuotedValue", "1a;name=\"v;1\""},
+                      ChunkSizeLine{"Blanks", "1a \t; name = value"}, ChunkSizeLine{"TwoExtensions", "1a;a=1;b=2"}),
+    [](const ::testing::TestParamInfo<ChunkSizeLine>& info) { return std::string(info.param.name); });
+
+struct BodilessAnswer {
+    const char* name;
+    std::string head;
+    bool interim; // an interim answer, which the reader skips for the one after it
+};
+
+class BodilessAnswerTest : public ::testing::TestWithParam<BodilessAnswer> {};
+
+// An interim answer, a 204 and a 304 end with their head, whatever framing their headers name:
+// nothing after it is read as their body or waited for, and the connection goes on with the
+// next answer.
+TEST_P(BodilessAnswerTest, EndsWithItsHead)
+{
+    const BodilessAnswer& c = GetParam();
+    const std::string next = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext";
+    Pieces pieces({c.head, next});
+    http::AnswerReader reader(pieces.source(), 100);
+    const http::Answer answer = reader.read();
+    if (c.interim) {
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, "next");
+        return;
+    }
+    EXPECT_EQ(answer.status, std::stoi(c.head.substr(9, 3)));
+    EXPECT_EQ(answer.body, "");
+    EXPECT_TRUE(answer.bodyRead);
+    EXPECT_TRUE(answer.keepsOpen);
+    EXPECT_EQ(pieces.given(), 1u) << "the reader waited after the head";
+    EXPECT_EQ(reader.read().body, "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BodilessAnswerTest,
+    ::testing::Values(
+        BodilessAnswer{"AContinueWithALength", "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\n\r\n", true},
+        BodilessAnswer{"EarlyHintsChunked", "HTTP/1.1 103 Early Hints\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+        BodilessAnswer{"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", false},
+        BodilessAnswer{"NoContentWithALength", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", false},
+        BodilessAnswer{"NotModified", "HTTP/1.1 304 Not Modified\r\n\r\n", false},
+        BodilessAnswer{"NotModifiedChunked", "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n", false}),
+    [](const ::testing::TestParamInfo<BodilessAnswer>& info) { return std::string(info.param.name); });
+
+struct TakenFraming {
+    const char* name;
+    std::string answer;
+    const char* body;
+    bool keepsOpen;
+};
+
+class TakenFramingTest : public ::testing::TestWithParam<TakenFraming> {};
+
+// Framings that are read: another HTTP/1.x minor version as 1.1, a length repeated with one
+// value, chunked named in any case or among empty list elements.
+TEST_P(TakenFramingTest, IsRead)
+{
+    const http::Answer answer = readAnswer(GetParam().answer);
+    EXPECT_EQ(answer.body, GetParam().body);
+    EXPECT_EQ(answer.keepsOpen, GetParam().keepsOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framings, TakenFramingTest,
+    ::testing::Values(
+        TakenFraming{"MinorVersion2", "HTTP/1.2 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", true},
+        TakenFraming{"MinorVersion9", "HTTP/1.9 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", true},
+        TakenFraming{"MinorVersion0", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", false},
+        TakenFraming{"ALengthListOfOneValue", "HTTP/1.1 200 OK\r\nContent-Length: 2 , 2\r\n\r\nok", "ok", true},
+        TakenFraming{"TwoLengthsOfOneValue", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nok",
+                     "ok", true},
+        TakenFraming{"ALengthWithLeadingZeros", "HTTP/1.1 200 OK\r\nContent-Length: 002\r\n\r\nok", "ok", true},
+        TakenFraming{"ChunkedInCapitals", "HTTP/1.1 200 OK\r\nTransfer-Encoding: CHUNKED\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+                     "ok", true},
+        TakenFraming{"ChunkedAmongEmptyElements",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: , chunked ,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        // A length beside chunked is ignored, and the connection not used again.
+        TakenFraming{"ChunkedBesideALength",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+                     "ok", false}),
+    [](const ::testing::TestParamInfo<TakenFraming>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace Pegasus

@@ -19,6 +19,11 @@ public:
         // The next request, head and body (by its Content-Length), as received; empty when the
         // client has closed the connection or the server stops.
         std::string readRequest();
+        // The head of the next request, up to and with its empty line, as received; the body
+        // is left unread. Empty as for readRequest.
+        std::string readHead();
+        // Ends the connection now (the script may go on, to tell the test so).
+        void close();
         // Sends bytes; false once the client is gone or the server stops.
         bool send(const std::string& bytes);
         // Waits; false when the server stops first.
