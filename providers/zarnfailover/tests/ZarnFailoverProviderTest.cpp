@@ -1069,6 +1069,21 @@ INSTANTIATE_TEST_SUITE_P(Failover, DeliveryCrossingADisable,
                              return std::string(info.param.label);
                          });
 
+// A later enable while the check's delivery is in the server stops that check: its delivery, kept
+// by the server once the enable has returned, is not cached, and the later check sends the change
+// again (twice at worst, never lost).
+TEST_F(FailoverSeams, DeliveryCrossingALaterEnableIsSentAgain)
+{
+    cache(std::string(kUuidA));
+    std::unique_ptr<Server> server = start({kUuidB});
+    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(*server, Fault::DeliverIndication));
+    ASSERT_TRUE(server->host.enableIndications(kClass).ok());
+    server->probe.release(Fault::DeliverIndication);
+    ASSERT_TRUE(server->host.awaitEnableThreads(kThreadLimit));
+    EXPECT_EQ(server->delivered(), 2u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+}
+
 // Under sfcb, which frees what a thread leaves when it detaches, the check's thread has released
 // every broker object it got (paths, the up-call's enumeration, the indication and what it is made
 // of) on each of its ways to its end.
