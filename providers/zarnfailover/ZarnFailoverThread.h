@@ -19,8 +19,8 @@ public:
     virtual ~CheckTime() = default;
     // Waits on `wake`, its mutex held through `lock`, until `stopped()` is true or `time` has
     // passed; true when the time passed first.
-    virtual bool pass(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
-                      std::chrono::milliseconds time, const std::function<bool()>& stopped) = 0;
+    virtual bool pass(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds time,
+                      const std::function<bool()>& stopped) = 0;
 };
 
 // The waits of every check from now on pass by `time` (null: the steady clock). A seam for the

@@ -84,17 +84,18 @@ TEST_P(Leftovers, OfAThreadAreFaultsUnderSfcb)
     EXPECT_EQ(probe.providerFaults(), GetParam().faults);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ServerModels, Leftovers,
-    ::testing::Values(LeftoverCase{"Sfcb",
-                                   ServerModel::Sfcb,
-                                   {"CMPIEnumeration not released before detachThread",
-                                    "CMPIInstance not released before detachThread",
-                                    "CMPIObjectPath not released before detachThread"}},
-                      LeftoverCase{"Pegasus", ServerModel::Pegasus, {}},
-                      LeftoverCase{"PegasusInProcess", ServerModel::PegasusInProcess, {}},
-                      LeftoverCase{"Plain", ServerModel::Plain, {}}),
-    [](const ::testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(ServerModels, Leftovers,
+                         ::testing::Values(LeftoverCase{"Sfcb",
+                                                        ServerModel::Sfcb,
+                                                        {"CMPIEnumeration not released before detachThread",
+                                                         "CMPIInstance not released before detachThread",
+                                                         "CMPIObjectPath not released before detachThread"}},
+                                           LeftoverCase{"Pegasus", ServerModel::Pegasus, {}},
+                                           LeftoverCase{"PegasusInProcess", ServerModel::PegasusInProcess, {}},
+                                           LeftoverCase{"Plain", ServerModel::Plain, {}}),
+                         [](const ::testing::TestParamInfo<LeftoverCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // A thread that releases all it got leaves nothing behind, also under sfcb.
 TEST_F(ProviderThread, ThreadThatReleasesAllLeavesNoFault)

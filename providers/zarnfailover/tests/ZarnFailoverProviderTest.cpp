@@ -1015,15 +1015,14 @@ TEST_P(StopWhileWaiting, EndsTheWaitAtOnce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failover, StopWhileWaiting,
-    ::testing::Values(StopCase{"DisableInTheSettle", Stop::Disable, false},
-                      StopCase{"DisableBetweenTries", Stop::Disable, true},
-                      StopCase{"LaterEnableInTheSettle", Stop::LaterEnable, false},
-                      StopCase{"LaterEnableBetweenTries", Stop::LaterEnable, true},
-                      StopCase{"CleanupInTheSettle", Stop::Cleanup, false},
-                      StopCase{"CleanupBetweenTries", Stop::Cleanup, true}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Failover, StopWhileWaiting,
+                         ::testing::Values(StopCase{"DisableInTheSettle", Stop::Disable, false},
+                                           StopCase{"DisableBetweenTries", Stop::Disable, true},
+                                           StopCase{"LaterEnableInTheSettle", Stop::LaterEnable, false},
+                                           StopCase{"LaterEnableBetweenTries", Stop::LaterEnable, true},
+                                           StopCase{"CleanupInTheSettle", Stop::Cleanup, false},
+                                           StopCase{"CleanupBetweenTries", Stop::Cleanup, true}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
 
 // A change whose delivery is in the server when a disable begins: the server drops it (or keeps
 // it, where it keeps every delivery) and answers OK; the change is not cached and arrives at the
@@ -1059,15 +1058,13 @@ TEST_P(DeliveryCrossingADisable, ArrivesAtTheNextEnable)
     EXPECT_EQ(server->probe.providerFaults(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Failover, DeliveryCrossingADisable,
-                         ::testing::Values(CrossingCase{"Pegasus", cimhost::ServerModel::Pegasus, 0, 1},
-                                           CrossingCase{"PegasusInProcess", cimhost::ServerModel::PegasusInProcess, 0,
-                                                        1},
-                                           CrossingCase{"Sfcb", cimhost::ServerModel::Sfcb, 0, 1},
-                                           CrossingCase{"Plain", cimhost::ServerModel::Plain, 1, 0}),
-                         [](const ::testing::TestParamInfo<CrossingCase>& info) {
-                             return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Failover, DeliveryCrossingADisable,
+    ::testing::Values(CrossingCase{"Pegasus", cimhost::ServerModel::Pegasus, 0, 1},
+                      CrossingCase{"PegasusInProcess", cimhost::ServerModel::PegasusInProcess, 0, 1},
+                      CrossingCase{"Sfcb", cimhost::ServerModel::Sfcb, 0, 1},
+                      CrossingCase{"Plain", cimhost::ServerModel::Plain, 1, 0}),
+    [](const ::testing::TestParamInfo<CrossingCase>& info) { return std::string(info.param.label); });
 
 // A later enable while the check's delivery is in the server stops that check: its delivery, kept
 // by the server once the enable has returned, is not cached, and the later check sends the change
@@ -1134,12 +1131,12 @@ TEST_P(CheckThreadObjects, AreReleasedBeforeItDetaches)
     EXPECT_EQ(server->probe.providerFaults(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failover, CheckThreadObjects,
-    ::testing::Values(WayCase{"Delivered", Way::Delivered, kUuidB, 1}, WayCase{"Unchanged", Way::Unchanged, kUuidA, 0},
-                      WayCase{"UpCallFailedAndRetried", Way::UpCallFailedAndRetried, kUuidB, 1},
-                      WayCase{"StoppedWhileWaiting", Way::StoppedWhileWaiting, kUuidB, 0},
-                      WayCase{"StoppedWhileDelivering", Way::StoppedWhileDelivering, kUuidB, 0}),
-    [](const ::testing::TestParamInfo<WayCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Failover, CheckThreadObjects,
+                         ::testing::Values(WayCase{"Delivered", Way::Delivered, kUuidB, 1},
+                                           WayCase{"Unchanged", Way::Unchanged, kUuidA, 0},
+                                           WayCase{"UpCallFailedAndRetried", Way::UpCallFailedAndRetried, kUuidB, 1},
+                                           WayCase{"StoppedWhileWaiting", Way::StoppedWhileWaiting, kUuidB, 0},
+                                           WayCase{"StoppedWhileDelivering", Way::StoppedWhileDelivering, kUuidB, 0}),
+                         [](const ::testing::TestParamInfo<WayCase>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <qv/export.h>
 
 QV_C_EXPORT void ZarnFailoverAdapterProvider_UseSeams(RQ::ZarnFailoverAdapterComposite::CheckTime* time,
-                                                     void (*beforeDisableStops)(void*), void* argument)
+                                                      void (*beforeDisableStops)(void*), void* argument)
 {
     RQ::ZarnFailoverAdapterComposite::useCheckTime(time);
     RQ::ZarnFailoverAdapterComposite::beforeDisableStopsTheCheck(beforeDisableStops, argument);
