@@ -86,6 +86,11 @@ constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::seconds(1), st
                                                      std::chrono::seconds(16)};
 constexpr int kAttempts = static_cast<int>(sizeof kRetryWaits / sizeof kRetryWaits[0]) + 1;
 
+// Called by a disable between clearing the enabled flag and stopping the check; a seam for the
+// library's tests.
+std::atomic<void (*)(void*)> gBeforeStop{nullptr};
+std::atomic<void*> gBeforeStopArgument{nullptr};
+
 // Set when the library's globals go away: a context still kept then belongs to a CIM server
 // that is unloading the library, and is not handed back.
 std::atomic<bool> gUnloading{false};
@@ -150,12 +155,15 @@ CMPIStatus readComputerSystemUUID(const InnerTrace& trace, const CMPIBroker* bro
                                   std::string& uuid, std::string& elementType)
 {
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIObjectPath* path =
-        broker->eft->newObjectPath(broker, kComputerSystemNamespace, ComputerSystem::ClassName, &status);
-    if (!isUsable(path)) {
+    BrokerObject<CMPIObjectPath> path(
+        broker->eft->newObjectPath(broker, kComputerSystemNamespace, ComputerSystem::ClassName, &status));
+    if (!isUsable(path.get())) {
         return status;
     }
-    CMPIEnumeration* systems = broker->bft->enumerateInstances(broker, context, path, nullptr, &status);
+    // The elements belong to the enumeration: released with it, not one by one.
+    BrokerObject<CMPIEnumeration> enumeration(
+        broker->bft->enumerateInstances(broker, context, path.get(), nullptr, &status));
+    CMPIEnumeration* const systems = enumeration.get();
     if (status.rc != CMPI_RC_OK || !isUsable(systems)) {
         return status;
     }
@@ -248,12 +256,15 @@ bool processZarnFailoverIndication(const CheckRun& run, const CMPIBroker* broker
         return false;
     }
     bool delivered = false;
-    CMPIInstance* indication =
-        createZarnFailoverAdapterIndicationInstance(broker, Indication::ClassName, elementType, kEventText, uuid);
-    if (isUsable(indication) && goesOn(run)) {
+    BrokerObject<CMPIInstance> indication(
+        createZarnFailoverAdapterIndicationInstance(broker, Indication::ClassName, elementType, kEventText, uuid));
+    if (isUsable(indication.get()) && goesOn(run)) {
         trace.message(kProcessLines.delivering, "processZarnFailoverIndication : Calling CB Deliver Indication ");
-        if (broker->bft->deliverIndication(broker, context, IndicationNamespace, indication).rc == CMPI_RC_OK) {
-            delivered = true;
+        if (broker->bft->deliverIndication(broker, context, IndicationNamespace, indication.get()).rc == CMPI_RC_OK) {
+            // A CIM server drops an indication once a disable has begun and still answers OK: one
+            // whose delivery crossed a disable (or a stop) counts as not delivered and stays due
+            // for the next enable, which may send it a second time but never loses it.
+            delivered = goesOn(run);
         } else {
             brokerTrace(broker, CMPI_LEV_INFO, kBrokerTraceComponent, "Could not send the Indication");
         }
@@ -455,7 +466,16 @@ void disableZarnFailoverIndication()
         MutexLock lock(s.mutex);
         s.enabled = false;
     }
+    if (void (*hook)(void*) = gBeforeStop.load()) {
+        hook(gBeforeStopArgument.load());
+    }
     stopZarnFailoverCheck();
+}
+
+void beforeDisableStopsTheCheck(void (*hook)(void*), void* argument)
+{
+    gBeforeStopArgument.store(argument);
+    gBeforeStop.store(hook);
 }
 
 void stopZarnFailoverCheck()

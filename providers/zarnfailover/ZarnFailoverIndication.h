@@ -43,6 +43,10 @@ void disableZarnFailoverIndication();
 // Stops the check and waits for its thread (the library's cleanup).
 void stopZarnFailoverCheck();
 
+// From now on every disable calls `hook(argument)` once it has cleared the enabled flag and before
+// it stops the check (null: nothing). A seam for the library's tests.
+void beforeDisableStopsTheCheck(void (*hook)(void*), void* argument);
+
 } // namespace ZarnFailoverAdapterComposite
 } // namespace RQ
 

@@ -105,13 +105,15 @@ CMPIInstance* createZarnFailoverAdapterIndicationInstance(const CMPIBroker* brok
     InnerTrace trace(ZarnFailoverLogComponent, kFile, kFunction, kBuildLines);
     std::string const host = hostName();
     CMPIStatus status{CMPI_RC_OK, nullptr};
-    CMPIObjectPath* path = broker->eft->newObjectPath(broker, IndicationNamespace, className.c_str(), &status);
-    if (!isUsable(path)) {
+    BrokerObject<CMPIObjectPath> path(
+        broker->eft->newObjectPath(broker, IndicationNamespace, className.c_str(), &status));
+    if (!isUsable(path.get())) {
         return giveUp(trace, kBuildLines.pathFailed, "Failed to create ObjectPath");
     }
-    path->ft->setNameSpace(path, IndicationNamespace);
-    path->ft->setHostname(path, host.c_str());
-    CMPIInstance* instance = broker->eft->newInstance(broker, path, &status);
+    path.get()->ft->setNameSpace(path.get(), IndicationNamespace);
+    path.get()->ft->setHostname(path.get(), host.c_str());
+    BrokerObject<CMPIInstance> made(broker->eft->newInstance(broker, path.get(), &status));
+    CMPIInstance* const instance = made.get();
     if (!isUsable(instance)) {
         return giveUp(trace, kBuildLines.instanceFailed, "instance is NULL");
     }
@@ -121,23 +123,39 @@ CMPIInstance* createZarnFailoverAdapterIndicationInstance(const CMPIBroker* brok
     setProperty(instance, Indication::EventID, identifier);
     traceVariable(ZarnFailoverLogComponent, kFunction, kFile, kBuildLines.buffer, "buffer", identifier);
 
-    CMPIDateTime* now = broker->eft->newDateTime(broker, &status);
-    std::string const nowText = isUsable(now) ? textOf(now->ft->getStringFormat(now, nullptr)) : std::string();
-    traceVariable(ZarnFailoverLogComponent, kFunction, kFile, kBuildLines.dateTime, "mydatetime", nowText);
-    setProperty(instance, Indication::IndicationTime, now);
-    setProperty(instance, Indication::EventTime, now);
+    {
+        BrokerObject<CMPIDateTime> now(broker->eft->newDateTime(broker, &status));
+        std::string nowText;
+        if (isUsable(now.get())) {
+            BrokerObject<CMPIString> text(now.get()->ft->getStringFormat(now.get(), nullptr));
+            nowText = textOf(text.get());
+        }
+        traceVariable(ZarnFailoverLogComponent, kFunction, kFile, kBuildLines.dateTime, "mydatetime", nowText);
+        setProperty(instance, Indication::IndicationTime, now.get());
+        setProperty(instance, Indication::EventTime, now.get());
+    }
 
-    CMPIObjectPath* element = broker->eft->newObjectPath(broker, IndicationNamespace, Indication::ClassName, &status);
-    if (!isUsable(element)) {
+    BrokerObject<CMPIObjectPath> element(
+        broker->eft->newObjectPath(broker, IndicationNamespace, Indication::ClassName, &status));
+    if (!isUsable(element.get())) {
         return giveUp(trace, kBuildLines.elementFailed, "Failed to create ObjectPath for Alerting Managed Element");
     }
     trace.message(kBuildLines.elementCreated, "AME created");
-    element->ft->setHostname(element, host.c_str());
-    addStringKey(element, kCreationClassNameKey, Indication::ClassName);
-    addStringKey(element, kTagKey, uuid);
-    setProperty(instance, Indication::AlertingManagedElement, textOf(element->ft->toString(element, nullptr)));
+    element.get()->ft->setHostname(element.get(), host.c_str());
+    addStringKey(element.get(), kCreationClassNameKey, Indication::ClassName);
+    addStringKey(element.get(), kTagKey, uuid);
+    {
+        BrokerObject<CMPIString> text(element.get()->ft->toString(element.get(), nullptr));
+        setProperty(instance, Indication::AlertingManagedElement, textOf(text.get()));
+    }
 
-    setArray(broker, instance, Indication::CorrelatedIndications, {}, &status);
+    // No correlated indications: an empty string array, which the instance keeps a copy of.
+    BrokerObject<CMPIArray> none(broker->eft->newArray(broker, 0, CMPI_string, &status));
+    if (isUsable(none.get())) {
+        CMPIValue value;
+        value.array = none.get();
+        instance->ft->setProperty(instance, Indication::CorrelatedIndications.name, &value, CMPI_stringA);
+    }
 
     trace.message(kBuildLines.insideMessage, "Inside Message");
     std::string const message = messageText();
@@ -153,7 +171,7 @@ CMPIInstance* createZarnFailoverAdapterIndicationInstance(const CMPIBroker* brok
     setProperty(instance, Indication::OwningEntity, kOwningEntity);
     setProperty(instance, Indication::ProviderName, kProviderName);
     trace.message(kBuildLines.exitingMessage, "Exiting");
-    return instance;
+    return made.take();
 }
 
 } // namespace ZarnFailoverAdapterComposite

@@ -1,9 +1,37 @@
 #include "ZarnFailoverThread.h"
 
+#include <atomic>
 #include <utility>
 
 namespace RQ {
 namespace ZarnFailoverAdapterComposite {
+
+namespace {
+
+class SteadyTime : public CheckTime {
+public:
+    bool pass(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds time,
+              const std::function<bool()>& stopped) override
+    {
+        return !wake.wait_for(lock, time, stopped);
+    }
+};
+
+std::atomic<CheckTime*> gCheckTime{nullptr};
+
+CheckTime& checkTime()
+{
+    static SteadyTime steadyTime;
+    CheckTime* time = gCheckTime.load();
+    return time != nullptr ? *time : steadyTime;
+}
+
+} // namespace
+
+void useCheckTime(CheckTime* time)
+{
+    gCheckTime.store(time);
+}
 
 void CheckRun::stop()
 {
@@ -21,7 +49,7 @@ bool CheckRun::stopped() const
 bool CheckRun::pause(std::chrono::milliseconds time)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return !stopping_.wait_for(lock, time, [this] { return stopped_; });
+    return checkTime().pass(stopping_, lock, time, [this] { return stopped_; });
 }
 
 CheckThread::~CheckThread()

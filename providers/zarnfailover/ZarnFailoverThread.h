@@ -13,6 +13,20 @@
 namespace RQ {
 namespace ZarnFailoverAdapterComposite {
 
+// How the check's waits pass: by the steady clock, unless the library's tests let them pass.
+class CheckTime {
+public:
+    virtual ~CheckTime() = default;
+    // Waits on `wake`, its mutex held through `lock`, until `stopped()` is true or `time` has
+    // passed; true when the time passed first.
+    virtual bool pass(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds time,
+                      const std::function<bool()>& stopped) = 0;
+};
+
+// The waits of every check from now on pass by `time` (null: the steady clock). A seam for the
+// library's tests.
+void useCheckTime(CheckTime* time);
+
 // One check: told to stop by a disable, a later enable or the library's cleanup; its pauses end
 // at once when it is.
 class CheckRun {

@@ -1,6 +1,7 @@
 // The arenas that own what the broker hands out, and the broker's memory services (mft).
 #include "HostImpl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -131,6 +132,30 @@ size_t Arena::objectCount() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return objects_.size();
+}
+
+void Arena::handOut(const void* object)
+{
+    if (!notesReleases_) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    handedOut_.push_back(object);
+}
+
+void Arena::released(const void* object)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = std::find(handedOut_.begin(), handedOut_.end(), object);
+    if (it != handedOut_.end()) {
+        handedOut_.erase(it);
+    }
+}
+
+std::vector<const void*> Arena::unreleased() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return handedOut_;
 }
 
 Arena& currentArena(HostImpl& host)

@@ -39,7 +39,8 @@ CMPIInstance* eNewInstance(const CMPIBroker* mb, const CMPIObjectPath* op, CMPIS
     if (const ClassDef* def = host.classes.find(path->className)) {
         data.properties.reserve(def->properties.size());
     }
-    return newInstanceObject(currentArena(host), std::move(data));
+    Arena& made = currentArena(host);
+    return handedOut(made, newInstanceObject(made, std::move(data)));
 }
 
 CMPIObjectPath* eNewObjectPath(const CMPIBroker* mb, const char* ns, const char* cn, CMPIStatus* rc)
@@ -56,7 +57,8 @@ CMPIObjectPath* eNewObjectPath(const CMPIBroker* mb, const char* ns, const char*
     ObjectPathData path;
     path.nameSpace = ns != nullptr ? ns : "";
     path.className = cn;
-    return newObjectPathObject(currentArena(host), std::move(path));
+    Arena& made = currentArena(host);
+    return handedOut(made, newObjectPathObject(made, std::move(path)));
 }
 
 CMPIArgs* eNewArgs(const CMPIBroker* mb, CMPIStatus* rc)
@@ -66,7 +68,8 @@ CMPIArgs* eNewArgs(const CMPIBroker* mb, CMPIStatus* rc)
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newArgsObject(currentArena(host), {});
+    Arena& made = currentArena(host);
+    return handedOut(made, newArgsObject(made, {}));
 }
 
 CMPIString* eNewString(const CMPIBroker* mb, const char* data, CMPIStatus* rc)
@@ -76,7 +79,8 @@ CMPIString* eNewString(const CMPIBroker* mb, const char* data, CMPIStatus* rc)
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newStringObject(currentArena(host), data != nullptr ? data : "");
+    Arena& made = currentArena(host);
+    return handedOut(made, newStringObject(made, data != nullptr ? data : ""));
 }
 
 CMPIArray* eNewArray(const CMPIBroker* mb, CMPICount size, CMPIType type, CMPIStatus* rc)
@@ -90,7 +94,8 @@ CMPIArray* eNewArray(const CMPIBroker* mb, CMPICount size, CMPIType type, CMPISt
         element = CMPI_string;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newNullArrayObject(currentArena(host), element, size);
+    Arena& made = currentArena(host);
+    return handedOut(made, newNullArrayObject(made, element, size));
 }
 
 CMPIUint64 nowMicros()
@@ -108,7 +113,8 @@ CMPIDateTime* eNewDateTime(const CMPIBroker* mb, CMPIStatus* rc)
     setStatus(rc, CMPI_RC_OK);
     DateTimeValue now;
     now.micros = nowMicros();
-    return newDateTimeObject(currentArena(host), now);
+    Arena& made = currentArena(host);
+    return handedOut(made, newDateTimeObject(made, now));
 }
 
 CMPIDateTime* eNewDateTimeFromBinary(const CMPIBroker* mb, CMPIUint64 binTime, CMPIBoolean interval, CMPIStatus* rc)
@@ -121,7 +127,8 @@ CMPIDateTime* eNewDateTimeFromBinary(const CMPIBroker* mb, CMPIUint64 binTime, C
     DateTimeValue value;
     value.micros = binTime;
     value.interval = interval != 0;
-    return newDateTimeObject(currentArena(host), value);
+    Arena& made = currentArena(host);
+    return handedOut(made, newDateTimeObject(made, value));
 }
 
 CMPIDateTime* eNewDateTimeFromChars(const CMPIBroker* mb, const char* text, CMPIStatus* rc)
@@ -136,7 +143,8 @@ CMPIDateTime* eNewDateTimeFromChars(const CMPIBroker* mb, const char* text, CMPI
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newDateTimeObject(currentArena(host), *value);
+    Arena& made = currentArena(host);
+    return handedOut(made, newDateTimeObject(made, *value));
 }
 
 CMPISelectExp* eNewSelectExp(const CMPIBroker* mb, const char* query, const char* lang, CMPIArray** projection,
@@ -151,7 +159,8 @@ CMPISelectExp* eNewSelectExp(const CMPIBroker* mb, const char* query, const char
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newSelectExpObject(currentArena(host), query, lang != nullptr ? lang : "");
+    Arena& made = currentArena(host);
+    return handedOut(made, newSelectExpObject(made, query, lang != nullptr ? lang : ""));
 }
 
 // From the class hierarchy the host knows; a class it does not know is only itself.
@@ -174,7 +183,8 @@ CMPIString* eToString(const CMPIBroker* mb, const void* object, CMPIStatus* rc)
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newStringObject(currentArena(host), objectText(object));
+    Arena& made = currentArena(host);
+    return handedOut(made, newStringObject(made, objectText(object)));
 }
 
 CMPIBoolean eIsOfType(const CMPIBroker*, const void* object, const char* type, CMPIStatus* rc)

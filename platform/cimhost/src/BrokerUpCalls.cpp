@@ -83,7 +83,7 @@ CMPIEnumeration* enumerationOf(HostImpl& host, const Response& r, bool names, CM
         }
     }
     setStatus(rc, CMPI_RC_OK);
-    return newEnumerationObject(arena, std::move(items), host.flagUpCallElements);
+    return handedOut(arena, newEnumerationObject(arena, std::move(items), host.flagUpCallElements));
 }
 
 CMPIContext* bPrepareAttachThread(const CMPIBroker* mb, const CMPIContext* ctx)
@@ -111,7 +111,7 @@ CMPIStatus bAttachThread(const CMPIBroker* mb, const CMPIContext* ctx)
     std::lock_guard<std::mutex> lock(host.journalMutex);
     auto& slot = host.threadArenas[std::this_thread::get_id()];
     if (!slot) {
-        slot = std::make_unique<Arena>(host);
+        slot = std::make_unique<Arena>(host, true);
     }
     setThreadArena(slot.get());
     return okStatus();
@@ -134,6 +134,9 @@ CMPIStatus bDetachThread(const CMPIBroker* mb, const CMPIContext* ctx)
     }
     if (attached && threadArena() == finished.get()) {
         setThreadArena(nullptr);
+    }
+    if (finished) {
+        host.threadDetached(*finished);
     }
     finished.reset();
     // Told last: whoever waits for the thread's end finds it detached.
@@ -204,7 +207,7 @@ CMPIInstance* bGetInstance(const CMPIBroker* mb, const CMPIContext*, const CMPIO
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newInstanceObject(arena, r.instances.front());
+    return handedOut(arena, newInstanceObject(arena, r.instances.front()));
 }
 
 CMPIObjectPath* bCreateInstance(const CMPIBroker*, const CMPIContext*, const CMPIObjectPath*, const CMPIInstance*,

@@ -32,7 +32,9 @@ class HostImpl;
 // Owns the objects made during one request (or one attached thread, or the host's life).
 class Arena {
 public:
-    explicit Arena(HostImpl& host) : host_(host) {}
+    // An arena that notes releases keeps the objects it handed out for their caller to own until
+    // they are released (an attached thread's arena).
+    explicit Arena(HostImpl& host, bool notesReleases = false) : host_(host), notesReleases_(notesReleases) {}
     ~Arena();
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
@@ -53,9 +55,18 @@ public:
     void release(void* ptr);
     size_t objectCount() const;
 
+    // An object handed to its caller to own (made by a factory, an up-call, a clone or a text
+    // made for it), and one the caller released.
+    void handOut(const void* object);
+    void released(const void* object);
+    // The objects handed out and not released, in the order they were made.
+    std::vector<const void*> unreleased() const;
+
 private:
     HostImpl& host_;
+    const bool notesReleases_;
     mutable std::mutex mutex_;
+    std::vector<const void*> handedOut_;
     std::vector<std::unique_ptr<HostObject>> objects_;
     std::map<void*, size_t> blocks_; // memory of cmpiMalloc and friends
 };
@@ -67,6 +78,16 @@ Arena& currentArena(HostImpl& host);
 // The arena of an attached thread (null when the calling thread has none of its own).
 Arena* threadArena();
 void setThreadArena(Arena* arena);
+
+// Notes `object` as handed to the caller of a broker function to own; returns it.
+template <class Cmpi>
+Cmpi* handedOut(Arena& arena, Cmpi* object)
+{
+    if (object != nullptr) {
+        arena.handOut(object);
+    }
+    return object;
+}
 
 // Makes `arena` the calling thread's arena until destroyed.
 class ArenaScope {
@@ -117,6 +138,9 @@ public:
     std::vector<TraceRecord> traces;
     std::vector<IndicationRecord> indications;
     std::vector<TraceRecord> logMessages;
+    // What the server model takes as a provider's fault, in order (sfcb: objects a provider's own
+    // thread left unreleased when it detached).
+    std::vector<std::string> providerFaults;
     std::map<std::thread::id, std::unique_ptr<Arena>> threadArenas; // attached threads
     // Contexts made by prepareAttachThread and not yet given back (released, or detached from).
     std::set<const CMPIContext*> preparedContexts;
@@ -165,6 +189,9 @@ public:
     void threadContextPrepared(const CMPIContext* context);
     void threadContextGivenBack(const CMPIContext* context);
     bool awaitEnableThreads(std::chrono::milliseconds limit);
+    // A provider's thread detaches from the broker, leaving what its arena still holds: sfcb frees
+    // the objects it handed out and the thread did not release, a provider's fault.
+    void threadDetached(const Arena& arena);
     // The host is going away: every call held back fails now.
     void shutDown();
 

@@ -27,7 +27,7 @@ CMPIInstance* instClone(const CMPIInstance* inst, CMPIStatus* rc)
     InstanceObj* c = instSelf(copy);
     c->filtered = o->filtered;
     c->filter = o->filter;
-    return copy;
+    return handedOut(*c->arena, copy);
 }
 
 CMPIData instGetProperty(const CMPIInstance* inst, const char* name, CMPIStatus* rc)
@@ -172,7 +172,7 @@ CMPIStatus instSetPropertyWithOrigin(const CMPIInstance* inst, const char* name,
 } // namespace
 
 const CMPIInstanceFT kInstanceFT = {CMPIVersion200,
-                                    releaseNothing<InstanceObj, CMPIInstance>,
+                                    releaseObject<InstanceObj, CMPIInstance>,
                                     instClone,
                                     instGetProperty,
                                     instGetPropertyAt,

@@ -61,7 +61,11 @@ CMPIArgs* argsClone(const CMPIArgs* as, CMPIStatus* rc)
 {
     ArgsObj* o = argsSelf(as);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? nullptr : newArgsObject(currentArena(o->arena->host()), o->items);
+    if (o == nullptr) {
+        return nullptr;
+    }
+    Arena& made = currentArena(o->arena->host());
+    return handedOut(made, newArgsObject(made, o->items));
 }
 CMPIStatus argsAdd(const CMPIArgs* as, const char* name, const CMPIValue* value, CMPIType type)
 {
@@ -110,7 +114,7 @@ CMPIStatus ctxAdd(const CMPIContext* ctx, const char* name, const CMPIValue* val
 
 } // namespace
 
-const CMPIArgsFT kArgsFT = {CMPIVersion200, releaseNothing<ArgsObj, CMPIArgs>, argsClone, argsAdd, argsGet, argsGetAt,
+const CMPIArgsFT kArgsFT = {CMPIVersion200, releaseObject<ArgsObj, CMPIArgs>, argsClone, argsAdd, argsGet, argsGetAt,
                             argsCount};
 
 namespace {

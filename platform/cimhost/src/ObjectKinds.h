@@ -70,10 +70,13 @@ Obj* self(const Cmpi* object, const void* table)
     return static_cast<Obj*>(object->hdl);
 }
 
+// A release frees nothing before the arena goes; the arena notes it.
 template <class Obj, class Cmpi>
-CMPIStatus releaseNothing(Cmpi* object)
+CMPIStatus releaseObject(Cmpi* object)
 {
-    (void)object;
+    if (object != nullptr && object->hdl != nullptr) {
+        static_cast<Obj*>(object->hdl)->arena->released(object);
+    }
     return okStatus();
 }
 

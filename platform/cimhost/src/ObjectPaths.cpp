@@ -13,7 +13,8 @@ CMPIObjectPath* pathClone(const CMPIObjectPath* op, CMPIStatus* rc)
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newObjectPathObject(currentArena(o->arena->host()), o->data);
+    Arena& made = currentArena(o->arena->host());
+    return handedOut(made, newObjectPathObject(made, o->data));
 }
 
 CMPIStatus pathSetText(CMPIObjectPath* op, const char* text, std::string ObjectPathData::*field)
@@ -160,13 +161,14 @@ CMPIString* pathToString(const CMPIObjectPath* op, CMPIStatus* rc)
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newStringObject(currentArena(o->arena->host()), o->data.toString());
+    Arena& made = currentArena(o->arena->host());
+    return handedOut(made, newStringObject(made, o->data.toString()));
 }
 
 } // namespace
 
 const CMPIObjectPathFT kObjectPathFT = {CMPIVersion200,
-                                        releaseNothing<ObjectPathObj, CMPIObjectPath>,
+                                        releaseObject<ObjectPathObj, CMPIObjectPath>,
                                         pathClone,
                                         pathSetNameSpace,
                                         pathGetNameSpace,

@@ -10,7 +10,11 @@ CMPIEnumeration* enumClone(const CMPIEnumeration* en, CMPIStatus* rc)
 {
     EnumerationObj* o = self<EnumerationObj>(en, &kEnumerationFT);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? nullptr : newEnumerationObject(currentArena(o->arena->host()), o->items, o->flagged);
+    if (o == nullptr) {
+        return nullptr;
+    }
+    Arena& made = currentArena(o->arena->host());
+    return handedOut(made, newEnumerationObject(made, o->items, o->flagged));
 }
 CMPIData enumNext(const CMPIEnumeration* en, CMPIStatus* rc)
 {
@@ -149,7 +153,11 @@ CMPISelectExp* seClone(const CMPISelectExp* se, CMPIStatus* rc)
 {
     SelectExpObj* o = self<SelectExpObj>(se, &kSelectExpFT);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? nullptr : newSelectExpObject(currentArena(o->arena->host()), o->query, o->language);
+    if (o == nullptr) {
+        return nullptr;
+    }
+    Arena& made = currentArena(o->arena->host());
+    return handedOut(made, newSelectExpObject(made, o->query, o->language));
 }
 // The host does not evaluate queries: every instance matches.
 CMPIBoolean seEvaluate(const CMPISelectExp*, const CMPIInstance*, CMPIStatus* rc)
@@ -177,15 +185,15 @@ CMPIBoolean seEvaluateAccessor(const CMPISelectExp*, CMPIAccessor*, void*, CMPIS
 } // namespace
 
 const CMPIEnumerationFT kEnumerationFT = {
-    CMPIVersion200, releaseNothing<EnumerationObj, CMPIEnumeration>, enumClone, enumNext, enumHasNext, enumToArray};
+    CMPIVersion200, releaseObject<EnumerationObj, CMPIEnumeration>, enumClone, enumNext, enumHasNext, enumToArray};
 
-const CMPIResultFT kResultFT = {CMPIVersion200, releaseNothing<ResultObj, CMPIResult>,
+const CMPIResultFT kResultFT = {CMPIVersion200, releaseObject<ResultObj, CMPIResult>,
                                 resultClone,    resultData,
                                 resultInstance, resultObjectPath,
                                 resultDone,     resultError};
 
 const CMPISelectExpFT kSelectExpFT = {
-    CMPIVersion200,    releaseNothing<SelectExpObj, CMPISelectExp>, seClone, seEvaluate, seString, seCond, seCond,
+    CMPIVersion200,    releaseObject<SelectExpObj, CMPISelectExp>, seClone, seEvaluate, seString, seCond, seCond,
     seEvaluateAccessor};
 
 CMPIEnumeration* newEnumerationObject(Arena& arena, std::vector<Value> items, bool flagged)

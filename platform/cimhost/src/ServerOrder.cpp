@@ -152,6 +152,22 @@ bool HostImpl::awaitEnableThreads(std::chrono::milliseconds limit)
     return orderChanged.wait_for(lock, limit, [this] { return enableThreadContexts.empty(); });
 }
 
+void HostImpl::threadDetached(const Arena& arena)
+{
+    {
+        std::lock_guard<std::mutex> lock(orderMutex);
+        if (behaviour.model != ServerModel::Sfcb) {
+            return;
+        }
+    }
+    std::vector<std::string> faults;
+    for (const void* object : arena.unreleased()) {
+        faults.push_back(objectTypeName(object) + " not released before detachThread");
+    }
+    std::lock_guard<std::mutex> lock(journalMutex);
+    providerFaults.insert(providerFaults.end(), faults.begin(), faults.end());
+}
+
 void HostImpl::shutDown()
 {
     std::lock_guard<std::mutex> lock(orderMutex);

@@ -35,7 +35,8 @@ CMPIString* stringClone(const CMPIString* st, CMPIStatus* rc)
         return nullptr;
     }
     setStatus(rc, CMPI_RC_OK);
-    return newStringObject(currentArena(o->arena->host()), o->text);
+    Arena& made = currentArena(o->arena->host());
+    return handedOut(made, newStringObject(made, o->text));
 }
 
 const char* stringChars(const CMPIString* st, CMPIStatus* rc)
@@ -61,7 +62,7 @@ CMPIArray* arrayClone(const CMPIArray* ar, CMPIStatus* rc)
     copy->bare = o->bare;
     copy->bareElements = o->bareElements;
     copy->elements = o->elements;
-    return &copy->cmpi;
+    return handedOut(*copy->arena, &copy->cmpi);
 }
 
 CMPICount arraySize(const CMPIArray* ar, CMPIStatus* rc)
@@ -139,7 +140,11 @@ CMPIDateTime* dtClone(const CMPIDateTime* dt, CMPIStatus* rc)
 {
     DateTimeObj* o = self<DateTimeObj>(dt, &kDateTimeFT);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? nullptr : newDateTimeObject(currentArena(o->arena->host()), o->value);
+    if (o == nullptr) {
+        return nullptr;
+    }
+    Arena& made = currentArena(o->arena->host());
+    return handedOut(made, newDateTimeObject(made, o->value));
 }
 CMPIUint64 dtBinary(const CMPIDateTime* dt, CMPIStatus* rc)
 {
@@ -151,7 +156,11 @@ CMPIString* dtString(const CMPIDateTime* dt, CMPIStatus* rc)
 {
     DateTimeObj* o = self<DateTimeObj>(dt, &kDateTimeFT);
     setStatus(rc, o == nullptr ? CMPI_RC_ERR_INVALID_HANDLE : CMPI_RC_OK);
-    return o == nullptr ? nullptr : newStringObject(currentArena(o->arena->host()), dateTimeText(o->value));
+    if (o == nullptr) {
+        return nullptr;
+    }
+    Arena& made = currentArena(o->arena->host());
+    return handedOut(made, newStringObject(made, dateTimeText(o->value)));
 }
 CMPIBoolean dtInterval(const CMPIDateTime* dt, CMPIStatus* rc)
 {
@@ -169,13 +178,13 @@ ArrayObj* newArray(Arena& arena, CMPIType elementType)
 
 } // namespace
 
-const CMPIStringFT kStringFT = {CMPIVersion200, releaseNothing<StringObj, CMPIString>, stringClone, stringChars};
+const CMPIStringFT kStringFT = {CMPIVersion200, releaseObject<StringObj, CMPIString>, stringClone, stringChars};
 
 const CMPIArrayFT kArrayFT = {
-    CMPIVersion200, releaseNothing<ArrayObj, CMPIArray>, arrayClone, arraySize, arrayType, arrayGet, arraySet};
+    CMPIVersion200, releaseObject<ArrayObj, CMPIArray>, arrayClone, arraySize, arrayType, arrayGet, arraySet};
 
 const CMPIDateTimeFT kDateTimeFT = {
-    CMPIVersion200, releaseNothing<DateTimeObj, CMPIDateTime>, dtClone, dtBinary, dtString, dtInterval};
+    CMPIVersion200, releaseObject<DateTimeObj, CMPIDateTime>, dtClone, dtBinary, dtString, dtInterval};
 
 CMPIString* newStringObject(Arena& arena, std::string text)
 {

@@ -2,6 +2,8 @@
 // loads it: filters, enabling, the UUID cache in the data folder and the indication delivered.
 // The suite runs with QV_DATA_DIR naming its own data folder (without a closing separator) and a
 // resource library whose failover text is longer than an indication carries.
+#include "ZarnFailoverThread.h"
+
 #include <cimhost/testing/HostTesting.h>
 #include <ktlogger/LogCapture.h>
 #include <providercommon/testing/LogEvents.h>
@@ -11,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,6 +39,7 @@ using cimhost::testing::classPath;
 using cimhost::testing::Fault;
 using cimhost::testing::HostProbe;
 using namespace RQ::testing;
+using RQ::ZarnFailoverAdapterComposite::CheckTime;
 
 constexpr char kProvider[] = "ZarnFailoverAdapterProvider";
 constexpr char kClass[] = "QvoLMR_ZarnFailoverAdapter";
@@ -104,9 +111,9 @@ InstanceData computerSystem(const std::string& uuid, int index)
 // subscription: the filter is activated, then indications are enabled.
 class Server : public ProviderHost {
 public:
-    explicit Server(const std::vector<std::string>& uuids)
+    explicit Server(const std::vector<std::string>& uuids, const char* library = FAILOVER_PROVIDER)
     {
-        load(FAILOVER_CLASSES, FAILOVER_PROVIDER, {kProvider});
+        load(FAILOVER_CLASSES, library, {kProvider});
         for (std::size_t i = 0; i < uuids.size(); ++i) {
             host.addFixture(computerSystem(uuids[i], static_cast<int>(i)));
         }
@@ -140,6 +147,135 @@ protected:
     }
     void TearDown() override { cache(std::nullopt); }
 };
+
+// The time of the check's waits as a test lets it pass. Every wait is noted; a held wait lasts
+// until the test lets it pass or the check is stopped, any other passes at once.
+class TestTime : public CheckTime {
+public:
+    enum class Outcome { Passed, Stopped };
+
+    bool pass(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds time,
+              const std::function<bool()>& stopped) override
+    {
+        std::unique_lock<std::mutex> own(mutex_);
+        waits_.push_back(time);
+        if (holding_) {
+            current_ = {&wake, lock.mutex()};
+            letPass_ = false;
+            changed_.notify_all();
+            own.unlock();
+            wake.wait(lock, [&] { return stopped() || letPass_; });
+            own.lock();
+            current_ = {};
+        }
+        const bool passed = !stopped();
+        outcomes_.push_back(passed ? Outcome::Passed : Outcome::Stopped);
+        changed_.notify_all();
+        return passed;
+    }
+
+    // From now on waits are held (or pass at once).
+    void hold(bool holding)
+    {
+        std::lock_guard<std::mutex> own(mutex_);
+        holding_ = holding;
+    }
+    // The held wait now running passes.
+    void letPass()
+    {
+        Waiting waiting;
+        {
+            std::lock_guard<std::mutex> own(mutex_);
+            waiting = current_;
+        }
+        if (waiting.wake != nullptr) {
+            std::lock_guard<std::mutex> check(*waiting.mutex);
+            letPass_ = true;
+            waiting.wake->notify_all();
+        }
+    }
+    // Waits until the check is in its nth wait, held.
+    bool awaitWaiting(std::size_t n)
+    {
+        std::unique_lock<std::mutex> own(mutex_);
+        return changed_.wait_for(own, kThreadLimit, [&] { return waits_.size() >= n && current_.wake != nullptr; });
+    }
+    // Waits until n waits have ended.
+    bool awaitEnded(std::size_t n)
+    {
+        std::unique_lock<std::mutex> own(mutex_);
+        return changed_.wait_for(own, kThreadLimit, [&] { return outcomes_.size() >= n; });
+    }
+    std::vector<std::chrono::milliseconds> waits() const
+    {
+        std::lock_guard<std::mutex> own(mutex_);
+        return waits_;
+    }
+    std::vector<Outcome> outcomes() const
+    {
+        std::lock_guard<std::mutex> own(mutex_);
+        return outcomes_;
+    }
+
+private:
+    struct Waiting {
+        std::condition_variable* wake = nullptr;
+        std::mutex* mutex = nullptr;
+    };
+    mutable std::mutex mutex_; // taken after the check's own, never before it
+    std::condition_variable changed_;
+    bool holding_ = false;
+    Waiting current_;
+    bool letPass_ = false; // under the check's mutex
+    std::vector<std::chrono::milliseconds> waits_;
+    std::vector<Outcome> outcomes_;
+};
+
+using Outcome = TestTime::Outcome;
+
+// Servers of the library's test build, with its seams in place: the check's waits pass by `time`,
+// and a disable runs `beforeStop` once it has cleared its flag, before it stops the check.
+class FailoverSeams : public Failover {
+protected:
+    std::unique_ptr<Server> start(const std::vector<std::string>& uuids,
+                                  cimhost::ServerModel model = cimhost::ServerModel::Pegasus)
+    {
+        auto server = std::make_unique<Server>(uuids, FAILOVER_SEAMS_PROVIDER);
+        server->host.serveAs({model, std::chrono::seconds(20)});
+        using UseSeams = void (*)(CheckTime*, void (*)(void*), void*);
+        auto useSeams =
+            reinterpret_cast<UseSeams>(server->probe.providerExport(kProvider, "ZarnFailoverAdapterProvider_UseSeams"));
+        EXPECT_NE(useSeams, nullptr);
+        if (useSeams != nullptr) {
+            useSeams(&time, &FailoverSeams::runBeforeStop, this);
+        }
+        return server;
+    }
+
+    TestTime time;
+    std::function<void()> beforeStop;
+
+private:
+    static void runBeforeStop(void* self)
+    {
+        auto* fixture = static_cast<FailoverSeams*>(self);
+        if (fixture->beforeStop) {
+            fixture->beforeStop();
+        }
+    }
+};
+
+// Enables indications as a server serves them, with the provider's up-call answered only once the
+// enable has returned (with providers in the server's process nothing else keeps it back), and
+// waits for the provider's check.
+Response enableAsServed(Server& server)
+{
+    server.probe.hold(Fault::EnumerateInstances);
+    const Response r = server.host.enableIndications(kClass);
+    server.probe.release(Fault::EnumerateInstances);
+    EXPECT_TRUE(server.host.awaitEnableThreads(kThreadLimit)) << "the provider's check did not end";
+    return r;
+}
 
 // The cache file is the data folder joined with its name, whatever the folder setting ends with.
 TEST_F(Failover, CacheIsTheFileOfTheDataFolder)
@@ -451,6 +587,8 @@ TEST_P(Undelivered, IsSentAtTheNextEnable)
 {
     cache(std::string(kUuidA));
     Server server({kUuidB});
+    // sfcb: what the thread leaves unreleased on the way out is a fault.
+    server.host.serveAs({cimhost::ServerModel::Sfcb, std::chrono::seconds(20)});
     ASSERT_TRUE(server.activate().ok());
     server.probe.clearTraces();
     server.probe.failNth(GetParam().fault, GetParam().nth);
@@ -459,6 +597,7 @@ TEST_P(Undelivered, IsSentAtTheNextEnable)
     EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
     EXPECT_EQ(server.probe.attachedThreads(), 0u);
     EXPECT_EQ(server.probe.preparedContexts(), 1u);
+    EXPECT_EQ(server.probe.providerFaults(), std::vector<std::string>{});
     const auto traces = server.probe.traces();
     if (GetParam().brokerTrace) {
         ASSERT_EQ(traces.size(), 1u);
@@ -492,11 +631,13 @@ TEST_F(Failover, BrokerExceptionLeavesTheChangeDue)
 {
     cache(std::string(kUuidA));
     Server server({kUuidB});
+    server.host.serveAs({cimhost::ServerModel::Sfcb, std::chrono::seconds(20)});
     ASSERT_TRUE(server.activate().ok());
     server.probe.throwNth(Fault::NewInstance, 1);
     server.enable();
     EXPECT_EQ(server.delivered(), 0u);
     EXPECT_EQ(server.probe.attachedThreads(), 0u);
+    EXPECT_EQ(server.probe.providerFaults(), std::vector<std::string>{});
     EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
 
     server.probe.clearFaults();
@@ -590,6 +731,30 @@ TEST_P(UnderServer, DisableThenEnableAfterAChangeSendsOneIndication)
     EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
 }
 
+// Ten disables and enables with the board replaced before every second enable: one indication for
+// each change, none dropped, and the thread leaves no broker object behind.
+TEST_P(UnderServer, TenDisableEnableCyclesSendOneIndicationPerChange)
+{
+    cache(std::string(kUuidA));
+    std::unique_ptr<Server> server = start({kUuidA});
+    ASSERT_TRUE(server->activate().ok());
+    std::string uuid = kUuidA;
+    std::size_t changes = 0;
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+        if (cycle % 2 == 0) {
+            uuid = "5D5D0000-0000-4000-8000-0000000000" + std::to_string(10 + cycle);
+            server->host.addFixture(computerSystem(uuid, cycle));
+            ++changes;
+        }
+        ASSERT_TRUE(enable(*server).ok());
+        ASSERT_TRUE(server->disable().ok());
+        EXPECT_EQ(server->delivered(), changes) << "cycle " << cycle;
+    }
+    EXPECT_EQ(server->host.droppedIndications().size(), 0u);
+    EXPECT_EQ(cached(), std::optional<std::string>(uuid));
+    EXPECT_EQ(server->probe.providerFaults(), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Failover, UnderServer,
                          ::testing::Values(ServerCase{"Plain", cimhost::ServerModel::Plain, false},
                                            ServerCase{"Pegasus", cimhost::ServerModel::Pegasus, false},
@@ -644,27 +809,27 @@ bool awaitLogged(const KTLog::testing::LogCapture& log, const std::string& funct
 }
 
 // A disable while the check waits for its up-call: the disable waits for the check, which then
-// delivers nothing and caches nothing, so the change is sent at the next enable. The up-call is
-// answered once the disable has traced its exit, which it does before it stops the check: the
-// check must find indications disabled whether or not the stop has reached it yet.
-TEST_F(Failover, DisableWhileTheCheckIsPendingSendsNothing)
+// delivers nothing and caches nothing, so the change is sent at the next enable. The disable is
+// held between clearing its flag and stopping the check while the up-call is answered and the check
+// runs to its end: the check must find indications disabled before the stop reaches it.
+TEST_F(FailoverSeams, DisabledCheckSendsNothingBeforeItsStop)
 {
     cache(std::string(kUuidA));
-    Server server({kUuidB});
-    KTLog::testing::LogCapture log;
-    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(server, Fault::EnumerateInstances));
-    std::thread disabling([&] { EXPECT_TRUE(server.disable().ok()); });
-    std::string const disable = fn("disableZarnFailoverIndication");
-    EXPECT_TRUE(awaitLogged(log, disable, "EXITING: " + disable + "() in ZarnFailoverIndication [Line: 186]"));
-    server.probe.release(Fault::EnumerateInstances);
-    disabling.join();
-    EXPECT_EQ(server.delivered(), 0u);
-    EXPECT_EQ(server.host.droppedIndications().size(), 0u);
+    std::unique_ptr<Server> server = start({kUuidB});
+    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(*server, Fault::EnumerateInstances));
+    beforeStop = [&] {
+        server->probe.release(Fault::EnumerateInstances);
+        EXPECT_TRUE(server->host.awaitEnableThreads(kThreadLimit)) << "the check did not end before its stop";
+    };
+    EXPECT_TRUE(server->disable().ok());
+    beforeStop = nullptr;
+    EXPECT_EQ(server->delivered(), 0u);
+    EXPECT_EQ(server->host.droppedIndications().size(), 0u);
     EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
-    EXPECT_EQ(server.probe.attachedThreads(), 0u);
+    EXPECT_EQ(server->probe.attachedThreads(), 0u);
 
-    ASSERT_TRUE(server.enable().ok());
-    EXPECT_EQ(server.delivered(), 1u);
+    ASSERT_TRUE(enableAsServed(*server).ok());
+    EXPECT_EQ(server->delivered(), 1u);
 }
 
 // Two disables at once while the check waits for its up-call: each returns only once the check's
@@ -716,14 +881,15 @@ INSTANTIATE_TEST_SUITE_P(Failover, UnloadWhilePending,
                          });
 
 // An up-call that fails (the server not serving yet) is logged with its status and tried again.
-TEST_F(Failover, FailedUpCallIsLoggedAndTriedAgain)
+TEST_F(FailoverSeams, FailedUpCallIsLoggedAndTriedAgain)
 {
     cache(std::string(kUuidA));
-    Server server({kUuidB});
+    std::unique_ptr<Server> started = start({kUuidB});
+    Server& server = *started;
     ASSERT_TRUE(server.activate().ok());
     KTLog::testing::LogCapture log;
     server.probe.failNth(Fault::EnumerateInstances, 1);
-    ASSERT_TRUE(server.enable().ok());
+    ASSERT_TRUE(enableAsServed(server).ok());
     EXPECT_EQ(server.probe.calls(Fault::EnumerateInstances), 2u);
     EXPECT_EQ(server.delivered(), 1u);
     std::string const check = fn("checkZarnFailover");
@@ -740,5 +906,237 @@ TEST_F(Failover, FailedUpCallIsLoggedAndTriedAgain)
     }
     EXPECT_EQ(failures, 2u) << "one event: a log call and a trace call";
 }
+
+// The waits of a check whose up-calls fail: a short settle before the first up-call, then waits
+// that grow from 1 to 16 s between the tries; the check gives up only after the last one, leaving
+// the change due for the next enable.
+TEST_F(FailoverSeams, FailedUpCallsAreTriedAfterGrowingWaitsThenGivenUp)
+{
+    using std::chrono::milliseconds;
+    cache(std::string(kUuidA));
+    std::unique_ptr<Server> server = start({kUuidB});
+    ASSERT_TRUE(server->activate().ok());
+    KTLog::testing::LogCapture log;
+    time.hold(true);
+    server->probe.failNth(Fault::EnumerateInstances, 1);
+    ASSERT_TRUE(server->host.enableIndications(kClass).ok());
+    ASSERT_TRUE(time.awaitWaiting(1));
+    EXPECT_EQ(server->probe.calls(Fault::EnumerateInstances), 0u) << "an up-call before the settle";
+    for (std::size_t attempt = 1; attempt <= 6; ++attempt) {
+        if (attempt > 1) {
+            server->probe.failNth(Fault::EnumerateInstances, 1);
+        }
+        time.letPass();
+        if (attempt < 6) {
+            ASSERT_TRUE(time.awaitWaiting(attempt + 1)) << "no wait after attempt " << attempt;
+        }
+    }
+    ASSERT_TRUE(server->host.awaitEnableThreads(kThreadLimit));
+    EXPECT_EQ(time.waits(), (std::vector<milliseconds>{milliseconds(200), milliseconds(1000), milliseconds(2000),
+                                                       milliseconds(4000), milliseconds(8000), milliseconds(16000)}));
+    EXPECT_EQ(time.outcomes(), std::vector<Outcome>(6, Outcome::Passed));
+    std::vector<std::string> failures;
+    for (const KTLog::testing::LoggedEvent& event : log.events()) {
+        if (event.function == fn("checkZarnFailover") && event.level == 6000) {
+            failures.push_back(event.message);
+        }
+    }
+    std::vector<std::string> expected;
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        expected.push_back("MESSAGE [File: ZarnFailoverIndication, Line: 135]: CB call to CLASS_QVORQ_COMPUTERSYSTEM "
+                           "failed with status 1 (injected failure), attempt " +
+                           std::to_string(attempt) + " of 6");
+    }
+    EXPECT_EQ(failures, expected);
+    EXPECT_EQ(server->delivered(), 0u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+
+    time.hold(false);
+    ASSERT_TRUE(enableAsServed(*server).ok());
+    EXPECT_EQ(server->delivered(), 1u);
+}
+
+// A stop (a disable, a later enable, the cleanup before an unload) ends the check's wait at once,
+// in its settle or between two tries, instead of when the wait runs out.
+enum class Stop { Disable, LaterEnable, Cleanup };
+
+struct StopCase {
+    const char* label;
+    Stop stop;
+    bool betweenTries;
+};
+
+class StopWhileWaiting : public FailoverSeams, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopWhileWaiting, EndsTheWaitAtOnce)
+{
+    const StopCase& c = GetParam();
+    cache(std::string(kUuidA));
+    std::unique_ptr<Server> server = start({kUuidB});
+    ASSERT_TRUE(server->activate().ok());
+    time.hold(true);
+    if (c.betweenTries) {
+        server->probe.failNth(Fault::EnumerateInstances, 1);
+    }
+    ASSERT_TRUE(server->host.enableIndications(kClass).ok());
+    ASSERT_TRUE(time.awaitWaiting(1));
+    std::size_t waits = 1;
+    if (c.betweenTries) {
+        time.letPass();
+        ASSERT_TRUE(time.awaitWaiting(2));
+        waits = 2;
+    }
+    std::thread stopping([&] {
+        switch (c.stop) {
+        case Stop::Disable: EXPECT_TRUE(server->disable().ok()); break;
+        case Stop::LaterEnable: EXPECT_TRUE(server->host.enableIndications(kClass).ok()); break;
+        case Stop::Cleanup: server.reset(); break;
+        }
+    });
+    const bool ended = time.awaitEnded(waits);
+    if (!ended) {
+        // Lets the check end so that the stop returns; the test has failed.
+        time.hold(false);
+        time.letPass();
+    }
+    stopping.join();
+    ASSERT_TRUE(ended) << "the wait ran on after the stop";
+    EXPECT_EQ(time.outcomes().back(), Outcome::Stopped);
+    if (c.stop == Stop::LaterEnable) {
+        // The later enable's own check begins with its settle, and sends the change.
+        ASSERT_TRUE(time.awaitWaiting(waits + 1));
+        time.hold(false);
+        time.letPass();
+        ASSERT_TRUE(server->host.awaitEnableThreads(kThreadLimit));
+        EXPECT_EQ(server->delivered(), 1u);
+        EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+    } else {
+        EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failover, StopWhileWaiting,
+                         ::testing::Values(StopCase{"DisableInTheSettle", Stop::Disable, false},
+                                           StopCase{"DisableBetweenTries", Stop::Disable, true},
+                                           StopCase{"LaterEnableInTheSettle", Stop::LaterEnable, false},
+                                           StopCase{"LaterEnableBetweenTries", Stop::LaterEnable, true},
+                                           StopCase{"CleanupInTheSettle", Stop::Cleanup, false},
+                                           StopCase{"CleanupBetweenTries", Stop::Cleanup, true}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
+
+// A change whose delivery is in the server when a disable begins: the server drops it (or keeps
+// it, where it keeps every delivery) and answers OK; the change is not cached and arrives at the
+// next enable, at worst a second time.
+struct CrossingCase {
+    const char* label;
+    cimhost::ServerModel model;
+    std::size_t keptAcross;
+    std::size_t droppedAcross;
+};
+
+class DeliveryCrossingADisable : public FailoverSeams, public ::testing::WithParamInterface<CrossingCase> {};
+
+TEST_P(DeliveryCrossingADisable, ArrivesAtTheNextEnable)
+{
+    const CrossingCase& c = GetParam();
+    cache(std::string(kUuidA));
+    std::unique_ptr<Server> server = start({kUuidB}, c.model);
+    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(*server, Fault::DeliverIndication));
+    beforeStop = [&] {
+        server->probe.release(Fault::DeliverIndication);
+        EXPECT_TRUE(server->host.awaitEnableThreads(kThreadLimit));
+    };
+    EXPECT_TRUE(server->disable().ok());
+    beforeStop = nullptr;
+    EXPECT_EQ(server->delivered(), c.keptAcross);
+    EXPECT_EQ(server->host.droppedIndications().size(), c.droppedAcross);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidA));
+
+    ASSERT_TRUE(enableAsServed(*server).ok());
+    EXPECT_EQ(server->delivered(), c.keptAcross + 1);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+    EXPECT_EQ(server->probe.providerFaults(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failover, DeliveryCrossingADisable,
+    ::testing::Values(CrossingCase{"Pegasus", cimhost::ServerModel::Pegasus, 0, 1},
+                      CrossingCase{"PegasusInProcess", cimhost::ServerModel::PegasusInProcess, 0, 1},
+                      CrossingCase{"Sfcb", cimhost::ServerModel::Sfcb, 0, 1},
+                      CrossingCase{"Plain", cimhost::ServerModel::Plain, 1, 0}),
+    [](const ::testing::TestParamInfo<CrossingCase>& info) { return std::string(info.param.label); });
+
+// A later enable while the check's delivery is in the server stops that check: its delivery, kept
+// by the server once the enable has returned, is not cached, and the later check sends the change
+// again (twice at worst, never lost).
+TEST_F(FailoverSeams, DeliveryCrossingALaterEnableIsSentAgain)
+{
+    cache(std::string(kUuidA));
+    std::unique_ptr<Server> server = start({kUuidB});
+    ASSERT_NO_FATAL_FAILURE(enableWithCallHeld(*server, Fault::DeliverIndication));
+    ASSERT_TRUE(server->host.enableIndications(kClass).ok());
+    server->probe.release(Fault::DeliverIndication);
+    ASSERT_TRUE(server->host.awaitEnableThreads(kThreadLimit));
+    EXPECT_EQ(server->delivered(), 2u);
+    EXPECT_EQ(cached(), std::optional<std::string>(kUuidB));
+}
+
+// Under sfcb, which frees what a thread leaves when it detaches, the check's thread has released
+// every broker object it got (paths, the up-call's enumeration, the indication and what it is made
+// of) on each of its ways to its end.
+enum class Way { Delivered, Unchanged, UpCallFailedAndRetried, StoppedWhileWaiting, StoppedWhileDelivering };
+
+struct WayCase {
+    const char* label;
+    Way way;
+    const char* system;
+    std::size_t delivered;
+};
+
+class CheckThreadObjects : public FailoverSeams, public ::testing::WithParamInterface<WayCase> {};
+
+TEST_P(CheckThreadObjects, AreReleasedBeforeItDetaches)
+{
+    const WayCase& c = GetParam();
+    cache(std::string(kUuidA));
+    std::unique_ptr<Server> server = start({c.system}, cimhost::ServerModel::Sfcb);
+    ASSERT_TRUE(server->activate().ok());
+    switch (c.way) {
+    case Way::Delivered:
+    case Way::Unchanged: ASSERT_TRUE(enableAsServed(*server).ok()); break;
+    case Way::UpCallFailedAndRetried:
+        server->probe.failNth(Fault::EnumerateInstances, 1);
+        ASSERT_TRUE(enableAsServed(*server).ok());
+        break;
+    case Way::StoppedWhileWaiting:
+        time.hold(true);
+        server->probe.failNth(Fault::EnumerateInstances, 1);
+        ASSERT_TRUE(server->host.enableIndications(kClass).ok());
+        ASSERT_TRUE(time.awaitWaiting(1));
+        time.letPass();
+        ASSERT_TRUE(time.awaitWaiting(2));
+        EXPECT_TRUE(server->disable().ok());
+        break;
+    case Way::StoppedWhileDelivering:
+        server->probe.hold(Fault::DeliverIndication);
+        ASSERT_TRUE(server->host.enableIndications(kClass).ok());
+        ASSERT_TRUE(server->probe.awaitWaiting(Fault::DeliverIndication, 1, kThreadLimit));
+        beforeStop = [&] { server->probe.release(Fault::DeliverIndication); };
+        EXPECT_TRUE(server->disable().ok());
+        beforeStop = nullptr;
+        break;
+    }
+    EXPECT_EQ(server->delivered(), c.delivered);
+    EXPECT_EQ(server->probe.attachedThreads(), 0u);
+    EXPECT_EQ(server->probe.providerFaults(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Failover, CheckThreadObjects,
+                         ::testing::Values(WayCase{"Delivered", Way::Delivered, kUuidB, 1},
+                                           WayCase{"Unchanged", Way::Unchanged, kUuidA, 0},
+                                           WayCase{"UpCallFailedAndRetried", Way::UpCallFailedAndRetried, kUuidB, 1},
+                                           WayCase{"StoppedWhileWaiting", Way::StoppedWhileWaiting, kUuidB, 0},
+                                           WayCase{"StoppedWhileDelivering", Way::StoppedWhileDelivering, kUuidB, 0}),
+                         [](const ::testing::TestParamInfo<WayCase>& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -112,6 +112,19 @@ size_t HostProbe::preparedContexts() const
     return impl.preparedContexts.size();
 }
 
+std::vector<std::string> HostProbe::providerFaults() const
+{
+    detail::HostImpl& impl = host_.impl();
+    std::lock_guard<std::mutex> lock(impl.journalMutex);
+    return impl.providerFaults;
+}
+
+void* HostProbe::providerExport(const std::string& providerName, const std::string& name) const
+{
+    const detail::LoadedProvider* provider = host_.impl().providerNamed(providerName);
+    return provider != nullptr ? provider->library->symbol(name) : nullptr;
+}
+
 ObjectPathData classPath(const std::string& nameSpace, const std::string& className, std::vector<NamedValue> keys)
 {
     ObjectPathData path;

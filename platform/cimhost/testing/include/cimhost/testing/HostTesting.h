@@ -56,6 +56,14 @@ public:
     // Contexts made by prepareAttachThread that the provider still holds (neither released nor
     // detached from).
     size_t preparedContexts() const;
+    // What the server model took as a provider's fault, in order: under sfcb, each object a
+    // provider's own thread left unreleased when it detached, by its kind ("CMPIEnumeration not
+    // released before detachThread").
+    std::vector<std::string> providerFaults() const;
+
+    // The function a loaded provider library exports under `name` (a seam the library offers its
+    // tests), or null.
+    void* providerExport(const std::string& providerName, const std::string& name) const;
 
 private:
     CimHost& host_;
