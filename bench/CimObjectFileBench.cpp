@@ -1,5 +1,6 @@
-// The CIM object file store at 1,000 and 10,000 records: the store has no index, so create, get
-// and enumerate each walk the records (create also rewrites the whole file).
+// The CIM object file store at 100, 1,000 and 10,000 records: the store has no index, and every
+// operation reads the whole file; create, get and delete walk the records' keys, enumerate reads
+// every record, and create and delete also rewrite the whole file.
 #include <cimstore/CimObjectFile.h>
 #include <cimstore/Conversions.h>
 
@@ -74,6 +75,21 @@ void create(benchmark::State& state)
     }
 }
 
+void deleteLast(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    RQ::CimObjectFile store(RQ::make_String(storeOf(n, "delete")));
+    store.open(RQ::File::ReadWrite);
+    // The last record: the walk passes every key.
+    const CIMInstance last = fan(n - 1);
+    for (auto _ : state) {
+        store.deleteInstance(last.getPath());
+        state.PauseTiming();
+        store.createInstance(last);
+        state.ResumeTiming();
+    }
+}
+
 void get(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -100,8 +116,9 @@ void enumerate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-BENCHMARK(create)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(get)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(enumerate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(create)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(deleteLast)->Name("delete")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(get)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(enumerate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

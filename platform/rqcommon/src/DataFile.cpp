@@ -120,6 +120,10 @@ void DataFile::Record::setData(const std::vector<unsigned char>& data)
 
 struct DataFile::Records {
     std::vector<Record> items;
+    // The file's bytes as last read or written. Every operation reads the whole file and every
+    // change writes it whole: kept, the memory of one operation serves the next, instead of a
+    // file-sized block taken from the heap and given back each time.
+    std::string bytes;
 };
 
 DataFile::DataFile(const Path& path) : File(path), records_(std::make_unique<Records>()) {}
@@ -138,6 +142,7 @@ bool DataFile::open(unsigned long mode)
 bool DataFile::close()
 {
     records_->items.clear();
+    std::string().swap(records_->bytes);
     return File::close();
 }
 
@@ -150,7 +155,7 @@ void DataFile::onLocked()
 
 void DataFile::load()
 {
-    std::string bytes;
+    std::string& bytes = records_->bytes;
     std::vector<Record> items;
     if (fs::readAll(getPath(), bytes) && !bytes.empty()) {
         Reader header(bytes, bytes.size(), getPath());
@@ -205,7 +210,8 @@ void DataFile::change(Change&& change)
     if (!change(items)) {
         return;
     }
-    std::string bytes(magic, sizeof(magic));
+    std::string& bytes = records_->bytes;
+    bytes.assign(magic, sizeof(magic));
     put32(bytes, length32(items.size(), "count"));
     for (const Record& record : items) {
         const std::wstring& key = record.getKey();

@@ -96,6 +96,41 @@ TEST_F(DataFileTest, SeesChangesOfAnotherObjectWhenLocked)
     EXPECT_EQ(b[0].getKey(), L"k");
 }
 
+// One object reads the file at every lock while another shrinks it, grows it and cuts it short:
+// each read holds that version's records and nothing of a longer one read before.
+TEST_F(DataFileTest, ReadsEachVersionWholeAsTheFileShrinksAndGrows)
+{
+    DataFile writer(path());
+    DataFile reader(path());
+    ASSERT_TRUE(writer.open(File::ReadWrite | File::Create));
+    ASSERT_TRUE(reader.open(File::ReadWrite));
+    std::string const large(5000, 'L');
+    writer.insert({DataFile::Record(L"first", bytes(large)), DataFile::Record(L"second", bytes(large)),
+                   DataFile::Record(L"third", bytes(large))});
+    ASSERT_EQ(reader.size(), 3u);
+
+    writer.remove(DataFile::Record(L"first", {}));
+    writer.remove(DataFile::Record(L"third", {}));
+    writer.replace(DataFile::Record(L"second", {}), DataFile::Record(L"small", bytes("s")));
+    ASSERT_EQ(reader.size(), 1u);
+    EXPECT_EQ(reader[0].getKey(), L"small");
+    EXPECT_EQ(reader[0].getData(), bytes("s"));
+
+    // The reader's own change writes what it read and the new record, nothing more.
+    reader.insert(DataFile::Record(L"after", bytes("a")));
+    ASSERT_EQ(writer.size(), 2u);
+    EXPECT_EQ(writer[1].getKey(), L"after");
+
+    writer.insert(DataFile::Record(L"grown", bytes(large + large)));
+    ASSERT_EQ(reader.size(), 3u);
+    EXPECT_EQ(reader[2].getData(), bytes(large + large));
+
+    // A file cut short after a longer one was read is damaged, not completed by what was read.
+    std::string const whole = slurp(file_);
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 4);
+    EXPECT_THROW(reader.size(), RQ::FileError);
+}
+
 struct Damage {
     const char* name;
     std::size_t cut;   // bytes cut off the end
