@@ -423,8 +423,13 @@ CMPI_THREAD_RETURN CMPI_THREAD_CDECL deliverAlert(void* parm)
     if (alert != nullptr) {
         CMSetProperty(alert, "Message", "widget alpha is hot", CMPI_chars);
         job->delivered = CBDeliverIndication(gBroker, job->context, job->nameSpace.c_str(), alert);
+        CMRelease(alert);
     } else {
         job->delivered = st;
+    }
+    // What the thread got from the broker goes back before it detaches.
+    if (op != nullptr) {
+        CMRelease(op);
     }
     CBDetachThread(gBroker, job->context);
     return nullptr;
@@ -546,6 +551,9 @@ CMPIInstance* newAlert(const char* className, const char* message)
     if (alert != nullptr) {
         CMSetProperty(alert, "Message", message, CMPI_chars);
     }
+    if (op != nullptr) {
+        CMRelease(op);
+    }
     return alert;
 }
 
@@ -573,10 +581,20 @@ CMPI_THREAD_RETURN CMPI_THREAD_CDECL enableThreadWork(void* parm)
     CBAttachThread(gBroker, ctx);
     CMPIStatus st = cmpiStatus(CMPI_RC_OK);
     CMPIObjectPath* parts = CMNewObjectPath(gBroker, "root/test", "Test_Part", &st);
-    CBEnumInstances(gBroker, ctx, parts, nullptr, &st);
+    CMPIEnumeration* found = parts != nullptr ? CBEnumInstances(gBroker, ctx, parts, nullptr, &st) : nullptr;
     traceOutcome("up-call", st);
-    traceOutcome("delivery", CBDeliverIndication(gBroker, ctx, "root/test",
-                                                 newAlert("Test_ThreadAlert", "delivered by the enable's thread")));
+    CMPIInstance* alert = newAlert("Test_ThreadAlert", "delivered by the enable's thread");
+    traceOutcome("delivery", CBDeliverIndication(gBroker, ctx, "root/test", alert));
+    // What the thread got from the broker goes back before it detaches.
+    if (found != nullptr) {
+        CMRelease(found);
+    }
+    if (alert != nullptr) {
+        CMRelease(alert);
+    }
+    if (parts != nullptr) {
+        CMRelease(parts);
+    }
     CBDetachThread(gBroker, ctx);
     return nullptr;
 }
