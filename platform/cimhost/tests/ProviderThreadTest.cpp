@@ -1,5 +1,7 @@
 // What the CIM servers make of a provider's own thread: the broker objects it leaves unreleased
 // when it detaches, and its delivery when a disable begins while the delivery is in the server.
+#include "TestProviderHost.h"
+
 #include <cimhost/testing/HostTesting.h>
 #include <cmpi/CmpiMacros.h>
 
@@ -15,18 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Fault;
-using testing::HostProbe;
 
 constexpr char kNs[] = "root/test";
 
-class ProviderThread : public ::testing::Test {
+class ProviderThread : public TestProviderHost {
 protected:
-    void SetUp() override
-    {
-        host.loadClasses(std::string(CIMHOST_TEST_DATA) + "/test-classes.json");
-        host.loadProvider("TestProvider", CIMHOST_TEST_PROVIDER);
-    }
-
     // Runs `work` on a thread of its own attached to the broker, as a provider's thread runs.
     template <class Work>
     void onAttachedThread(Work work)
@@ -39,10 +34,6 @@ protected:
         });
         thread.join();
     }
-
-    CimHost host;
-    const CMPIBroker* mb = host.broker();
-    HostProbe probe{host};
 };
 
 // Under sfcb every object the broker handed to the thread (made by a factory, an up-call or a

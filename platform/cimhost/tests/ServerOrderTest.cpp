@@ -1,5 +1,7 @@
 // The CIM servers the host behaves as: what becomes of an up-call and a delivery that a provider
 // makes inside enableIndications, and which deliveries reach a subscription.
+#include "TestProviderHost.h"
+
 #include <cimhost/testing/HostTesting.h>
 #include <cmpi/CmpiMacros.h>
 
@@ -25,14 +27,8 @@ constexpr char kNs[] = "root/test";
 // waits for it.
 constexpr std::chrono::seconds kLimit{30};
 
-class ServerOrder : public ::testing::Test {
+class ServerOrder : public TestProviderHost {
 protected:
-    void SetUp() override
-    {
-        host.loadClasses(std::string(CIMHOST_TEST_DATA) + "/test-classes.json");
-        host.loadProvider("TestProvider", CIMHOST_TEST_PROVIDER);
-    }
-
     // Delivers an alert through the broker, as a provider's thread does.
     CMPIrc deliverAlert(const char* className = "Test_Alert")
     {
@@ -41,10 +37,6 @@ protected:
         CMSetProperty(alert, "Message", "hot", CMPI_chars);
         return CBDeliverIndication(mb, nullptr, kNs, alert).rc;
     }
-
-    CimHost host;
-    const CMPIBroker* mb = host.broker();
-    HostProbe probe{host};
 };
 
 // The eager provider up-calls and delivers inside enableIndications and traces what each gave.

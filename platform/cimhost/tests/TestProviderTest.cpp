@@ -1,4 +1,6 @@
 // The CIM host loads the test provider by its factory exports and drives every interface kind.
+#include "TestProviderHost.h"
+
 #include <cimhost/testing/HostTesting.h>
 
 #include <gtest/gtest.h>
@@ -11,25 +13,15 @@ namespace {
 
 using testing::classPath;
 using testing::Fault;
-using testing::HostProbe;
 
 constexpr char kNs[] = "root/test";
 
-class TestProvider : public ::testing::Test {
+class TestProvider : public TestProviderHost {
 protected:
-    void SetUp() override
-    {
-        host.loadClasses(std::string(CIMHOST_TEST_DATA) + "/test-classes.json");
-        host.loadProvider("TestProvider", CIMHOST_TEST_PROVIDER);
-    }
-
     static ObjectPathData widgetPath(const std::string& name)
     {
         return classPath(kNs, "Test_Widget", {{"Name", Value::ofString(name)}});
     }
-
-    CimHost host;
-    HostProbe probe{host};
 };
 
 TEST(ProviderLoading, BadLibrariesGiveClearErrors)
